@@ -1,0 +1,79 @@
+// A small animation state machine per model: bool parameters, triggers, states with a length,
+// transitions on conditions or at a state's end, the current state's name and normalized time,
+// and events at a state's end that call an operation exposed by a component of the same object
+// (the swing's end calls the player's EndSwing).
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/object.h"
+
+namespace engine {
+
+struct AnimCondition {
+    enum class Kind { IfTrue, IfFalse, Trigger };
+    std::string parameter;
+    Kind kind = Kind::IfTrue;
+};
+
+struct AnimState {
+    std::string name;
+    float length = 1;                // seconds for one play-through
+    bool loop = true;
+    std::string endEvent;            // operation called each time the state reaches its end
+};
+
+struct AnimTransition {
+    std::string from;                // empty: from any state
+    std::string to;
+    std::vector<AnimCondition> conditions;  // all must hold
+    bool atEnd = false;              // also requires normalized time >= 1
+};
+
+// The authored machine, shared by every model that uses it.
+struct AnimatorController {
+    std::vector<AnimState> states;   // the first is the default state
+    std::vector<AnimTransition> transitions;
+    std::vector<std::string> bools;
+    std::vector<std::string> triggers;
+    const AnimState* FindState(std::string_view name) const;
+};
+
+class Animator : public Component {
+public:
+    std::shared_ptr<const AnimatorController> controller;
+    float speed = 1;
+
+    void OnCreate() override;
+
+    void SetBool(std::string_view name, bool value);
+    bool GetBool(std::string_view name) const;
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    bool IsTriggerSet(std::string_view name) const;
+
+    const std::string& CurrentStateName() const { return state_; }
+    bool IsInState(std::string_view name) const { return state_ == name; }
+    // Time in the current state divided by its length (grows past 1 for looping states).
+    float NormalizedTime() const;
+    float StateTime() const { return stateTime_; }
+
+    // Advances the machine (the engine calls this once per frame, after the routines).
+    void Advance(float dt);
+
+private:
+    void Enter(const std::string& state);
+    bool ConditionsHold(const AnimTransition& t) const;
+
+    std::map<std::string, bool, std::less<>> bools_;
+    std::map<std::string, bool, std::less<>> triggers_;
+    std::string state_;
+    float stateTime_ = 0;
+    int endsReported_ = 0;
+};
+
+}  // namespace engine

@@ -1,0 +1,130 @@
+// The engine: scene registry, the one clock, services and the frame loop that every host (window,
+// headless runner, tests) drives with Tick.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/scene.h"
+#include "engine/services.h"
+
+namespace engine {
+
+// The one clock. Scaled values stand still at time scale 0.
+struct Time {
+    float timeScale = 1;           // global; survives scene loads
+    float deltaTime = 0;           // scaled frame time (fixed step length inside fixed steps)
+    float unscaledDeltaTime = 0;
+    float fixedDeltaTime = 0.02f;  // fixed step length
+    double time = 0;               // scaled seconds since the engine began
+    double unscaledTime = 0;
+    double fixedAccumulator = 0;
+    float maxFrameTime = 0.25f;    // a hitch (phone back from background) is clamped to this
+    int maxFixedStepsPerFrame = 8;
+    uint64_t frameCount = 0;
+    bool inFixedStep = false;
+};
+
+class Renderer {
+public:
+    virtual ~Renderer() = default;
+    virtual void Render(Scene& scene) = 0;
+};
+
+struct SceneInfo {
+    std::string name;
+    int buildIndex;
+    std::function<void(Scene&)> builder;
+};
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine whose frame is running (or the most recently made one).
+    static Engine* Current();
+    void MakeCurrent();
+
+    // ---- scenes ----
+    void RegisterScene(std::string name, int buildIndex, std::function<void(Scene&)> builder);
+    bool CanLoadScene(std::string_view name) const;
+    bool CanLoadScene(int buildIndex) const;
+    // The switch takes effect at the start of the next frame. An unknown scene logs an error.
+    void LoadScene(std::string_view name);
+    void LoadScene(int buildIndex);
+    // Builds and starts a scene now (host start-up and tests). Unknown names return nullptr.
+    Scene* LoadSceneNow(std::string_view name);
+    // Builds a scene from an ad-hoc builder now (tests): created hooks, then started hooks.
+    Scene& LoadSceneNow(std::string name, int buildIndex, const std::function<void(Scene&)>& builder);
+    Scene* activeScene() const { return scene_.get(); }
+    std::string ActiveSceneName() const { return scene_ ? scene_->name() : std::string(); }
+    bool SceneSwitchPending() const { return pending_.has_value(); }
+    const std::vector<SceneInfo>& Scenes() const { return scenes_; }
+
+    // ---- the frame ----
+    // One frame: scene switch, starts, fixed steps, frame hooks, routines, animation, after-frame
+    // hooks, render, destruction. frameSeconds is real time since the last frame.
+    void Tick(float frameSeconds, const FrameInput& input = {});
+
+    // Calls every component's quit hook (the profile saves) and marks the application as ending.
+    void Quit();
+    bool QuitRequested() const { return quitRequested_; }
+    void RequestQuit() { quitRequested_ = true; }  // the game's quit button; the host then calls Quit
+
+    Time& time() { return time_; }
+    const Time& time() const { return time_; }
+    float DeltaTime() const { return time_.inFixedStep ? time_.fixedDeltaTime : time_.deltaTime; }
+    const FrameInput& input() const { return input_; }
+    Random& random() { return random_; }
+
+    // Screen size in pixels (the host sets it; headless uses the canvas's reference size).
+    Vec2 screenSize{1080, 1920};
+
+    // ---- services (never null; defaults are headless ones) ----
+    Storage& storage() { return *storage_; }
+    Preferences& preferences() { return *preferences_; }
+    Device& device() { return *device_; }
+    AudioBackend* audio() { return audio_; }
+    void SetStorage(std::unique_ptr<Storage> s) { storage_ = std::move(s); }
+    void SetPreferences(std::unique_ptr<Preferences> p) { preferences_ = std::move(p); }
+    void SetDevice(std::unique_ptr<Device> d) { device_ = std::move(d); }
+    void SetAudio(AudioBackend* a) { audio_ = a; }
+    void SetRenderer(Renderer* r) { renderer_ = r; }
+
+    // UI event system state for this frame (set by the UI pass at the start of the frame hooks).
+    bool pointerOverUI = false;
+    // Hook the UI module installs to process pointer events before the frame hooks.
+    std::function<void(Engine&, Scene&)> uiPass;
+
+private:
+    void ApplyPendingSwitch();
+    Scene& BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder);
+
+    std::vector<SceneInfo> scenes_;
+    std::unique_ptr<Scene> scene_;
+    std::optional<int> pending_;  // index into scenes_
+    Time time_;
+    FrameInput input_;
+    Random random_;
+    std::unique_ptr<Storage> storage_;
+    std::unique_ptr<Preferences> preferences_;
+    std::unique_ptr<Device> device_;
+    AudioBackend* audio_ = nullptr;
+    Renderer* renderer_ = nullptr;
+    bool quitRequested_ = false;
+};
+
+// Shorthands for the running engine's services, as game code reads them.
+inline Engine& CurrentEngine() { return *Engine::Current(); }
+inline Random& Rand() { return Engine::Current()->random(); }
+
+}  // namespace engine

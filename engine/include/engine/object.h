@@ -1,0 +1,204 @@
+// Scene objects, their transforms and the component base class every game behaviour derives from.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/math.h"
+#include "engine/routine.h"
+
+namespace engine {
+
+class Collider;
+class Component;
+class Engine;
+class GameObject;
+class Scene;
+
+// Position, rotation and scale of an object relative to its parent, and the parent/children links.
+class Transform {
+public:
+    Vec3 localPosition{};
+    Quat localRotation{};
+    Vec3 localScale{1, 1, 1};
+
+    Vec3 position() const;  // world
+    void SetPosition(Vec3 world);
+    Quat rotation() const;  // world
+    void SetRotation(Quat world);
+    Vec3 lossyScale() const;
+    Vec3 forward() const { return rotation().Rotate(Vec3::Forward()); }
+    Vec3 up() const { return rotation().Rotate(Vec3::Up()); }
+    Vec3 right() const { return rotation().Rotate(Vec3::Right()); }
+    Vec3 TransformPoint(Vec3 local) const;
+    Vec3 InverseTransformPoint(Vec3 world) const;
+    // Moves in world space by `delta`.
+    void Translate(Vec3 worldDelta) { SetPosition(position() + worldDelta); }
+
+    GameObject* parent() const { return parent_; }
+    // Re-parents; with keepWorld the world position, rotation and scale stay as they were.
+    void SetParent(GameObject* newParent, bool keepWorld = true);
+    const std::vector<GameObject*>& children() const { return children_; }
+    // Direct child by name (active or not), or nullptr.
+    GameObject* Find(std::string_view childName) const;
+    GameObject& gameObject() const { return *owner_; }
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* owner_ = nullptr;
+    GameObject* parent_ = nullptr;
+    std::vector<GameObject*> children_;
+};
+
+class GameObject : public Lifetime {
+public:
+    std::string name;
+    std::string tag;
+    Transform transform;
+
+    GameObject(const GameObject&) = delete;
+    GameObject& operator=(const GameObject&) = delete;
+    ~GameObject() override;
+
+    uint64_t id() const { return id_; }
+    Scene& scene() const { return *scene_; }
+    Engine& engine() const;
+
+    bool activeSelf() const { return activeSelf_; }
+    bool activeInHierarchy() const;
+    // Activation runs created hooks still pending and reports contacts afresh; deactivation ends
+    // the routines of every component below and drops contacts without end reports.
+    void SetActive(bool active);
+    bool CompareTag(std::string_view t) const { return tag == t; }
+
+    // Destroy has been requested; the object stays findable until the end of the frame.
+    bool IsDestroyed() const { return destroyRequested_; }
+
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        auto owned = std::make_unique<T>(std::forward<Args>(args)...);
+        T& ref = *owned;
+        AttachComponent(std::move(owned));
+        return ref;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> out;
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        return out;
+    }
+    // Self first, then descendants depth first (inactive ones included).
+    template <class T>
+    T* GetComponentInChildren() const {
+        if (auto* t = GetComponent<T>()) return t;
+        for (GameObject* child : transform.children())
+            if (auto* t = child->GetComponentInChildren<T>()) return t;
+        return nullptr;
+    }
+    template <class T>
+    void GetComponentsInChildren(std::vector<T*>& out) const {
+        for (auto& c : components_)
+            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+        for (GameObject* child : transform.children()) child->GetComponentsInChildren(out);
+    }
+    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+
+    // Creates a child object (convenience for scene and template builders).
+    GameObject& AddChild(std::string childName);
+
+private:
+    friend class Scene;
+    friend class Transform;
+    friend class Component;
+    GameObject(Scene& scene, uint64_t id, std::string name);
+    void AttachComponent(std::unique_ptr<Component> c);
+    void Propagate(bool nowActive);
+
+    Scene* scene_;
+    uint64_t id_;
+    bool activeSelf_ = true;
+    bool destroyRequested_ = false;
+    std::vector<std::unique_ptr<Component>> components_;
+};
+
+// Base class of every behaviour. Override only the hooks you use.
+class Component : public Lifetime {
+public:
+    Component() = default;
+    ~Component() override;
+
+    GameObject& gameObject() const { return *object_; }
+    Transform& transform() const { return object_->transform; }
+    Scene& scene() const { return object_->scene(); }
+    Engine& engine() const { return object_->engine(); }
+
+    bool enabled() const { return enabled_; }
+    void SetEnabled(bool e);
+    bool isActiveAndEnabled() const { return enabled_ && object_->activeInHierarchy(); }
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+
+    template <class T>
+    T* GetComponent() const {
+        return object_->GetComponent<T>();
+    }
+
+    // --- life-cycle hooks ---
+    virtual void OnCreate() {}        // once, when the object is complete and first active
+    virtual void OnStart() {}         // once, before the first frame or fixed step it takes part in
+    virtual void OnFrame() {}         // every frame
+    virtual void OnFixedStep() {}     // every fixed step
+    virtual void OnAfterFrame() {}    // after every frame's routines
+    virtual void OnContactStart(Collider& /*other*/) {}
+    virtual void OnContactEnd(Collider& /*other*/) {}
+    virtual void OnActivated() {}     // each time it becomes active and enabled (after OnCreate)
+    virtual void OnDeactivated() {}   // each time it stops being active and enabled
+    virtual void OnQuit() {}          // the application is quitting
+
+    // --- timed routines ---
+    // Runs the routine's first step at once; it then resumes from the frame loop. It ends when it
+    // returns, when this object is deactivated or destroyed, or on request.
+    RoutineHandle StartRoutine(Routine routine);
+    void StopRoutine(RoutineHandle handle);
+    void StopAllRoutines();
+    bool IsRunning(RoutineHandle handle) const;
+
+    // --- delayed calls by name ---
+    // Calls the operation exposed under `name` after `seconds` of scaled time. The most derived
+    // class's operation of that name is the one reached. An unknown name logs a warning.
+    void Invoke(std::string_view opName, float seconds);
+    void CancelInvoke();
+    bool HasOperation(std::string_view opName) const { return operations_.count(std::string(opName)) != 0; }
+    // Calls an exposed operation now (animation events, authored bindings). False if unknown.
+    bool CallOperation(std::string_view opName);
+
+protected:
+    // Makes an operation reachable by name; a derived class exposing the same name replaces it.
+    void Expose(std::string opName, std::function<void()> op);
+
+private:
+    friend class GameObject;
+    friend class Scene;
+    GameObject* object_ = nullptr;
+    bool enabled_ = true;
+    bool created_ = false;
+    bool started_ = false;
+    bool activeNotified_ = false;
+    std::unordered_map<std::string, std::function<void()>> operations_;
+};
+
+}  // namespace engine

@@ -1,0 +1,97 @@
+// Just the physics the game needs: box trigger volumes, bodies moved by their velocity, and contact
+// start/end reports. A contact exists between volumes of two objects of which at least one carries
+// a body. Deactivating or destroying a volume ends its contacts without end reports; activating it
+// again reports starts afresh for whatever already overlaps.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Scene;
+
+// A box volume: centre and size in the object's local space, turned and scaled by its world
+// transform. Reports go to the components of its own object.
+class Collider : public Component {
+public:
+    Vec3 center{0, 0, 0};
+    Vec3 size{1, 1, 1};
+    bool isTrigger = true;
+
+    void OnCreate() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
+    ~Collider() override;
+
+    // World-space box (centre, half extents along the three rotated axes).
+    struct WorldBox {
+        Vec3 center;
+        Vec3 axis[3];
+        Vec3 half;
+    };
+    WorldBox ComputeWorldBox() const;
+
+    uint32_t physicsId() const { return physicsId_; }
+
+private:
+    friend class PhysicsWorld;
+    uint32_t physicsId_ = 0;
+};
+
+// A body whose velocity is set by game code; the fixed step moves its object by velocity × dt.
+class Body : public Component {
+public:
+    Vec3 velocity{0, 0, 0};
+    void OnCreate() override;
+    ~Body() override;
+};
+
+// Tracks every volume and body of a scene and runs the contact pass after each fixed step.
+class PhysicsWorld {
+public:
+    explicit PhysicsWorld(Scene& scene);
+    ~PhysicsWorld();
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);  // destroyed or deactivated: contacts dropped, no end report
+    void AddBody(Body& b);
+    void RemoveBody(Body& b);
+
+    // Moves bodies by velocity × dt, finds overlaps and delivers start and end reports.
+    void Step(float dt);
+
+    // All-pairs contact search, kept for comparison and as a check in tests.
+    bool useBruteForce = false;
+
+    size_t ContactCount() const { return contacts_.size(); }
+    bool Touching(const Collider& a, const Collider& b) const;
+
+    // Overlap of two world boxes (separating axis test).
+    static bool Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b);
+
+private:
+    struct Entry {
+        Ref<Collider> collider;
+        Ref<GameObject> object;
+        bool hasBody = false;
+    };
+    void FindPairs(std::vector<uint64_t>& out);
+    void FindPairsBrute(std::vector<uint64_t>& out);
+    bool HasBody(const GameObject& o) const;
+
+    Scene& scene_;
+    std::vector<Entry> entries_;         // indexed by physicsId - 1; empty slots reused
+    std::vector<uint32_t> freeIds_;
+    std::vector<Ref<Body>> bodies_;
+    std::vector<uint64_t> contacts_;     // sorted pair keys (lowId << 32 | highId)
+    // scratch
+    std::vector<Collider::WorldBox> boxes_;
+    std::vector<uint64_t> pairs_;
+    std::vector<uint64_t> cellKeys_;
+};
+
+}  // namespace engine

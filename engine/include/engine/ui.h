@@ -1,0 +1,209 @@
+// UI widgets on a screen-space canvas with a portrait reference resolution, and the event system
+// that hit-tests the primary pointer against them. Canvas units: origin at the canvas centre, y up;
+// screen pixels: origin bottom-left, y up. An element's position is its object's local position
+// (x, y) relative to its parent element's pivot, scaled by the parents' local scales.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "engine/math.h"
+#include "engine/object.h"
+
+namespace engine {
+
+class Canvas;
+class Engine;
+class Scene;
+
+// An event whose listeners authored with the scene are kept apart from those added at run time, so
+// "remove every handler added at run time" leaves the authored bindings in place.
+template <class... Args>
+class UIEvent {
+public:
+    using Listener = std::function<void(Args...)>;
+    void AddAuthoredListener(Listener l) { authored_.push_back(std::move(l)); }
+    int AddListener(Listener l) {
+        runtime_.push_back({++lastId_, std::move(l)});
+        return lastId_;
+    }
+    void RemoveListener(int id) {
+        std::erase_if(runtime_, [id](const auto& e) { return e.first == id; });
+    }
+    void RemoveAllListeners() { runtime_.clear(); }  // run-time ones only
+    size_t AuthoredCount() const { return authored_.size(); }
+    size_t RuntimeCount() const { return runtime_.size(); }
+    // Authored listeners first, then run-time ones, each in the order added. Listeners added while
+    // invoking wait for the next invocation.
+    void Invoke(Args... args) const {
+        auto authored = authored_;
+        auto runtime = runtime_;
+        for (auto& l : authored) l(args...);
+        for (auto& e : runtime) e.second(args...);
+    }
+
+private:
+    std::vector<Listener> authored_;
+    std::vector<std::pair<int, Listener>> runtime_;
+    int lastId_ = 0;
+};
+
+class RectTransform : public Component {
+public:
+    Vec2 size{100, 100};
+    Vec2 pivot{0.5f, 0.5f};
+    bool stretch = false;  // fill the parent's rectangle (size ignored)
+
+    Vec2 anchoredPosition() const { return {transform().localPosition.x, transform().localPosition.y}; }
+    void SetAnchoredPosition(Vec2 p) {
+        transform().localPosition.x = p.x;
+        transform().localPosition.y = p.y;
+    }
+    // The rectangle's size in its own units (the parent's when stretched).
+    Vec2 EffectiveSize() const;
+
+    struct CanvasRect {
+        Vec2 min, max;   // canvas units
+        Vec2 pivotPos;   // the pivot in canvas units
+        Vec2 scale;      // accumulated local scale
+        bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
+    };
+    CanvasRect RectInCanvas() const;
+    // Converts a screen point into this rectangle's local point (relative to its pivot, in its own
+    // units), for a screen-space canvas without a camera. False without a canvas.
+    bool ScreenPointToLocalPoint(Vec2 screenPoint, Vec2& localPoint) const;
+    Canvas* canvas() const;
+};
+
+class Canvas : public Component {
+public:
+    Vec2 referenceResolution{1080, 1920};
+    bool worldSpace = false;  // world-space canvases (health bars) are drawn in 3D and not hit-tested
+    int sortingOrder = 0;
+
+    // Canvas units to pixels: the reference layout fitted into the screen, centred.
+    float ScaleFactor(Vec2 screen) const;
+    Vec2 ScreenToCanvas(Vec2 screenPoint, Vec2 screen) const;
+    Vec2 CanvasToScreen(Vec2 canvasPoint, Vec2 screen) const;
+};
+
+// Something drawn on a canvas. Raycast targets take part in the pointer hit test.
+class Graphic : public Component {
+public:
+    Color color = Color::White();
+    bool raycastTarget = true;
+};
+
+class Image : public Graphic {
+public:
+    enum class Shape { Rect, RoundedRect, Circle, Ring, Icon };
+    Shape shape = Shape::Rect;
+    std::string sprite;     // names an icon the front end draws (enemy kinds, symbols)
+    float fillAmount = 1;   // horizontal fill for bars
+};
+
+class Text : public Graphic {
+public:
+    enum class Align { Left, Center, Right };
+    std::string text;
+    float fontSize = 40;    // canvas units
+    Align align = Align::Center;
+    bool bold = false;
+    bool richText = true;
+    Text() { raycastTarget = false; }
+};
+
+// Text placed in the 3D world (rising damage and boost texts), facing the camera.
+class WorldText : public Component {
+public:
+    std::string text;
+    Color color = Color::White();
+    float fontSize = 0.5f;  // world units
+};
+
+// Fades a subtree and decides whether it takes input.
+class FadeGroup : public Component {
+public:
+    float alpha = 1;
+    bool interactable = true;
+    bool blocksRaycasts = true;
+};
+
+class Selectable : public Component {
+public:
+    bool interactable = true;
+    // Interactable itself and through every fade group above it.
+    bool IsInteractable() const;
+    bool pressed = false;  // the pointer went down on it and is still held (drawn pressed)
+};
+
+class Button : public Selectable {
+public:
+    UIEvent<> onClick;
+    // A click as the event system makes it (tests and the autoplayer use it too). Ignored when
+    // not interactable or not active.
+    void Click();
+};
+
+class Slider : public Selectable {
+public:
+    float minValue = 0;
+    float maxValue = 1;
+    bool wholeNumbers = false;
+    UIEvent<float> onValueChanged;
+
+    float value() const { return value_; }
+    // Clamps (and rounds half to even with wholeNumbers); notifies when the value changed.
+    void SetValue(float v);
+    // The same without notifying.
+    void SetValueWithoutNotify(float v);
+    float normalizedValue() const;
+    void SetNormalizedValue(float t) { SetValue(minValue + (maxValue - minValue) * t); }
+    // Re-applies the limits to the value (after changing min, max or wholeNumbers) without notifying.
+    void Refresh() { SetValueWithoutNotify(value_); }
+
+private:
+    float Constrain(float v) const;
+    float value_ = 0;
+};
+
+class Toggle : public Selectable {
+public:
+    UIEvent<bool> onValueChanged;
+    bool isOn() const { return isOn_; }
+    void SetIsOn(bool on);
+    void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
+    void Click() { if (IsInteractable() && gameObject().activeInHierarchy()) SetIsOn(!isOn_); }
+
+private:
+    bool isOn_ = false;
+};
+
+namespace ui {
+
+// Alpha of the object through every fade group above it (1 without any).
+float EffectiveAlpha(const GameObject& o);
+// Every screen-space canvas of the scene, in drawing order (sorting order, then creation).
+std::vector<Canvas*> ScreenCanvases(const Scene& scene);
+// The topmost raycast target under a screen point, or nullptr.
+GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
+// The event system's pass: pointer over UI, presses, clicks, slider drags. The engine calls it at
+// the start of each frame's hooks once InstallEventSystem has been called.
+void ProcessPointer(Engine& engine, Scene& scene);
+void InstallEventSystem(Engine& engine);
+
+// Rich-text colour tags: <color=#RRGGBB>, <color=#RRGGBBAA> or <color=name> ... </color>.
+struct TextRun {
+    std::string text;
+    std::optional<Color> color;
+    bool bold = false;
+};
+std::vector<TextRun> ParseRichText(std::string_view text);
+std::string StripRichText(std::string_view text);
+std::optional<Color> ParseColorName(std::string_view name);
+
+}  // namespace ui
+}  // namespace engine
