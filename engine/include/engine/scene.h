@@ -117,6 +117,8 @@ public:
 
     uint64_t NextId() { return ++lastId_; }
     void OnComponentAttached(Component& c);
+    void QueueStart(Component& c);
+    std::shared_ptr<const bool> RoutineDoneFlag(RoutineHandle h) const;
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
 

@@ -75,6 +75,8 @@ public:
     // Converts a screen point into this rectangle's local point (relative to its pivot, in its own
     // units), for a screen-space canvas without a camera. False without a canvas.
     bool ScreenPointToLocalPoint(Vec2 screenPoint, Vec2& localPoint) const;
+    // The same for a given screen size in pixels (the one above uses the engine's screenSize).
+    bool ScreenPointToLocalPoint(Vec2 screenPoint, Vec2 screenSize, Vec2& localPoint) const;
     Canvas* canvas() const;
 };
 
@@ -195,7 +197,9 @@ GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
 void ProcessPointer(Engine& engine, Scene& scene);
 void InstallEventSystem(Engine& engine);
 
-// Rich-text colour tags: <color=#RRGGBB>, <color=#RRGGBBAA> or <color=name> ... </color>.
+// Rich-text colour tags: <color=#RRGGBB>, <color=#RRGGBBAA> or <color=name> ... </color>, nested,
+// and <b> ... </b>. Unknown or broken tags, and closing tags with nothing open, stay literal text;
+// a tag left open runs to the end of the text.
 struct TextRun {
     std::string text;
     std::optional<Color> color;
@@ -203,6 +207,8 @@ struct TextRun {
 };
 std::vector<TextRun> ParseRichText(std::string_view text);
 std::string StripRichText(std::string_view text);
+// A colour tag's value: one of the names red, green, blue, yellow, white, black, orange, purple,
+// grey (gray), cyan, magenta, or #RRGGBB / #RRGGBBAA. nullopt for anything else.
 std::optional<Color> ParseColorName(std::string_view name);
 
 }  // namespace ui

@@ -1,0 +1,159 @@
+#include "engine/object.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+
+namespace engine {
+
+// ---------------- Transform ----------------
+
+namespace {
+Vec3 SafeDivide(Vec3 a, Vec3 b) {
+    auto d = [](float x, float y) { return y != 0 ? x / y : 0.0f; };
+    return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
+}
+}  // namespace
+
+Vec3 Transform::TransformPoint(Vec3 local) const {
+    Vec3 p = localPosition + localRotation.Rotate(Scale(localScale, local));
+    return parent_ ? parent_->transform.TransformPoint(p) : p;
+}
+
+Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    Vec3 inParent = parent_ ? parent_->transform.InverseTransformPoint(world) : world;
+    return SafeDivide(localRotation.Inverse().Rotate(inParent - localPosition), localScale);
+}
+
+Vec3 Transform::position() const {
+    return parent_ ? parent_->transform.TransformPoint(localPosition) : localPosition;
+}
+
+void Transform::SetPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->transform.InverseTransformPoint(world) : world;
+}
+
+Quat Transform::rotation() const {
+    return parent_ ? parent_->transform.rotation() * localRotation : localRotation;
+}
+
+void Transform::SetRotation(Quat world) {
+    localRotation = parent_ ? parent_->transform.rotation().Inverse() * world : world;
+}
+
+Vec3 Transform::lossyScale() const {
+    return parent_ ? Scale(parent_->transform.lossyScale(), localScale) : localScale;
+}
+
+void Transform::SetParent(GameObject* newParent, bool keepWorld) {
+    if (newParent == parent_) return;
+    // Refuse cycles: a parent cannot go under its own descendant.
+    for (GameObject* p = newParent; p; p = p->transform.parent_)
+        if (p == owner_) {
+            Log::Error("Transform::SetParent: an object cannot be parented under its own child");
+            return;
+        }
+    bool wasActive = owner_->activeInHierarchy();
+    Vec3 worldPos = position();
+    Quat worldRot = rotation();
+    Vec3 worldScale = lossyScale();
+    if (parent_) std::erase(parent_->transform.children_, owner_);
+    parent_ = newParent;
+    if (parent_) parent_->transform.children_.push_back(owner_);
+    if (keepWorld) {
+        SetPosition(worldPos);
+        SetRotation(worldRot);
+        localScale = parent_ ? SafeDivide(worldScale, parent_->transform.lossyScale()) : worldScale;
+    }
+    bool nowActive = owner_->activeInHierarchy();
+    if (wasActive != nowActive) owner_->scene().OnActivationChanged(*owner_, nowActive);
+}
+
+GameObject* Transform::Find(std::string_view childName) const {
+    for (GameObject* c : children_)
+        if (c->name == childName) return c;
+    return nullptr;
+}
+
+// ---------------- GameObject ----------------
+
+GameObject::GameObject(Scene& scene, uint64_t id, std::string n) : name(std::move(n)), scene_(&scene), id_(id) {
+    transform.owner_ = this;
+}
+
+GameObject::~GameObject() = default;
+
+Engine& GameObject::engine() const { return scene_->engine(); }
+
+bool GameObject::activeInHierarchy() const {
+    for (const GameObject* o = this; o; o = o->transform.parent_)
+        if (!o->activeSelf_) return false;
+    return true;
+}
+
+void GameObject::SetActive(bool active) {
+    if (activeSelf_ == active) return;
+    bool was = activeInHierarchy();
+    activeSelf_ = active;
+    bool now = activeInHierarchy();
+    if (was != now) scene_->OnActivationChanged(*this, now);
+}
+
+void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+    c->object_ = this;
+    Component& ref = *c;
+    components_.push_back(std::move(c));
+    scene_->OnComponentAttached(ref);
+}
+
+GameObject& GameObject::AddChild(std::string childName) { return scene_->CreateObject(std::move(childName), this); }
+
+// ---------------- Component ----------------
+
+Component::~Component() = default;
+
+void Component::SetEnabled(bool e) {
+    if (enabled_ == e) return;
+    enabled_ = e;
+    if (!created_ || !object_->activeInHierarchy()) return;
+    if (e) {
+        if (!activeNotified_) {
+            activeNotified_ = true;
+            OnActivated();
+        }
+        if (!started_) scene().QueueStart(*this);
+    } else if (activeNotified_) {
+        activeNotified_ = false;
+        OnDeactivated();
+    }
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) { return scene().StartRoutine(*this, std::move(routine)); }
+void Component::StopRoutine(RoutineHandle handle) { scene().StopRoutine(handle); }
+void Component::StopAllRoutines() { scene().StopRoutinesOf(*this); }
+bool Component::IsRunning(RoutineHandle handle) const { return scene().IsRunning(handle); }
+
+void Component::Invoke(std::string_view opName, float seconds) {
+    if (!HasOperation(opName)) {
+        Log::Warning("Delayed call \"" + std::string(opName) + "\" has no operation of that name on \"" +
+                     gameObject().name + "\"");
+        return;
+    }
+    scene().ScheduleCall(*this, std::string(opName), seconds);
+}
+
+void Component::CancelInvoke() { scene().CancelCallsOf(*this); }
+
+bool Component::CallOperation(std::string_view opName) {
+    auto it = operations_.find(std::string(opName));
+    if (it == operations_.end()) return false;
+    auto op = it->second;  // the operation may replace itself
+    op();
+    return true;
+}
+
+void Component::Expose(std::string opName, std::function<void()> op) { operations_[std::move(opName)] = std::move(op); }
+
+}  // namespace engine

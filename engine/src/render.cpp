@@ -1,0 +1,25 @@
+#include "engine/render.h"
+
+namespace engine {
+
+Color Material::GetColor(std::string_view prop) const {
+    auto it = colors.find(prop);
+    return it == colors.end() ? Color::White() : it->second;
+}
+
+int Material::GetInt(std::string_view prop) const {
+    auto it = ints.find(prop);
+    return it == ints.end() ? 0 : it->second;
+}
+
+Material& MeshRenderer::material() {
+    if (materials.empty()) materials.emplace_back("Default");
+    return materials.front();
+}
+
+Color VisualEffect::GetVector4(std::string_view prop) const {
+    auto it = vectors.find(prop);
+    return it == vectors.end() ? Color::Clear() : it->second;
+}
+
+}  // namespace engine

@@ -1,0 +1,304 @@
+// UI rectangles, widgets and the event system that turns the pointer into presses, clicks and
+// slider drags. Layout is a plain walk down the object tree from the canvas: an element sits at its
+// local position relative to its parent's pivot, scaled by everything above it.
+#include "engine/ui.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+
+namespace engine {
+namespace {
+
+// An element's placement in canvas units: where its pivot is, how much everything above it
+// scales it, and its rectangle in its own units.
+struct Frame {
+    Vec2 pivotPos{0, 0};
+    Vec2 scale{1, 1};
+    Vec2 size{0, 0};
+    Vec2 pivot{0.5f, 0.5f};
+};
+
+Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+
+Frame CanvasFrame(const Canvas& c) { return {{0, 0}, {1, 1}, c.referenceResolution, {0.5f, 0.5f}}; }
+
+Frame ChildFrame(const Frame& parent, const GameObject& child) {
+    const Vec3& lp3 = child.transform.localPosition;
+    const Vec3& ls3 = child.transform.localScale;
+    Vec2 offset = Mul({lp3.x, lp3.y}, parent.scale);
+    Frame f;
+    f.scale = Mul(parent.scale, {ls3.x, ls3.y});
+    if (auto* rt = child.GetComponent<RectTransform>()) {
+        f.pivot = rt->pivot;
+        if (rt->stretch) {
+            // Filling the parent: with no offset the rectangle covers the parent's exactly, so the
+            // pivot lands on the matching point of the parent's rectangle.
+            f.size = parent.size;
+            Vec2 shift = Mul(Mul(rt->pivot - parent.pivot, parent.size), parent.scale);
+            f.pivotPos = parent.pivotPos + shift + offset;
+        } else {
+            f.size = rt->size;
+            f.pivotPos = parent.pivotPos + offset;
+        }
+    } else {
+        // A plain object between elements moves and scales what is below it but has no
+        // rectangle of its own: it passes its parent's on.
+        f.size = parent.size;
+        f.pivot = parent.pivot;
+        f.pivotPos = parent.pivotPos + offset;
+    }
+    return f;
+}
+
+RectTransform::CanvasRect ToRect(const Frame& f) {
+    Vec2 extent = Mul(f.size, f.scale);
+    Vec2 a = f.pivotPos - Mul(f.pivot, extent);
+    Vec2 b = a + extent;
+    RectTransform::CanvasRect r;
+    r.min = {std::min(a.x, b.x), std::min(a.y, b.y)};
+    r.max = {std::max(a.x, b.x), std::max(a.y, b.y)};
+    r.pivotPos = f.pivotPos;
+    r.scale = f.scale;
+    return r;
+}
+
+// The frame of an object: from its nearest canvas (ancestor or self) down to it; without a
+// canvas, from the top of its tree with the origin as the parent's pivot.
+Frame FrameOf(const GameObject& o) {
+    std::vector<const GameObject*> chain;
+    const Canvas* canvas = nullptr;
+    for (const GameObject* p = &o; p; p = p->transform.parent()) {
+        if (auto* c = p->GetComponent<Canvas>()) {
+            canvas = c;
+            break;
+        }
+        chain.push_back(p);
+    }
+    Frame f = canvas ? CanvasFrame(*canvas) : Frame{};
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = ChildFrame(f, **it);
+    return f;
+}
+
+bool BlocksRaycasts(const GameObject& o) {
+    for (auto* g : o.GetComponents<FadeGroup>())
+        if (g->enabled() && !g->blocksRaycasts) return false;
+    return true;
+}
+
+bool HasRaycastTarget(const GameObject& o) {
+    for (auto* g : o.GetComponents<Graphic>())
+        if (g->enabled() && g->raycastTarget) return true;
+    return false;
+}
+
+// Depth first in drawing order; the last hit is the one drawn on top. Subtrees that are inactive,
+// do not take the pointer, or belong to a canvas of their own are skipped.
+void HitWalk(const GameObject& o, const Frame& f, Vec2 p, const GameObject*& top) {
+    if (!BlocksRaycasts(o)) return;
+    if (HasRaycastTarget(o) && ToRect(f).Contains(p)) top = &o;
+    for (GameObject* child : o.transform.children()) {
+        if (!child->activeSelf()) continue;
+        if (child->GetComponent<Canvas>()) continue;
+        HitWalk(*child, ChildFrame(f, *child), p, top);
+    }
+}
+
+// The selectable that handles the pointer for a hit object: the nearest enabled one at or above
+// it. A non-interactable one still swallows the pointer, as a greyed-out button does.
+Selectable* HandlerOf(GameObject* hit) {
+    for (GameObject* o = hit; o; o = o->transform.parent())
+        for (auto* s : o->GetComponents<Selectable>())
+            if (s->enabled()) return s;
+    return nullptr;
+}
+
+bool CanUse(const Selectable& s) { return s.isActiveAndEnabled() && s.IsInteractable(); }
+
+void DragSlider(Slider& slider, Vec2 pointer, Vec2 screen) {
+    Vec2 local;
+    if (!slider.GetComponent<RectTransform>()) return;
+    if (!slider.GetComponent<RectTransform>()->ScreenPointToLocalPoint(pointer, screen, local)) return;
+    Frame f = FrameOf(slider.gameObject());
+    if (!(f.size.x > 0)) return;
+    float t = (local.x + f.pivot.x * f.size.x) / f.size.x;
+    slider.SetNormalizedValue(Clamp01(t));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- RectTransform
+
+Vec2 RectTransform::EffectiveSize() const { return FrameOf(gameObject()).size; }
+
+RectTransform::CanvasRect RectTransform::RectInCanvas() const { return ToRect(FrameOf(gameObject())); }
+
+bool RectTransform::ScreenPointToLocalPoint(Vec2 screenPoint, Vec2& localPoint) const {
+    return ScreenPointToLocalPoint(screenPoint, engine().screenSize, localPoint);
+}
+
+bool RectTransform::ScreenPointToLocalPoint(Vec2 screenPoint, Vec2 screenSize, Vec2& localPoint) const {
+    Canvas* c = canvas();
+    if (!c || c->worldSpace) return false;
+    Frame f = FrameOf(gameObject());
+    if (f.scale.x == 0 || f.scale.y == 0) return false;
+    Vec2 p = c->ScreenToCanvas(screenPoint, screenSize) - f.pivotPos;
+    localPoint = {p.x / f.scale.x, p.y / f.scale.y};
+    return true;
+}
+
+Canvas* RectTransform::canvas() const {
+    for (GameObject* p = &gameObject(); p; p = p->transform.parent())
+        if (auto* c = p->GetComponent<Canvas>()) return c;
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- Canvas
+
+float Canvas::ScaleFactor(Vec2 screen) const {
+    float s = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    // A minimised window or an unset layout gives no usable fit; keep the mapping finite.
+    if (!(s > 0) || !std::isfinite(s)) return 1;
+    return s;
+}
+
+Vec2 Canvas::ScreenToCanvas(Vec2 screenPoint, Vec2 screen) const {
+    float s = ScaleFactor(screen);
+    Vec2 centred = screenPoint - screen * 0.5f;
+    return {centred.x / s, centred.y / s};
+}
+
+Vec2 Canvas::CanvasToScreen(Vec2 canvasPoint, Vec2 screen) const {
+    return canvasPoint * ScaleFactor(screen) + screen * 0.5f;
+}
+
+// ---------------------------------------------------------------- widgets
+
+bool Selectable::IsInteractable() const {
+    if (!interactable) return false;
+    for (const GameObject* o = &gameObject(); o; o = o->transform.parent())
+        for (auto* g : o->GetComponents<FadeGroup>())
+            if (g->enabled() && !g->interactable) return false;
+    return true;
+}
+
+void Button::Click() {
+    if (!isActiveAndEnabled() || !IsInteractable()) return;
+    onClick.Invoke();
+}
+
+float Slider::Constrain(float v) const {
+    float lo = std::min(minValue, maxValue), hi = std::max(minValue, maxValue);
+    v = Clamp(v, lo, hi);
+    if (wholeNumbers) v = static_cast<float>(RoundHalfEven(v));
+    return v;
+}
+
+void Slider::SetValue(float v) {
+    if (std::isnan(v)) return;  // a broken drag or formula must not poison the stored value
+    float c = Constrain(v);
+    if (c == value_) return;
+    value_ = c;
+    onValueChanged.Invoke(value_);
+}
+
+void Slider::SetValueWithoutNotify(float v) {
+    if (std::isnan(v)) return;
+    value_ = Constrain(v);
+}
+
+float Slider::normalizedValue() const {
+    if (maxValue == minValue) return 0;
+    return Clamp01((value_ - minValue) / (maxValue - minValue));
+}
+
+void Toggle::SetIsOn(bool on) {
+    if (on == isOn_) return;
+    isOn_ = on;
+    onValueChanged.Invoke(isOn_);
+}
+
+namespace ui {
+
+float EffectiveAlpha(const GameObject& o) {
+    float a = 1;
+    for (const GameObject* p = &o; p; p = p->transform.parent())
+        for (auto* g : p->GetComponents<FadeGroup>())
+            if (g->enabled()) a *= g->alpha;
+    return a;
+}
+
+std::vector<Canvas*> ScreenCanvases(const Scene& scene) {
+    std::vector<Canvas*> out;
+    for (auto& o : scene.objects()) {
+        if (!o->activeInHierarchy()) continue;
+        for (auto* c : o->GetComponents<Canvas>())
+            if (c->enabled() && !c->worldSpace) out.push_back(c);
+    }
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    return out;
+}
+
+GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
+    const GameObject* top = nullptr;
+    for (Canvas* c : ScreenCanvases(scene)) {
+        const GameObject* hit = nullptr;
+        HitWalk(c->gameObject(), CanvasFrame(*c), c->ScreenToCanvas(screenPoint, screenSize), hit);
+        if (hit) top = hit;  // later canvases draw over earlier ones
+    }
+    return const_cast<GameObject*>(top);
+}
+
+void ProcessPointer(Engine& engine, Scene& scene) {
+    const FrameInput& in = engine.input();
+    Vec2 screen = engine.screenSize;
+    bool active = in.pointerDown || in.pointerHeld || in.pointerUp;
+    // Taken before any click runs, so a button that hides its own panel still keeps this frame's
+    // tap away from combat.
+    GameObject* hit = active ? HitTest(scene, in.pointerPosition, screen) : nullptr;
+    engine.pointerOverUI = hit != nullptr;
+
+    // The press lives in the widgets' own flag, so a scene switch or a destroyed widget leaves
+    // nothing stale behind.
+    std::vector<Selectable*> pressed;
+    for (auto* s : scene.FindAll<Selectable>(true))
+        if (s->pressed) pressed.push_back(s);
+
+    if (!active) {
+        for (auto* s : pressed) s->pressed = false;  // the release was never reported
+        return;
+    }
+
+    Selectable* target = nullptr;
+    if (in.pointerDown) {
+        for (auto* s : pressed) s->pressed = false;
+        pressed.clear();
+        if (Selectable* h = HandlerOf(hit); h && CanUse(*h)) {
+            h->pressed = true;
+            pressed.push_back(h);
+        }
+    }
+    if (!pressed.empty()) target = pressed.front();
+    for (size_t i = 1; i < pressed.size(); ++i) pressed[i]->pressed = false;
+    if (!target) return;
+
+    if (auto* slider = dynamic_cast<Slider*>(target); slider && CanUse(*slider))
+        DragSlider(*slider, in.pointerPosition, screen);
+
+    if (in.pointerUp) {
+        target->pressed = false;
+        if (HandlerOf(hit) != target) return;  // released elsewhere: no click
+        if (auto* b = dynamic_cast<Button*>(target))
+            b->Click();
+        else if (auto* t = dynamic_cast<Toggle*>(target))
+            t->Click();
+    }
+}
+
+void InstallEventSystem(Engine& engine) { engine.uiPass = ProcessPointer; }
+
+}  // namespace ui
+}  // namespace engine
