@@ -20,7 +20,7 @@ void BeginWait(Routine::promise_type& p, WaitKind kind, double seconds) {
 bool Routine::promise_type::ChildAwaiter::await_suspend(Handle parent) {
     Component* owner = parent.promise().owner;
     if (!owner) return false;
-    RoutineHandle h = owner->StartRoutine(std::move(child));
+    RoutineHandle h = owner->StartRoutine(Routine::Adopt(std::exchange(child, {})));
     if (!h || !owner->IsRunning(h)) return false;  // ended within its first step: go straight on
     detail::BeginWait(parent.promise(), WaitKind::Child, 0);
     parent.promise().wait.childDone = owner->scene().RoutineDoneFlag(h);

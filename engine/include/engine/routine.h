@@ -54,12 +54,12 @@ public:
 
         // `co_await OtherRoutine()` starts it on the same component and waits until it ends.
         struct ChildAwaiter {
-            Routine child;
+            Handle child;
             bool await_ready() const noexcept { return false; }
             bool await_suspend(Handle parent);
             void await_resume() const noexcept {}
         };
-        ChildAwaiter await_transform(Routine&& child) { return ChildAwaiter{std::move(child)}; }
+        ChildAwaiter await_transform(Routine&& child);
         template <class A>
         A&& await_transform(A&& awaitable) {
             return std::forward<A>(awaitable);
@@ -79,12 +79,17 @@ public:
         if (h_) h_.destroy();
     }
     Handle Release() { return std::exchange(h_, {}); }
+    static Routine Adopt(Handle h) { return Routine(h); }
     explicit operator bool() const { return static_cast<bool>(h_); }
 
 private:
     explicit Routine(Handle h) : h_(h) {}
     Handle h_;
 };
+
+inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transform(Routine&& child) {
+    return ChildAwaiter{child.Release()};
+}
 
 namespace detail {
 // Sets the wait of the suspending routine from the current game clock.

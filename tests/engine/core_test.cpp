@@ -1,0 +1,505 @@
+// The engine's life cycle, routines, clock and scene switching: the ground every game rule stands on.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/headless.h"
+#include "engine/log.h"
+#include "engine/math.h"
+
+using namespace engine;
+
+namespace {
+
+// Records every hook it sees into a shared journal.
+struct Journal {
+    std::vector<std::string> lines;
+    void Add(std::string s) { lines.push_back(std::move(s)); }
+    int Count(const std::string& s) const {
+        int n = 0;
+        for (auto& l : lines) n += l == s;
+        return n;
+    }
+    int IndexOf(const std::string& s) const {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (lines[i] == s) return static_cast<int>(i);
+        return -1;
+    }
+};
+
+struct Probe : Component {
+    Journal* journal = nullptr;
+    std::string id;
+    explicit Probe(Journal* j = nullptr, std::string name = "") : journal(j), id(std::move(name)) {}
+    void OnCreate() override { journal->Add(id + ".create"); }
+    void OnStart() override { journal->Add(id + ".start"); }
+    void OnFrame() override { journal->Add(id + ".frame"); }
+    void OnFixedStep() override { journal->Add(id + ".fixed"); }
+    void OnAfterFrame() override { journal->Add(id + ".after"); }
+    void OnQuit() override { journal->Add(id + ".quit"); }
+};
+
+}  // namespace
+
+TEST(SceneStart, EveryComponentIsCreatedThenEveryOneStartedThenFramesRun) {
+    Journal j;
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        s.CreateObject("a").AddComponent<Probe>(&j, "a");
+        s.CreateObject("b").AddComponent<Probe>(&j, "b");
+        EXPECT_TRUE(j.lines.empty()) << "created hooks wait until the scene is built";
+    });
+    ASSERT_GE(j.lines.size(), 4u);
+    EXPECT_EQ((std::vector<std::string>{j.lines[0], j.lines[1], j.lines[2], j.lines[3]}),
+              (std::vector<std::string>{"a.create", "b.create", "a.start", "b.start"}));
+    HeadlessDriver(eng).Frame();
+    EXPECT_LT(j.IndexOf("b.start"), j.IndexOf("a.frame"));
+}
+
+TEST(SceneStart, ComponentAddedDuringAFrameStartsBeforeItsFirstStep) {
+    Journal j;
+    struct Spawner : Component {
+        Journal* j;
+        bool done = false;
+        explicit Spawner(Journal* jj) : j(jj) {}
+        void OnFrame() override {
+            if (done) return;
+            done = true;
+            scene().CreateObject("late").AddComponent<Probe>(j, "late");
+        }
+    };
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) { s.CreateObject("spawner").AddComponent<Spawner>(&j); });
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    EXPECT_EQ(j.Count("late.create"), 1) << "created at once outside a build";
+    EXPECT_EQ(j.Count("late.frame"), 0) << "joins the next phase, not the one being iterated";
+    EXPECT_EQ(j.Count("late.after"), 1) << "but the next phase of the same frame";
+    EXPECT_LT(j.IndexOf("late.start"), j.IndexOf("late.after"));
+    drv.Frame();
+    EXPECT_LT(j.IndexOf("late.start"), j.IndexOf("late.fixed"));
+    EXPECT_EQ(j.Count("late.start"), 1);
+}
+
+TEST(SceneStart, ComponentsOfInactiveObjectsAreCreatedWhenFirstActivated) {
+    Journal j;
+    Engine eng;
+    GameObject* panel = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        panel = &s.CreateObject("panel");
+        panel->AddComponent<Probe>(&j, "p");
+        panel->SetActive(false);
+    });
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    EXPECT_EQ(j.Count("p.create"), 0);
+    panel->SetActive(true);
+    EXPECT_EQ(j.Count("p.create"), 1);
+    drv.Frame();
+    EXPECT_EQ(j.Count("p.start"), 1);
+    EXPECT_GE(j.Count("p.frame"), 1);
+}
+
+TEST(Destruction, DestroyedObjectStaysFindableUntilTheFrameEndsThenGoesWithChildrenAndRoutines) {
+    struct Looper : Component {
+        int* ticks;
+        explicit Looper(int* t) : ticks(t) {}
+        Routine Loop() {
+            for (;;) {
+                ++*ticks;
+                co_await NextFrame();
+            }
+        }
+        void OnStart() override { StartRoutine(Loop()); }
+    };
+    int ticks = 0;
+    Engine eng;
+    GameObject* enemy = nullptr;
+    GameObject* bar = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        enemy = &s.CreateObject("enemy");
+        enemy->tag = "Enemy";
+        enemy->AddComponent<Looper>(&ticks);
+        bar = &enemy->AddChild("bar");
+    });
+    Ref<GameObject> enemyRef(enemy), barRef(bar);
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    ASSERT_GE(ticks, 1);
+
+    struct Killer : Component {
+        Ref<GameObject> target;
+        bool seenAfterDestroy = false;
+        void OnFrame() override {
+            if (!target) return;
+            scene().Destroy(target.get());
+            scene().Destroy(target.get());  // twice is harmless
+            seenAfterDestroy = scene().FindWithTag("Enemy") != nullptr;
+        }
+    };
+    auto& killer = eng.activeScene()->CreateObject("killer").AddComponent<Killer>();
+    killer.target = enemyRef;
+    drv.Frame();
+    EXPECT_TRUE(killer.seenAfterDestroy);
+    EXPECT_FALSE(enemyRef) << "gone after the frame";
+    EXPECT_FALSE(barRef) << "children go with it";
+    EXPECT_EQ(eng.activeScene()->FindWithTag("Enemy"), nullptr);
+    int before = ticks;
+    drv.RunFrames(3);
+    EXPECT_EQ(ticks, before) << "its routines went with it";
+}
+
+TEST(Destruction, DestroyAfterADelayUsesScaledTime) {
+    Engine eng;
+    GameObject* fx = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) { fx = &s.CreateObject("fx"); });
+    Ref<GameObject> ref(fx);
+    eng.activeScene()->Destroy(fx, 1.0f);
+    HeadlessDriver drv(eng);
+    drv.RunSeconds(0.9f);
+    EXPECT_TRUE(ref);
+    drv.RunSeconds(0.2f);
+    EXPECT_FALSE(ref);
+}
+
+TEST(Refs, AnswerGoneAfterTheTargetIsRemovedAndWhenTheSceneIsUnloaded) {
+    Engine eng;
+    Probe* probe = nullptr;
+    Journal j;
+    eng.LoadSceneNow("One", 0, [&](Scene& s) { probe = &s.CreateObject("o").AddComponent<Probe>(&j, "o"); });
+    Ref<Probe> ref(probe);
+    Ref<Component> base(ref);
+    EXPECT_EQ(ref.get(), probe);
+    EXPECT_TRUE(base);
+    eng.LoadSceneNow("Two", 1, [](Scene&) {});
+    EXPECT_FALSE(ref);
+    EXPECT_FALSE(base);
+    EXPECT_EQ(ref.get(), nullptr);
+}
+
+// ---------------- routines ----------------
+
+namespace {
+struct RoutineHost : Component {
+    std::vector<std::string> log;
+    Routine Steps() {
+        log.push_back("first");
+        co_await NextFrame();
+        log.push_back("second");
+        co_await Seconds(1.0f);
+        log.push_back("after scaled second");
+        co_await RealSeconds(0.5f);
+        log.push_back("after real half second");
+        co_await Until([this] { return ready; });
+        log.push_back("after condition");
+        co_await Child();
+        log.push_back("after child");
+    }
+    Routine Child() {
+        log.push_back("child first");
+        co_await Seconds(0.1f);
+        log.push_back("child end");
+    }
+    bool ready = false;
+};
+}  // namespace
+
+TEST(Routines, FirstStepRunsAtOnceAndEachKindOfWaitResumesInTurn) {
+    Engine eng;
+    RoutineHost* host = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) { host = &s.CreateObject("h").AddComponent<RoutineHost>(); });
+    host->StartRoutine(host->Steps());
+    ASSERT_EQ(host->log, std::vector<std::string>{"first"}) << "eager first step";
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    EXPECT_EQ(host->log.back(), "second");
+    drv.RunSeconds(0.95f);
+    EXPECT_EQ(host->log.back(), "second");
+    drv.RunSeconds(0.1f);
+    EXPECT_EQ(host->log.back(), "after scaled second");
+    drv.RunSeconds(0.55f);
+    EXPECT_EQ(host->log.back(), "after real half second");
+    drv.RunFrames(5);
+    EXPECT_EQ(host->log.back(), "after real half second") << "condition not met yet";
+    host->ready = true;
+    drv.Frame();
+    EXPECT_EQ(host->log.back(), "child first") << "the nested routine starts at once";
+    drv.RunSeconds(0.15f);
+    EXPECT_EQ(host->log.back(), "after child");
+    EXPECT_EQ(host->log[host->log.size() - 2], "child end");
+}
+
+TEST(Routines, EndWhenTheObjectIsDeactivatedOrDestroyedOrOnRequest) {
+    struct Counter : Component {
+        int n = 0;
+        Routine Count() {
+            for (;;) {
+                ++n;
+                co_await NextFrame();
+            }
+        }
+    };
+    Engine eng;
+    Counter *a = nullptr, *b = nullptr, *c = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        a = &s.CreateObject("a").AddComponent<Counter>();
+        b = &s.CreateObject("b").AddComponent<Counter>();
+        c = &s.CreateObject("c").AddComponent<Counter>();
+    });
+    a->StartRoutine(a->Count());
+    b->StartRoutine(b->Count());
+    RoutineHandle hc = c->StartRoutine(c->Count());
+    HeadlessDriver drv(eng);
+    drv.RunFrames(2);
+    ASSERT_EQ(a->n, 3);
+    a->gameObject().SetActive(false);
+    eng.activeScene()->Destroy(&b->gameObject());
+    c->StopRoutine(hc);
+    EXPECT_FALSE(c->IsRunning(hc));
+    int na = a->n, nc = c->n;
+    drv.RunFrames(3);
+    EXPECT_EQ(a->n, na);
+    EXPECT_EQ(c->n, nc);
+    a->gameObject().SetActive(true);
+    drv.RunFrames(3);
+    EXPECT_EQ(a->n, na) << "reactivation does not revive a routine";
+}
+
+TEST(Routines, ARoutineThatDeactivatesItsOwnObjectEndsCleanly) {
+    struct SelfHider : Component {
+        int after = 0;
+        Routine Run() {
+            co_await NextFrame();
+            gameObject().SetActive(false);
+            ++after;  // the step finishes; the routine then ends
+            co_await NextFrame();
+            ++after;
+        }
+    };
+    Engine eng;
+    SelfHider* h = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) { h = &s.CreateObject("h").AddComponent<SelfHider>(); });
+    h->StartRoutine(h->Run());
+    HeadlessDriver(eng).RunFrames(4);
+    EXPECT_EQ(h->after, 1);
+}
+
+TEST(DelayedCalls, ReachTheMostDerivedOperationOfThatName) {
+    struct Base : Component {
+        std::string* who;
+        explicit Base(std::string* w) : who(w) { Expose("StartWaveCoroutine", [this] { *who = "base"; }); }
+    };
+    struct Derived : Base {
+        explicit Derived(std::string* w) : Base(w) { Expose("StartWaveCoroutine", [this] { *who = "derived"; }); }
+    };
+    std::string who;
+    Engine eng;
+    Derived* d = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) { d = &s.CreateObject("d").AddComponent<Derived>(&who); });
+    static_cast<Base*>(d)->Invoke("StartWaveCoroutine", 1.0f);
+    HeadlessDriver drv(eng);
+    drv.RunSeconds(0.9f);
+    EXPECT_EQ(who, "");
+    drv.RunSeconds(0.2f);
+    EXPECT_EQ(who, "derived");
+
+    CapturingLog log;
+    d->Invoke("NoSuchOperation", 0.1f);
+    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+}
+
+// ---------------- the clock ----------------
+
+TEST(Clock, TimeScaleZeroFreezesFixedStepsAndScaledWaitsWhileUnscaledWaitsGoOn) {
+    struct Waits : Component {
+        bool scaledDone = false, realDone = false;
+        int fixedSteps = 0;
+        Routine Scaled() {
+            co_await Seconds(0.5f);
+            scaledDone = true;
+        }
+        Routine Real() {
+            co_await RealSeconds(0.5f);
+            realDone = true;
+        }
+        void OnFixedStep() override { ++fixedSteps; }
+    };
+    Engine eng;
+    Waits* w = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) { w = &s.CreateObject("w").AddComponent<Waits>(); });
+    w->StartRoutine(w->Scaled());
+    w->StartRoutine(w->Real());
+    eng.time().timeScale = 0;
+    HeadlessDriver drv(eng);
+    drv.RunSeconds(1.0f);
+    EXPECT_EQ(w->fixedSteps, 0);
+    EXPECT_FALSE(w->scaledDone);
+    EXPECT_TRUE(w->realDone);
+    eng.time().timeScale = 1;
+    eng.LoadSceneNow("Other", 1, [](Scene&) {});
+    EXPECT_EQ(eng.time().timeScale, 1) << "the scale belongs to the engine, not the scene";
+}
+
+TEST(Clock, FixedStepsPerFrameFollowTheAccumulatorAndTheCap) {
+    struct Steps : Component {
+        int n = 0;
+        void OnFixedStep() override { ++n; }
+    };
+    struct Case {
+        float frame;
+        int frames;
+        int expected;
+    };
+    // 0.02 s steps: 60 frames of 1/60 s are one second, 50 steps; a 1 s hitch is clamped to 0.25 s
+    // and capped at 8 steps; 0.01 s frames step every other frame.
+    for (Case c : {Case{1.0f / 60, 60, 50}, Case{1.0f, 1, 8}, Case{0.01f, 10, 5}, Case{0.04f, 3, 6}}) {
+        Engine eng;
+        Steps* s = nullptr;
+        eng.LoadSceneNow("Test", 0, [&](Scene& sc) { s = &sc.CreateObject("s").AddComponent<Steps>(); });
+        for (int i = 0; i < c.frames; ++i) eng.Tick(c.frame);
+        EXPECT_EQ(s->n, c.expected) << "frame " << c.frame << " x" << c.frames;
+    }
+}
+
+TEST(Clock, HitchIsClampedForScaledAndUnscaledTime) {
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [](Scene&) {});
+    eng.Tick(30.0f);
+    EXPECT_FLOAT_EQ(eng.time().unscaledDeltaTime, eng.time().maxFrameTime);
+    EXPECT_FLOAT_EQ(eng.time().deltaTime, eng.time().maxFrameTime);
+}
+
+// ---------------- scenes ----------------
+
+TEST(Scenes, SwitchTakesEffectAfterTheCurrentFrame) {
+    Journal j;
+    Engine eng;
+    eng.RegisterScene("StartScreen", 0, [&](Scene& s) { s.CreateObject("menu").AddComponent<Probe>(&j, "menu"); });
+    eng.RegisterScene("InfiniteScene", 1, [&](Scene& s) { s.CreateObject("run").AddComponent<Probe>(&j, "run"); });
+    ASSERT_NE(eng.LoadSceneNow("StartScreen"), nullptr);
+    EXPECT_TRUE(eng.CanLoadScene("InfiniteScene"));
+    EXPECT_FALSE(eng.CanLoadScene("Nowhere"));
+    struct Switcher : Component {
+        void OnFrame() override { engine().LoadScene(1); }
+    };
+    eng.activeScene()->CreateObject("switch").AddComponent<Switcher>();
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    EXPECT_EQ(eng.ActiveSceneName(), "StartScreen") << "still the old scene for the rest of the frame";
+    EXPECT_EQ(j.Count("menu.after"), 1);
+    drv.Frame();
+    EXPECT_EQ(eng.ActiveSceneName(), "InfiniteScene");
+    EXPECT_EQ(j.Count("run.start"), 1);
+
+    CapturingLog log;
+    eng.LoadScene("Nowhere");
+    EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
+    drv.Frame();
+    EXPECT_EQ(eng.ActiveSceneName(), "InfiniteScene");
+}
+
+TEST(Scenes, QuitReachesEveryActiveComponent) {
+    Journal j;
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        s.CreateObject("a").AddComponent<Probe>(&j, "a");
+        auto& off = s.CreateObject("off");
+        off.AddComponent<Probe>(&j, "off");
+        off.SetActive(false);
+    });
+    eng.Quit();
+    EXPECT_EQ(j.Count("a.quit"), 1);
+    EXPECT_EQ(j.Count("off.quit"), 0);
+    EXPECT_TRUE(eng.QuitRequested());
+}
+
+TEST(Templates, InstantiateBuildsTheTreeThenRunsItsCreatedHooksWithFieldsInPlace) {
+    struct Reader : Component {
+        int authored = 0;
+        int seen = -1;
+        Vec3 seenPos;
+        void OnCreate() override {
+            seen = authored;
+            seenPos = transform().position();
+        }
+    };
+    Template t("Enemy", [](GameObject& root) {
+        root.tag = "Enemy";
+        root.AddComponent<Reader>().authored = 7;
+        root.AddChild("bar");
+    });
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [](Scene&) {});
+    GameObject* o = eng.activeScene()->Instantiate(t, {1, 2, 3}, Quat::Identity());
+    ASSERT_NE(o, nullptr);
+    auto* r = o->GetComponent<Reader>();
+    EXPECT_EQ(r->seen, 7);
+    EXPECT_EQ(r->seenPos, (Vec3{1, 2, 3}));
+    EXPECT_NE(o->transform.Find("bar"), nullptr);
+    EXPECT_EQ(eng.activeScene()->Instantiate(Template{}, {0, 0, 0}, Quat::Identity()), nullptr);
+}
+
+TEST(Transforms, ParentingKeepsWorldPlacementAndChildrenMoveWithTheirParent) {
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [](Scene&) {});
+    Scene& s = *eng.activeScene();
+    auto& parent = s.CreateObject("p");
+    parent.transform.localPosition = {10, 0, 0};
+    parent.transform.localRotation = Quat::Euler(0, 90, 0);
+    auto& child = s.CreateObject("c");
+    child.transform.localPosition = {10, 0, 1};
+    child.transform.SetParent(&parent, true);
+    Vec3 w = child.transform.position();
+    EXPECT_NEAR(w.x, 10, 1e-4);
+    EXPECT_NEAR(w.z, 1, 1e-4);
+    parent.transform.localPosition = {20, 0, 0};
+    EXPECT_NEAR(child.transform.position().x, 20, 1e-4);
+    // Yaw of 90 degrees turns forward (+z) into +x.
+    Vec3 f = parent.transform.forward();
+    EXPECT_NEAR(f.x, 1, 1e-5);
+    EXPECT_NEAR(f.z, 0, 1e-5);
+}
+
+// ---------------- numbers ----------------
+
+TEST(Numbers, RoundHalfToEven) {
+    struct Case {
+        float in;
+        int out;
+    };
+    for (Case c : {Case{2.5f, 2}, Case{3.5f, 4}, Case{-2.5f, -2}, Case{0.5f, 0}, Case{1.5f, 2}, Case{2.4999998f, 2},
+                   Case{-0.5f, 0}, Case{73.5f, 74}, Case{1e20f, 2147483647}, Case{-1e20f, -2147483647 - 1}})
+        EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
+}
+
+TEST(Numbers, ShortestFloatTextReadsBackToTheSameBits) {
+    EXPECT_EQ(FloatToShortestText(-0.8699999f), "-0.8699999");
+    EXPECT_EQ(FloatToShortestText(1.6f), "1.6");
+    EXPECT_EQ(FloatToShortestText(0.25f), "0.25");
+    for (float f : {1e-45f, 3.4028235e38f, -0.0f, 0.1f, 123456.79f}) {
+        std::string t = FloatToShortestText(f);
+        EXPECT_EQ(std::strtof(t.c_str(), nullptr), f) << t;
+    }
+}
+
+TEST(RandomNumbers, RangesStayInBoundsAndTheSameSeedGivesTheSameDraws) {
+    Random a(42), b(42);
+    bool sawLow = false, sawHigh = false;
+    for (int i = 0; i < 10000; ++i) {
+        int v = a.Range(0, 3);
+        EXPECT_EQ(v, b.Range(0, 3));
+        ASSERT_GE(v, 0);
+        ASSERT_LT(v, 3);
+        float f = a.Range(0.5f, 0.8f);
+        EXPECT_EQ(f, b.Range(0.5f, 0.8f));
+        ASSERT_GE(f, 0.5f);
+        ASSERT_LE(f, 0.8f);
+        sawLow |= v == 0;
+        sawHigh |= v == 2;
+    }
+    EXPECT_TRUE(sawLow && sawHigh);
+    EXPECT_EQ(a.Range(5, 5), 5);
+    EXPECT_EQ(a.Range(1.0f, 1.0f), 1.0f);
+}
