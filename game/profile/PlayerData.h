@@ -1,0 +1,70 @@
+// The profile store of a scene: owns the player's record, loads it from the save file one frame after
+// the scene starts, writes it back at the save points, resets it for a new game, keeps the record's
+// wave number in step with the wave spawner and tells listeners when a load has finished. Every
+// scene has its own store; the save file is what carries progress from one scene to the next.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <utility>
+#include <vector>
+
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/routine.h"
+#include "engine/services.h"
+#include "game/profile/PlayerSaveFile.h"
+#include "game/profile/PlayerStats.h"
+
+class InfiniteSpawner;
+class UIManager;
+
+class PlayerData : public engine::Component {
+public:
+    using PlayerStats = ::PlayerStats;
+    using SettingsLoadedId = std::uint64_t;
+
+    // The record. A load replaces it whole, so other components reach it through the store each
+    // time instead of keeping it.
+    PlayerStats playerStats;
+
+    // The scene's run screen and wave spawner (a gate spawner is one too), found when the store
+    // starts. Either may be missing; the steps that need it are then skipped.
+    engine::Ref<UIManager> uiManager;
+    engine::Ref<InfiniteSpawner> infiniteSpawner;
+
+    // The store of the running scene: the scene's own store, or a new one on an object named
+    // "PlayerData" when the scene has none. nullptr only when no scene is running.
+    static PlayerData* Instance();
+
+    // Takes the run screen's live attack box and summon slots into the record (outside the start
+    // screen), then writes the record to the save file. Logs "Game Saved", or the failure.
+    void SaveToJson();
+    // Replaces the record from the save file and pushes it to the spawner and the run screen, then
+    // raises the settings-loaded event. A missing file changes nothing; a damaged one is moved
+    // aside and the record is kept.
+    void LoadFromJson();
+    // New-game values, pushed to the spawner and the run screen. Does not save.
+    void ResetPlayerStats();
+
+    // The settings-loaded event: raised at the end of every load that replaced the record.
+    SettingsLoadedId SubscribeSettingsLoaded(std::function<void()> callback);
+    void UnsubscribeSettingsLoaded(SettingsLoadedId id);
+
+    // Writes a record to the save file the way every save point does (the start screen's new game
+    // too). Logs nothing: the caller reports "Failed to save data: " + error.
+    static PlayerSaveFile::WriteResult WriteRecord(engine::Storage& storage, const PlayerStats& stats);
+
+    void OnStart() override;
+    void OnFixedStep() override;
+    void OnQuit() override;
+
+private:
+    engine::Routine LateStart();
+    void RaiseSettingsLoaded();
+    bool InStartScreen() const;
+
+    static engine::Ref<PlayerData> _instance;
+    std::vector<std::pair<SettingsLoadedId, std::function<void()>>> settingsLoaded_;
+    SettingsLoadedId nextListenerId_ = 1;
+};
