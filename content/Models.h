@@ -1,0 +1,37 @@
+// The shapes of the game's world: low-poly models made of coloured boxes for the eight enemy kinds,
+// the hero, the summons, gates and effects, and the background sets. Data only.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "engine/render.h"
+
+namespace content {
+
+struct Visual {
+    std::shared_ptr<const engine::Model> model;
+    std::vector<engine::Material> materials;
+};
+
+// Enemy kind id 1..8; anything else gives the zombie's look.
+const Visual& EnemyVisual(int kindId);
+// A summoned ally: the kind's model in a paler, ghostly tint (kind 0: the empty pedestal).
+Visual SummonVisual(int kindId);
+const Visual& HeroVisual();
+const Visual& HitBoxVisual();  // not drawn; kept for debugging overlays
+
+// Background set n (1..5) of a scene: props around the arena.
+struct BackgroundProp {
+    engine::Vec3 position;
+    float yawDeg = 0;
+    Visual visual;
+};
+struct BackgroundSet {
+    engine::Color sky;
+    engine::Color ground;
+    std::vector<BackgroundProp> props;
+};
+BackgroundSet MakeBackgroundSet(int n);
+
+}  // namespace content

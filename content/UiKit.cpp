@@ -1,0 +1,93 @@
+#include "content/UiKit.h"
+
+namespace content::ui {
+
+using engine::Image;
+using engine::RectTransform;
+
+GameObject& Canvas(engine::Scene& s, std::string name, int sortingOrder) {
+    GameObject& c = s.CreateObject(std::move(name));
+    auto& canvas = c.AddComponent<engine::Canvas>();
+    canvas.sortingOrder = sortingOrder;
+    auto& rt = c.AddComponent<RectTransform>();
+    rt.size = canvas.referenceResolution;
+    return c;
+}
+
+GameObject& Element(GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
+    GameObject& o = parent.AddChild(std::move(name));
+    auto& rt = o.AddComponent<RectTransform>();
+    rt.size = size;
+    rt.SetAnchoredPosition(pos);
+    return o;
+}
+
+GameObject& Stretch(GameObject& parent, std::string name) {
+    GameObject& o = parent.AddChild(std::move(name));
+    o.AddComponent<RectTransform>().stretch = true;
+    return o;
+}
+
+GameObject& Panel(GameObject& parent, std::string name, Vec2 pos, Vec2 size, Color color, Image::Shape shape) {
+    GameObject& o = Element(parent, std::move(name), pos, size);
+    auto& img = o.AddComponent<Image>();
+    img.color = color;
+    img.shape = shape;
+    return o;
+}
+
+engine::Text& Label(GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float fontSize,
+                    Color color, engine::Text::Align align) {
+    GameObject& o = Element(parent, std::move(name), pos, size);
+    auto& t = o.AddComponent<engine::Text>();
+    t.text = std::move(text);
+    t.fontSize = fontSize;
+    t.color = color;
+    t.align = align;
+    return t;
+}
+
+engine::Button& Button(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, Color color,
+                       float fontSize) {
+    GameObject& o = Panel(parent, std::move(name), pos, size, color, Image::Shape::RoundedRect);
+    auto& b = o.AddComponent<engine::Button>();
+    if (!caption.empty()) {
+        auto& t = Label(o, "Caption", std::move(caption), {0, 0}, size, fontSize, palette::Text);
+        t.bold = true;
+    }
+    return b;
+}
+
+engine::Slider& Slider(GameObject& parent, std::string name, Vec2 pos, Vec2 size, float min, float max, bool wholeNumbers,
+                       float value) {
+    GameObject& o = Panel(parent, std::move(name), pos, size, palette::PanelLight, Image::Shape::RoundedRect);
+    auto& s = o.AddComponent<engine::Slider>();
+    s.minValue = min;
+    s.maxValue = max;
+    s.wholeNumbers = wholeNumbers;
+    s.SetValueWithoutNotify(value);
+    return s;
+}
+
+engine::Toggle& Toggle(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, bool on) {
+    GameObject& o = Panel(parent, std::move(name), pos, size, palette::PanelLight, Image::Shape::RoundedRect);
+    auto& t = o.AddComponent<engine::Toggle>();
+    t.SetIsOnWithoutNotify(on);
+    if (!caption.empty())
+        Label(o, "Caption", std::move(caption), {size.y * 0.5f, 0}, {size.x - size.y, size.y}, 40, palette::Text,
+              engine::Text::Align::Left);
+    return t;
+}
+
+engine::FadeGroup& Fade(GameObject& o, float alpha) {
+    auto& f = o.AddComponent<engine::FadeGroup>();
+    f.alpha = alpha;
+    return f;
+}
+
+engine::Text* CaptionOf(engine::Button& b) {
+    if (GameObject* c = b.gameObject().transform.Find("Caption")) return c->GetComponent<engine::Text>();
+    return nullptr;
+}
+
+}  // namespace content::ui

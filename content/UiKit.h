@@ -1,0 +1,47 @@
+// Small builders for the run screen's and start screen's widgets, so scene code reads as layout.
+// Canvas units: 1080 x 1920 portrait, origin at the centre, y up.
+#pragma once
+
+#include <string>
+
+#include "engine/scene.h"
+#include "engine/ui.h"
+
+namespace content::ui {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Vec2;
+
+namespace palette {
+inline constexpr Color Panel{0.08f, 0.09f, 0.14f, 0.92f};
+inline constexpr Color PanelLight{0.16f, 0.18f, 0.26f, 0.95f};
+inline constexpr Color Button{0.22f, 0.42f, 0.78f, 1};
+inline constexpr Color ButtonGold{0.85f, 0.62f, 0.15f, 1};
+inline constexpr Color ButtonRed{0.75f, 0.2f, 0.2f, 1};
+inline constexpr Color ButtonGreen{0.2f, 0.62f, 0.3f, 1};
+inline constexpr Color ButtonGrey{0.35f, 0.36f, 0.4f, 1};
+inline constexpr Color Text{0.96f, 0.96f, 0.98f, 1};
+inline constexpr Color TextDim{0.75f, 0.78f, 0.85f, 1};
+inline constexpr Color Gold{1.0f, 0.84f, 0.3f, 1};
+}  // namespace palette
+
+GameObject& Canvas(engine::Scene& s, std::string name = "Canvas", int sortingOrder = 0);
+// An element with a rectangle (no graphic).
+GameObject& Element(GameObject& parent, std::string name, Vec2 pos, Vec2 size);
+// A full-size element that fills its parent.
+GameObject& Stretch(GameObject& parent, std::string name);
+GameObject& Panel(GameObject& parent, std::string name, Vec2 pos, Vec2 size, Color color = palette::Panel,
+                  engine::Image::Shape shape = engine::Image::Shape::RoundedRect);
+engine::Text& Label(GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float fontSize = 44,
+                    Color color = palette::Text, engine::Text::Align align = engine::Text::Align::Center);
+engine::Button& Button(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size,
+                       Color color = palette::Button, float fontSize = 42);
+engine::Slider& Slider(GameObject& parent, std::string name, Vec2 pos, Vec2 size, float min, float max,
+                       bool wholeNumbers, float value);
+engine::Toggle& Toggle(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, bool on);
+engine::FadeGroup& Fade(GameObject& o, float alpha = 1);
+// The caption label a Button() made.
+engine::Text* CaptionOf(engine::Button& b);
+
+}  // namespace content::ui
