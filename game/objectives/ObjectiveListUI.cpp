@@ -1,0 +1,35 @@
+#include "game/objectives/ObjectiveListUI.h"
+
+#include "game/objectives/ObjectiveManager.h"
+#include "game/objectives/ObjectiveUI.h"
+
+void ObjectiveListUI::OnStart() { PopulateObjectives(); }
+
+void ObjectiveListUI::PopulateObjectives() {
+    engine::RectTransform* container = objectiveListContainer.get();
+    if (container) {
+        // Copy first: destroying edits the child list only at the frame's end, but the rows made
+        // below join it at once and must survive.
+        const std::vector<engine::GameObject*> old = container->transform().children();
+        for (engine::GameObject* child : old) scene().Destroy(child);
+    }
+    activeUIs.clear();
+
+    ObjectiveManager* owner = objectiveManager.get();
+    if (!container || !owner || !objectiveUIPrefab) return;
+    for (int i = 0; i < static_cast<int>(owner->objectives.size()); ++i) {
+        if (owner->IsClaimed(i)) continue;
+        engine::GameObject* row = scene().Instantiate(objectiveUIPrefab, &container->gameObject());
+        ObjectiveUI* ui = row ? row->GetComponent<ObjectiveUI>() : nullptr;
+        if (!ui) continue;
+        ui->Setup(owner->objectives[i], i, owner);
+        activeUIs.push_back(ui);
+    }
+}
+
+void ObjectiveListUI::OnFrame() {
+    // A claimed row is gone (or going): its Ref is dead or its object marked for destruction.
+    const auto rows = activeUIs;
+    for (const auto& row : rows)
+        if (ObjectiveUI* ui = row.get(); ui && !ui->gameObject().IsDestroyed()) ui->Refresh();
+}
