@@ -13,6 +13,7 @@
 namespace engine {
 
 class Scene;
+class PhysicsWorld;
 
 // A box volume: centre and size in the object's local space, turned and scaled by its world
 // transform. Reports go to the components of its own object.
@@ -39,7 +40,9 @@ public:
 
 private:
     friend class PhysicsWorld;
+    void Register();
     uint32_t physicsId_ = 0;
+    PhysicsWorld* world_ = nullptr;  // the world it is registered with, or nullptr
 };
 
 // A body whose velocity is set by game code; the fixed step moves its object by velocity × dt.
@@ -48,6 +51,11 @@ public:
     Vec3 velocity{0, 0, 0};
     void OnCreate() override;
     ~Body() override;
+
+private:
+    friend class PhysicsWorld;
+    PhysicsWorld* world_ = nullptr;  // the world that moves it, or nullptr
+    uint32_t slot_ = 0;              // index in that world's body list
 };
 
 // Tracks every volume and body of a scene and runs the contact pass after each fixed step.
@@ -78,10 +86,34 @@ private:
         Ref<Collider> collider;
         Ref<GameObject> object;
         bool hasBody = false;
+        uint64_t serial = 0;        // registration number; 0 for a free slot
+        uint32_t contactCount = 0;  // contacts in contacts_ that involve this slot
+        Ref<Body> bodySeen;         // the body last found on the object or an ancestor
     };
+    // Per-slot state of the current contact pass.
+    struct SlotBox {
+        Vec3 lo, hi;                 // world AABB
+        const GameObject* object = nullptr;
+        uint8_t flags = 0;
+    };
+    struct CellEntry {
+        uint64_t cell;
+        uint32_t slot;
+    };
+    struct Report {
+        Ref<Collider> a, b;
+        uint32_t slotA, slotB;
+        uint64_t serialA, serialB;
+    };
+    void PrepareBoxes();
     void FindPairs(std::vector<uint64_t>& out);
     void FindPairsBrute(std::vector<uint64_t>& out);
     bool HasBody(const GameObject& o) const;
+    bool EntryHasBody(Entry& e);
+    bool StillRegistered(uint32_t slot, uint64_t serial) const;
+    void Deliver(const Report& r, bool start, std::vector<Ref<Component>>& scratch);
+    void DeliverTo(const Report& r, bool toA, bool start, std::vector<Ref<Component>>& scratch);
+    void CompactBodies();
 
     Scene& scene_;
     std::vector<Entry> entries_;         // indexed by physicsId - 1; empty slots reused
@@ -92,6 +124,17 @@ private:
     std::vector<Collider::WorldBox> boxes_;
     std::vector<uint64_t> pairs_;
     std::vector<uint64_t> cellKeys_;
+    std::vector<SlotBox> slots_;
+    std::vector<float> extents_;
+    std::vector<uint32_t> large_;
+    std::vector<CellEntry> cells_;
+    std::vector<CellEntry> cellsSorted_;
+    std::vector<uint32_t> bucketStart_;
+    std::vector<uint64_t> sortTmp_;
+    std::vector<Report> starts_;
+    std::vector<Report> ends_;
+    uint64_t nextSerial_ = 0;
+    bool bodiesDirty_ = false;
 };
 
 }  // namespace engine

@@ -1,0 +1,117 @@
+// The contact pass under a crowd: N small boxes with bodies, each in its own lane of a
+// ceil(sqrt N) × ceil(sqrt N) grid of lanes, walk along +x through one big static volume that
+// counts their start and end reports. One benchmark iteration is one fixed step of a 600-step run;
+// the run is rebuilt, untimed, whenever it is over.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+
+namespace {
+
+using namespace engine;
+
+constexpr int kStepsPerRun = 600;
+constexpr float kFixedStep = 1.0f / 60.0f;
+constexpr float kBoxSize = 0.5f;
+constexpr float kSpeed = 10.0f;
+
+class PassCounter : public Component {
+public:
+    int enters = 0;
+    int exits = 0;
+    void OnContactStart(Collider&) override { ++enters; }
+    void OnContactEnd(Collider&) override { ++exits; }
+};
+
+class LanesRun {
+public:
+    explicit LanesRun(int n) : n_(n) { Build(); }
+
+    void Build() {
+        const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n_))));
+        const float halfSide = static_cast<float>(side) / 2.0f;
+        counter_ = nullptr;
+        engine_.LoadSceneNow("lanes", 0, [&](Scene& scene) {
+            for (int i = 0; i < n_; ++i) {
+                GameObject& box = scene.CreateObject("walker");
+                box.transform.localPosition = {-10.0f - static_cast<float>(i % 7),
+                                               static_cast<float>(i % side) - halfSide,
+                                               static_cast<float>(i / side) - halfSide};
+                box.AddComponent<Collider>().size = {kBoxSize, kBoxSize, kBoxSize};
+                box.AddComponent<Body>().velocity = {kSpeed, 0, 0};
+            }
+            GameObject& wall = scene.CreateObject("wall");
+            wall.AddComponent<Collider>().size = {10.0f, 2.0f * side, 2.0f * side};
+            counter_ = &wall.AddComponent<PassCounter>();
+        });
+        steps_ = 0;
+    }
+
+    PhysicsWorld& physics() { return engine_.activeScene()->physics(); }
+    bool Done() const { return steps_ >= kStepsPerRun; }
+    void Step() {
+        physics().Step(kFixedStep);
+        ++steps_;
+    }
+    // Tallies a finished run: every walker must enter and leave exactly once.
+    void Tally() {
+        ++runs_;
+        lastEnters_ = counter_->enters;
+        lastExits_ = counter_->exits;
+        if (lastEnters_ != n_ || lastExits_ != n_) ++badRuns_;
+    }
+    void Report(benchmark::State& state) const {
+        state.counters["enters"] = lastEnters_;
+        state.counters["exits"] = lastExits_;
+        state.counters["runs"] = runs_;
+        state.counters["bad_runs"] = badRuns_;
+        if (badRuns_ > 0) state.SkipWithError("a run did not see every walker enter and leave once");
+    }
+
+private:
+    int n_;
+    Engine engine_;
+    PassCounter* counter_ = nullptr;
+    int steps_ = 0;
+    int runs_ = 0;
+    int badRuns_ = 0;
+    int lastEnters_ = -1;
+    int lastExits_ = -1;
+};
+
+void RunLanes(benchmark::State& state, bool allPairs) {
+    const int n = static_cast<int>(state.range(0));
+    auto run = std::make_unique<LanesRun>(n);
+    run->physics().useBruteForce = allPairs;
+    for (auto _ : state) {
+        if (run->Done()) {
+            state.PauseTiming();
+            run->Tally();
+            run->Build();
+            run->physics().useBruteForce = allPairs;
+            state.ResumeTiming();
+        }
+        run->Step();
+    }
+    // Finish the run in progress outside the timing so its counts can be checked too. A large
+    // all-pairs run is finished by the grid search, which finds the same contacts much sooner.
+    if (allPairs && n > 2000) run->physics().useBruteForce = false;
+    while (!run->Done()) run->Step();
+    run->Tally();
+    run->Report(state);
+    state.SetItemsProcessed(state.iterations() * n);
+}
+
+void BM_Lanes(benchmark::State& state) { RunLanes(state, false); }
+void BM_LanesAllPairs(benchmark::State& state) { RunLanes(state, true); }
+
+}  // namespace
+
+BENCHMARK(BM_Lanes)->Arg(1000)->Iterations(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Lanes)->Arg(10000)->Iterations(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanesAllPairs)->Arg(1000)->Iterations(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanesAllPairs)->Arg(10000)->Iterations(30)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,536 @@
+#include "engine/physics.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "engine/scene.h"
+
+namespace engine {
+
+namespace {
+
+// Slot flags of the current contact pass.
+constexpr uint8_t kValid = 1;    // registered, alive and with a finite box
+constexpr uint8_t kBody = 2;     // a body sits on the object or an ancestor
+constexpr uint8_t kAligned = 4;  // the box's axes are exactly the world axes: its AABB is the box
+constexpr uint8_t kLarge = 8;    // too big for the grid: tested against everything by AABB
+
+// A box covering more grid cells than this is kept out of the grid.
+constexpr uint64_t kMaxCellsPerBox = 64;
+
+// Grid coordinates are packed 21 bits per axis. Far-away boxes clamp to the border cells, which
+// only makes those cells crowded; the pair test never depends on the packing being exact.
+constexpr int64_t kCoordLimit = (int64_t{1} << 20) - 1;
+
+int64_t CellCoord(float v, double invCell) {
+    double c = std::floor(static_cast<double>(v) * invCell);
+    if (c < -static_cast<double>(kCoordLimit)) return -kCoordLimit;
+    if (c > static_cast<double>(kCoordLimit)) return kCoordLimit;
+    return static_cast<int64_t>(c);
+}
+
+uint64_t PackCell(int64_t x, int64_t y, int64_t z) {
+    constexpr int64_t bias = int64_t{1} << 20;
+    return (static_cast<uint64_t>(x + bias) << 42) | (static_cast<uint64_t>(y + bias) << 21) |
+           static_cast<uint64_t>(z + bias);
+}
+
+uint64_t PairKey(uint32_t slotA, uint32_t slotB) {
+    uint64_t a = slotA + 1, b = slotB + 1;  // physics ids
+    return a < b ? (a << 32 | b) : (b << 32 | a);
+}
+
+bool AabbOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3& bhi) {
+    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z &&
+           blo.z <= ahi.z;
+}
+
+bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
+
+bool IsWorldAxis(const Vec3& a, int i) {
+    const float c[3] = {a.x, a.y, a.z};
+    for (int k = 0; k < 3; ++k)
+        if (c[k] != (k == i ? 1.0f : 0.0f)) return false;
+    return true;
+}
+
+// LSD radix sort of 64-bit keys, skipping the bytes every key shares (pair keys use few of them).
+void RadixSort(std::vector<uint64_t>& v, std::vector<uint64_t>& tmp) {
+    const size_t n = v.size();
+    if (n < 256) {
+        std::sort(v.begin(), v.end());
+        return;
+    }
+    uint32_t hist[8][256];
+    std::memset(hist, 0, sizeof hist);
+    for (uint64_t k : v)
+        for (int b = 0; b < 8; ++b) ++hist[b][(k >> (8 * b)) & 0xff];
+    tmp.resize(n);
+    uint64_t* src = v.data();
+    uint64_t* dst = tmp.data();
+    for (int b = 0; b < 8; ++b) {
+        uint32_t* h = hist[b];
+        if (h[(src[0] >> (8 * b)) & 0xff] == n) continue;  // every key has the same byte here
+        uint32_t sum = 0;
+        for (int i = 0; i < 256; ++i) {
+            uint32_t c = h[i];
+            h[i] = sum;
+            sum += c;
+        }
+        for (size_t i = 0; i < n; ++i) dst[h[(src[i] >> (8 * b)) & 0xff]++] = src[i];
+        std::swap(src, dst);
+    }
+    if (src != v.data()) std::memcpy(v.data(), src, n * sizeof(uint64_t));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// Collider and Body
+
+void Collider::Register() {
+    if (physicsId_ != 0 || !isActiveAndEnabled()) return;
+    scene().physics().AddCollider(*this);
+}
+
+void Collider::OnCreate() { Register(); }
+void Collider::OnActivated() { Register(); }
+
+void Collider::OnDeactivated() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+Collider::~Collider() {
+    if (world_) world_->RemoveCollider(*this);
+}
+
+Collider::WorldBox Collider::ComputeWorldBox() const {
+    const Transform& t = transform();
+    const Quat r = t.rotation();
+    const Vec3 s = t.lossyScale();
+    WorldBox b;
+    b.center = t.TransformPoint(center);
+    b.axis[0] = r.Rotate(Vec3{1, 0, 0});
+    b.axis[1] = r.Rotate(Vec3{0, 1, 0});
+    b.axis[2] = r.Rotate(Vec3{0, 0, 1});
+    b.half = {std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
+    return b;
+}
+
+void Body::OnCreate() {
+    if (!world_) scene().physics().AddBody(*this);
+}
+
+Body::~Body() {
+    if (world_) world_->RemoveBody(*this);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Registration
+
+PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
+
+PhysicsWorld::~PhysicsWorld() {
+    // Volumes and bodies outliving the world must not call back into it.
+    for (Entry& e : entries_)
+        if (Collider* c = e.collider.get(); c && c->world_ == this) {
+            c->world_ = nullptr;
+            c->physicsId_ = 0;
+        }
+    for (Ref<Body>& r : bodies_)
+        if (Body* b = r.get(); b && b->world_ == this) b->world_ = nullptr;
+}
+
+void PhysicsWorld::AddCollider(Collider& c) {
+    if (c.world_ == this && c.physicsId_ != 0) return;
+    if (c.world_) c.world_->RemoveCollider(c);
+    uint32_t slot;
+    if (!freeIds_.empty()) {
+        slot = freeIds_.back();
+        freeIds_.pop_back();
+    } else {
+        slot = static_cast<uint32_t>(entries_.size());
+        entries_.emplace_back();
+    }
+    Entry& e = entries_[slot];
+    e.collider = Ref<Collider>(&c);
+    e.object = Ref<GameObject>(&c.gameObject());
+    e.hasBody = false;
+    e.serial = ++nextSerial_;
+    e.contactCount = 0;
+    e.bodySeen.Reset();
+    c.physicsId_ = slot + 1;
+    c.world_ = this;
+}
+
+void PhysicsWorld::RemoveCollider(Collider& c) {
+    if (c.world_ != this || c.physicsId_ == 0) return;
+    const uint32_t id = c.physicsId_;
+    const uint32_t slot = id - 1;
+    if (entries_[slot].contactCount > 0) {
+        // The contacts end here without reports; partners lose their count of them.
+        auto gone = [&](uint64_t key) {
+            uint32_t lo = static_cast<uint32_t>(key >> 32), hi = static_cast<uint32_t>(key);
+            if (lo != id && hi != id) return false;
+            uint32_t other = (lo == id ? hi : lo) - 1;
+            if (entries_[other].contactCount > 0) --entries_[other].contactCount;
+            return true;
+        };
+        contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), gone), contacts_.end());
+    }
+    entries_[slot] = Entry{};
+    freeIds_.push_back(slot);
+    c.physicsId_ = 0;
+    c.world_ = nullptr;
+}
+
+void PhysicsWorld::AddBody(Body& b) {
+    if (b.world_ == this) return;
+    b.slot_ = static_cast<uint32_t>(bodies_.size());
+    bodies_.emplace_back(&b);
+    b.world_ = this;
+}
+
+void PhysicsWorld::RemoveBody(Body& b) {
+    if (b.world_ != this) return;
+    if (b.slot_ < bodies_.size() && bodies_[b.slot_] == &b) bodies_[b.slot_].Reset();
+    b.world_ = nullptr;
+    bodiesDirty_ = true;
+}
+
+void PhysicsWorld::CompactBodies() {
+    size_t out = 0;
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Body* b = bodies_[i].get();
+        if (!b || b->world_ != this) continue;
+        b->slot_ = static_cast<uint32_t>(out);
+        if (out != i) bodies_[out] = bodies_[i];
+        ++out;
+    }
+    bodies_.resize(out);
+    bodiesDirty_ = false;
+}
+
+bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
+    if (a.world_ != this || b.world_ != this || a.physicsId_ == 0 || b.physicsId_ == 0) return false;
+    return std::binary_search(contacts_.begin(), contacts_.end(), PairKey(a.physicsId_ - 1, b.physicsId_ - 1));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Bodies
+
+bool PhysicsWorld::HasBody(const GameObject& o) const {
+    for (const GameObject* g = &o; g; g = g->transform.parent())
+        for (const auto& comp : g->components())
+            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->enabled())
+                return true;
+    return false;
+}
+
+bool PhysicsWorld::EntryHasBody(Entry& e) {
+    const GameObject* obj = e.object.get();
+    if (!obj) return false;
+    // Most volumes keep the same body from step to step: confirm it without a component search.
+    if (const Body* b = e.bodySeen.get(); b && b->world_ == this && b->enabled()) {
+        const GameObject* owner = &b->gameObject();
+        for (const GameObject* g = obj; g; g = g->transform.parent())
+            if (g == owner) return true;
+    }
+    e.bodySeen.Reset();
+    for (const GameObject* g = obj; g; g = g->transform.parent())
+        for (const auto& comp : g->components())
+            if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->world_ == this && b->enabled()) {
+                e.bodySeen = Ref<Body>(b);
+                return true;
+            }
+    return false;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Narrow phase: separating axis test of two oriented boxes (the 3 + 3 face axes and the 9 edge
+// cross products). Touching counts as overlapping. The small epsilon on the absolute rotation terms
+// keeps nearly parallel edges, whose cross product is almost zero, from inventing a separation.
+
+bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b) {
+    constexpr float eps = 1e-6f;
+    float R[3][3], AR[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            R[i][j] = Dot(a.axis[i], b.axis[j]);
+            AR[i][j] = std::fabs(R[i][j]) + eps;
+        }
+    const Vec3 d = b.center - a.center;
+    const float t[3] = {Dot(d, a.axis[0]), Dot(d, a.axis[1]), Dot(d, a.axis[2])};
+    const float ha[3] = {a.half.x, a.half.y, a.half.z};
+    const float hb[3] = {b.half.x, b.half.y, b.half.z};
+    // Written as !(dist <= reach) so that a NaN anywhere reads as "apart".
+    for (int i = 0; i < 3; ++i) {
+        float ra = ha[i];
+        float rb = hb[0] * AR[i][0] + hb[1] * AR[i][1] + hb[2] * AR[i][2];
+        if (!(std::fabs(t[i]) <= ra + rb)) return false;
+    }
+    for (int j = 0; j < 3; ++j) {
+        float ra = ha[0] * AR[0][j] + ha[1] * AR[1][j] + ha[2] * AR[2][j];
+        float rb = hb[j];
+        float dist = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        if (!(std::fabs(dist) <= ra + rb)) return false;
+    }
+    // Axis a_i × b_j.
+    for (int i = 0; i < 3; ++i) {
+        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        for (int j = 0; j < 3; ++j) {
+            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            float ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
+            float rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
+            float dist = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+            if (!(std::fabs(dist) <= ra + rb)) return false;
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Broad phase
+
+void PhysicsWorld::PrepareBoxes() {
+    const size_t n = entries_.size();
+    boxes_.resize(n);
+    slots_.resize(n);
+    for (size_t i = 0; i < n; ++i) {
+        Entry& e = entries_[i];
+        SlotBox& s = slots_[i];
+        s.flags = 0;
+        s.object = nullptr;
+        Collider* c = e.collider.get();
+        if (e.serial == 0 || !c) continue;
+        Collider::WorldBox& b = boxes_[i];
+        b = c->ComputeWorldBox();
+        Vec3 ext;
+        ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y + std::fabs(b.axis[2].x) * b.half.z;
+        ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y + std::fabs(b.axis[2].y) * b.half.z;
+        ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y + std::fabs(b.axis[2].z) * b.half.z;
+        s.lo = b.center - ext;
+        s.hi = b.center + ext;
+        if (!Finite(s.lo) || !Finite(s.hi)) continue;  // a broken transform touches nothing
+        e.hasBody = EntryHasBody(e);
+        s.object = e.object.Address();
+        s.flags = kValid | (e.hasBody ? kBody : 0);
+        if (IsWorldAxis(b.axis[0], 0) && IsWorldAxis(b.axis[1], 1) && IsWorldAxis(b.axis[2], 2)) s.flags |= kAligned;
+    }
+}
+
+void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
+    out.clear();
+    const uint32_t n = static_cast<uint32_t>(slots_.size());
+    for (uint32_t i = 0; i < n; ++i) {
+        const SlotBox& a = slots_[i];
+        if (!(a.flags & kValid)) continue;
+        for (uint32_t j = i + 1; j < n; ++j) {
+            const SlotBox& b = slots_[j];
+            if (!(b.flags & kValid) || !((a.flags | b.flags) & kBody) || a.object == b.object) continue;
+            if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi)) continue;
+            if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[i], boxes_[j])) continue;
+            out.push_back(PairKey(i, j));
+        }
+    }
+}
+
+void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
+    out.clear();
+    const uint32_t n = static_cast<uint32_t>(slots_.size());
+
+    // Cell size from the median box: a typical box then covers one to eight cells.
+    extents_.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        const SlotBox& s = slots_[i];
+        if (!(s.flags & kValid)) continue;
+        Vec3 d = s.hi - s.lo;
+        extents_.push_back(std::max(d.x, std::max(d.y, d.z)));
+    }
+    if (extents_.size() < 2) return;
+    auto mid = extents_.begin() + extents_.size() / 2;
+    std::nth_element(extents_.begin(), mid, extents_.end());
+    double cell = 2.0 * static_cast<double>(*mid);
+    if (!(cell > 1e-6)) cell = 1.0;  // a scene of points: any cell size will do
+    const double inv = 1.0 / cell;
+
+    auto test = [&](uint32_t i, uint32_t j) -> bool {
+        const SlotBox& a = slots_[i];
+        const SlotBox& b = slots_[j];
+        if (!((a.flags | b.flags) & kBody) || a.object == b.object) return false;
+        if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi)) return false;
+        return true;
+    };
+    auto narrow = [&](uint32_t i, uint32_t j) -> bool {
+        return ((slots_[i].flags & slots_[j].flags) & kAligned) || Overlap(boxes_[i], boxes_[j]);
+    };
+
+    // Grid entries: one per covered cell of each ordinary box.
+    large_.clear();
+    cells_.clear();
+    for (uint32_t i = 0; i < n; ++i) {
+        SlotBox& s = slots_[i];
+        if (!(s.flags & kValid)) continue;
+        const int64_t x0 = CellCoord(s.lo.x, inv), x1 = CellCoord(s.hi.x, inv);
+        const int64_t y0 = CellCoord(s.lo.y, inv), y1 = CellCoord(s.hi.y, inv);
+        const int64_t z0 = CellCoord(s.lo.z, inv), z1 = CellCoord(s.hi.z, inv);
+        const uint64_t count = static_cast<uint64_t>(x1 - x0 + 1) * static_cast<uint64_t>(y1 - y0 + 1) *
+                               static_cast<uint64_t>(z1 - z0 + 1);
+        if (count > kMaxCellsPerBox) {
+            s.flags |= kLarge;
+            large_.push_back(i);
+            continue;
+        }
+        for (int64_t x = x0; x <= x1; ++x)
+            for (int64_t y = y0; y <= y1; ++y)
+                for (int64_t z = z0; z <= z1; ++z) cells_.push_back({PackCell(x, y, z), i});
+    }
+
+    // Group the entries by cell with a counting sort on a hash of the cell (stable, so slots stay
+    // in ascending order inside a bucket). Distinct cells sharing a bucket are told apart by key.
+    if (!cells_.empty()) {
+        int bits = 4;
+        while ((size_t{1} << bits) < cells_.size() * 2) ++bits;
+        const size_t buckets = size_t{1} << bits;
+        bucketStart_.assign(buckets + 1, 0);
+        auto bucketOf = [&](uint64_t key) {
+            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
+        };
+        for (const CellEntry& c : cells_) ++bucketStart_[bucketOf(c.cell) + 1];
+        for (size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
+        cellsSorted_.resize(cells_.size());
+        {
+            // bucketStart_[b] is used as the write cursor, then restored from the next bucket.
+            for (const CellEntry& c : cells_) cellsSorted_[bucketStart_[bucketOf(c.cell)]++] = c;
+            for (size_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
+            bucketStart_[0] = 0;
+        }
+        for (size_t b = 0; b < buckets; ++b) {
+            const uint32_t begin = bucketStart_[b], end = bucketStart_[b + 1];
+            if (end - begin < 2) continue;
+            for (uint32_t p = begin; p < end; ++p) {
+                const CellEntry& cp = cellsSorted_[p];
+                for (uint32_t q = p + 1; q < end; ++q) {
+                    const CellEntry& cq = cellsSorted_[q];
+                    if (cq.cell != cp.cell || !test(cp.slot, cq.slot)) continue;
+                    // Both boxes share every cell their overlap covers: only the cell holding the
+                    // overlap's lowest corner reports the pair.
+                    const SlotBox& a = slots_[cp.slot];
+                    const SlotBox& c = slots_[cq.slot];
+                    const uint64_t corner = PackCell(CellCoord(std::max(a.lo.x, c.lo.x), inv),
+                                                     CellCoord(std::max(a.lo.y, c.lo.y), inv),
+                                                     CellCoord(std::max(a.lo.z, c.lo.z), inv));
+                    if (corner != cp.cell) continue;
+                    if (narrow(cp.slot, cq.slot)) out.push_back(PairKey(cp.slot, cq.slot));
+                }
+            }
+        }
+    }
+
+    // Large boxes against everything else (and each other once).
+    for (size_t k = 0; k < large_.size(); ++k) {
+        const uint32_t l = large_[k];
+        for (uint32_t j = 0; j < n; ++j) {
+            const uint8_t f = slots_[j].flags;
+            if (!(f & kValid) || j == l) continue;
+            if ((f & kLarge) && j < l) continue;  // that pair was tested from j's side
+            if (test(l, j) && narrow(l, j)) out.push_back(PairKey(l, j));
+        }
+    }
+
+    RadixSort(out, sortTmp_);
+    // Cells clamped at the border of the packed range can meet a pair twice.
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+}
+
+// ---------------------------------------------------------------------------------------------
+// The contact pass
+
+bool PhysicsWorld::StillRegistered(uint32_t slot, uint64_t serial) const {
+    return slot < entries_.size() && entries_[slot].serial == serial && entries_[slot].collider.Alive();
+}
+
+void PhysicsWorld::DeliverTo(const Report& r, bool toA, bool start, std::vector<Ref<Component>>& scratch) {
+    auto bothThere = [&] { return StillRegistered(r.slotA, r.serialA) && StillRegistered(r.slotB, r.serialB); };
+    if (!bothThere()) return;
+    Collider* self = toA ? r.a.get() : r.b.get();
+    // Components may be added or removed by the reports themselves: walk a snapshot of Refs.
+    scratch.clear();
+    for (const auto& comp : self->gameObject().components()) scratch.emplace_back(comp.get());
+    for (const Ref<Component>& ref : scratch) {
+        if (!bothThere()) return;
+        Component* comp = ref.get();
+        if (!comp || !comp->created()) continue;
+        Collider& other = toA ? *r.b : *r.a;
+        if (start)
+            comp->OnContactStart(other);
+        else
+            comp->OnContactEnd(other);
+    }
+}
+
+void PhysicsWorld::Deliver(const Report& r, bool start, std::vector<Ref<Component>>& scratch) {
+    DeliverTo(r, true, start, scratch);
+    DeliverTo(r, false, start, scratch);
+}
+
+void PhysicsWorld::Step(float dt) {
+    if (bodiesDirty_) CompactBodies();
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        Body* b = bodies_[i].get();
+        if (!b || b->world_ != this || !b->isActiveAndEnabled()) continue;
+        if (b->velocity == Vec3{}) continue;
+        b->transform().Translate(b->velocity * dt);
+    }
+
+    PrepareBoxes();
+    if (useBruteForce)
+        FindPairsBrute(pairs_);
+    else
+        FindPairs(pairs_);
+
+    // Diff the sorted pair lists: new keys start, vanished keys end.
+    std::vector<Report> starts, ends;
+    starts.swap(starts_);
+    ends.swap(ends_);
+    starts.clear();
+    ends.clear();
+    auto report = [&](uint64_t key) {
+        const uint32_t a = static_cast<uint32_t>(key >> 32) - 1, b = static_cast<uint32_t>(key) - 1;
+        return Report{entries_[a].collider, entries_[b].collider, a, b, entries_[a].serial, entries_[b].serial};
+    };
+    {
+        size_t i = 0, j = 0;
+        while (i < pairs_.size() || j < contacts_.size()) {
+            if (j == contacts_.size() || (i < pairs_.size() && pairs_[i] < contacts_[j])) {
+                starts.push_back(report(pairs_[i++]));
+            } else if (i == pairs_.size() || contacts_[j] < pairs_[i]) {
+                ends.push_back(report(contacts_[j++]));
+            } else {
+                ++i;
+                ++j;
+            }
+        }
+    }
+    contacts_.swap(pairs_);
+    if (!starts.empty() || !ends.empty()) {
+        for (Entry& e : entries_) e.contactCount = 0;
+        for (uint64_t key : contacts_) {
+            ++entries_[static_cast<uint32_t>(key >> 32) - 1].contactCount;
+            ++entries_[static_cast<uint32_t>(key) - 1].contactCount;
+        }
+    }
+
+    std::vector<Ref<Component>> scratch;
+    for (const Report& r : starts) Deliver(r, true, scratch);
+    for (const Report& r : ends) Deliver(r, false, scratch);
+
+    starts.clear();
+    ends.clear();
+    starts_.swap(starts);
+    ends_.swap(ends);
+}
+
+}  // namespace engine

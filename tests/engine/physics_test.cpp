@@ -1,0 +1,576 @@
+// Trigger volumes, bodies and contact reports: the behaviour the enemies, the attack box and the
+// summon hit boxes rely on.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/physics.h"
+
+namespace {
+
+using namespace engine;
+
+using Log = std::vector<std::string>;
+
+// Writes every report its object receives as "start owner<-other" / "end owner<-other".
+class ContactLog : public Component {
+public:
+    explicit ContactLog(Log* log) : log_(log) {}
+    void OnContactStart(Collider& other) override { Write("start", other); }
+    void OnContactEnd(Collider& other) override { Write("end", other); }
+    int starts = 0;
+    int ends = 0;
+
+private:
+    void Write(const char* what, Collider& other) {
+        (std::string(what) == "start" ? starts : ends)++;
+        log_->push_back(std::string(what) + " " + gameObject().name + "<-" + other.gameObject().name);
+    }
+    Log* log_;
+};
+
+constexpr float kStep = 0.02f;
+
+class PhysicsTest : public ::testing::Test {
+protected:
+    PhysicsTest() { engine.time().fixedDeltaTime = kStep; }
+
+    // Builds the scene; `build` adds the objects.
+    Scene& Load(const std::function<void(Scene&)>& build) {
+        scene = &engine.LoadSceneNow("physics", 0, build);
+        return *scene;
+    }
+    // One frame holding exactly one fixed step.
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) engine.Tick(kStep);
+    }
+
+    GameObject& Box(Scene& s, const std::string& name, Vec3 pos, Vec3 size = {1, 1, 1}, bool body = false,
+                    Vec3 velocity = {}) {
+        GameObject& o = s.CreateObject(name);
+        o.transform.localPosition = pos;
+        o.AddComponent<Collider>().size = size;
+        if (body) o.AddComponent<Body>().velocity = velocity;
+        o.AddComponent<ContactLog>(&log);
+        return o;
+    }
+
+    Engine engine;
+    Scene* scene = nullptr;
+    Log log;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Starts and ends through the frame loop
+
+TEST_F(PhysicsTest, WalkerThroughVolumeStartsOnceAndEndsOnce) {
+    GameObject* walker = nullptr;
+    GameObject* gate = nullptr;
+    Load([&](Scene& s) {
+        gate = &Box(s, "gate", {0, 0, 0});
+        // 10 units/s, 0.2 per step: the faces meet after 2.1 units (step 11) and part after 4.1 (step 21).
+        walker = &Box(s, "walker", {-3.1f, 0, 0}, {1, 1, 1}, true, {10, 0, 0});
+    });
+    Frames(10);
+    EXPECT_TRUE(log.empty());
+    EXPECT_NEAR(walker->transform.position().x, -1.1f, 1e-4f);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-walker", "start walker<-gate"}));
+    EXPECT_TRUE(scene->physics().Touching(*gate->GetComponent<Collider>(), *walker->GetComponent<Collider>()));
+    EXPECT_EQ(scene->physics().ContactCount(), 1u);
+    log.clear();
+    Frames(9);
+    EXPECT_TRUE(log.empty()) << "staying inside reports nothing";
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-walker", "end walker<-gate"}));
+    EXPECT_EQ(scene->physics().ContactCount(), 0u);
+    log.clear();
+    Frames(20);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsTest, BodyMovesItsObjectAndChildrenEachFixedStep) {
+    GameObject* root = nullptr;
+    GameObject* child = nullptr;
+    Load([&](Scene& s) {
+        root = &s.CreateObject("enemy");
+        root->transform.localPosition = {1, 2, 3};
+        root->AddComponent<Body>().velocity = {0, 0, -5};
+        child = &s.CreateObject("model", root);
+        child->transform.localPosition = {0, 1, 0};
+    });
+    Frames(4);
+    EXPECT_NEAR(root->transform.position().z, 3 - 5 * 4 * kStep, 1e-5f);
+    EXPECT_NEAR(child->transform.position().y, 3, 1e-6f);
+    EXPECT_NEAR(child->transform.position().z, 3 - 5 * 4 * kStep, 1e-5f);
+}
+
+// Which combinations of bodies make a contact between two overlapping volumes.
+struct BodyCase {
+    const char* name;
+    bool bodyOnA, bodyOnB, bodyOnParentOfB;
+    bool contact;
+};
+
+class BodyRequirement : public PhysicsTest, public ::testing::WithParamInterface<BodyCase> {};
+
+TEST_P(BodyRequirement, ContactNeedsABodyOnAtLeastOneSide) {
+    const BodyCase& c = GetParam();
+    Load([&](Scene& s) {
+        Box(s, "a", {0, 0, 0}, {1, 1, 1}, c.bodyOnA);
+        GameObject& holder = s.CreateObject("holder");
+        if (c.bodyOnParentOfB) holder.AddComponent<Body>();
+        GameObject& b = s.CreateObject("b", &holder);
+        b.transform.localPosition = {0.5f, 0, 0};
+        b.AddComponent<Collider>();
+        if (c.bodyOnB) b.AddComponent<Body>();
+        b.AddComponent<ContactLog>(&log);
+    });
+    Frames(3);
+    EXPECT_EQ(scene->physics().ContactCount(), c.contact ? 1u : 0u);
+    EXPECT_EQ(log.size(), c.contact ? 2u : 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, BodyRequirement,
+                         ::testing::Values(BodyCase{"TwoStaticVolumes", false, false, false, false},
+                                           BodyCase{"BodyOnFirst", true, false, false, true},
+                                           BodyCase{"BodyOnSecond", false, true, false, true},
+                                           BodyCase{"BodiesOnBoth", true, true, false, true},
+                                           BodyCase{"BodyOnAncestor", false, false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, TwoVolumesOfOneObjectNeverTouchEachOther) {
+    Load([&](Scene& s) {
+        GameObject& o = Box(s, "double", {0, 0, 0}, {1, 1, 1}, true);
+        o.AddComponent<Collider>().center = {0.3f, 0, 0};
+    });
+    Frames(3);
+    EXPECT_EQ(scene->physics().ContactCount(), 0u);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_F(PhysicsTest, BodyDisabledEndsItsContactsWithReports) {
+    GameObject* walker = nullptr;
+    Load([&](Scene& s) {
+        Box(s, "gate", {0, 0, 0});
+        walker = &Box(s, "walker", {0.5f, 0, 0}, {1, 1, 1}, true);
+    });
+    Frames(1);
+    ASSERT_EQ(log.size(), 2u);
+    log.clear();
+    // Without a body the pair is two static volumes: the contact ends like any other.
+    walker->GetComponent<Body>()->SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-walker", "end walker<-gate"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Deactivation, reactivation, destruction
+
+enum class Switch { Object, Parent, ColliderComponent };
+
+struct SwitchCase {
+    const char* name;
+    Switch how;
+};
+
+class Deactivation : public PhysicsTest, public ::testing::WithParamInterface<SwitchCase> {
+protected:
+    void SetActive(bool on) {
+        switch (GetParam().how) {
+            case Switch::Object: walker->SetActive(on); break;
+            case Switch::Parent: holder->SetActive(on); break;
+            case Switch::ColliderComponent: walker->GetComponent<Collider>()->SetEnabled(on); break;
+        }
+    }
+    void Build() {
+        Load([&](Scene& s) {
+            gate = &Box(s, "gate", {0, 0, 0});
+            holder = &s.CreateObject("holder");
+            walker = &s.CreateObject("walker", holder);
+            walker->transform.localPosition = {0.5f, 0, 0};
+            walker->AddComponent<Collider>();
+            walker->AddComponent<Body>();
+            walker->AddComponent<ContactLog>(&log);
+        });
+    }
+    GameObject* gate = nullptr;
+    GameObject* holder = nullptr;
+    GameObject* walker = nullptr;
+};
+
+TEST_P(Deactivation, DropsContactsSilentlyAndReportsAfreshOnReactivation) {
+    Build();
+    Frames(1);
+    ASSERT_EQ(log, (Log{"start gate<-walker", "start walker<-gate"}));
+    log.clear();
+
+    SetActive(false);
+    EXPECT_EQ(scene->physics().ContactCount(), 0u) << "the contact goes at once";
+    Frames(5);
+    EXPECT_TRUE(log.empty()) << "no end report for a deactivated volume";
+
+    SetActive(true);
+    EXPECT_TRUE(log.empty()) << "fresh starts come with the next contact pass";
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-walker", "start walker<-gate"}));
+    log.clear();
+    Frames(5);
+    EXPECT_TRUE(log.empty());
+}
+
+TEST_P(Deactivation, ReactivatedAwayFromTheVolumeReportsNothing) {
+    Build();
+    Frames(1);
+    log.clear();
+    SetActive(false);
+    walker->transform.SetPosition({5, 0, 0});
+    SetActive(true);
+    Frames(3);
+    EXPECT_TRUE(log.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, Deactivation,
+                         ::testing::Values(SwitchCase{"Object", Switch::Object}, SwitchCase{"Parent", Switch::Parent},
+                                           SwitchCase{"ColliderComponent", Switch::ColliderComponent}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(PhysicsTest, DestroyedVolumeTakesPartUntilRemovedThenDropsContactsSilently) {
+    GameObject* gate = nullptr;
+    GameObject* walker = nullptr;
+    Load([&](Scene& s) {
+        gate = &Box(s, "gate", {0, 0, 0});
+        walker = &Box(s, "walker", {-0.5f, 0, 0}, {1, 1, 1}, true, {10, 0, 0});
+    });
+    // Destruction waits for the end of the frame: the contact pass still sees the walker.
+    scene->Destroy(walker);
+    scene->physics().Step(kStep);
+    EXPECT_EQ(log, (Log{"start gate<-walker", "start walker<-gate"}));
+    log.clear();
+    Frames(1);
+    EXPECT_EQ(scene->FindByName("walker", true), nullptr);
+    EXPECT_EQ(scene->physics().ContactCount(), 0u);
+    Frames(3);
+    EXPECT_TRUE(log.empty()) << "the gate hears no end for a destroyed walker";
+    EXPECT_EQ(gate->GetComponent<ContactLog>()->ends, 0);
+}
+
+TEST_F(PhysicsTest, SlotOfARemovedVolumeIsReusedWithoutInheritingItsContacts) {
+    GameObject* gate = nullptr;
+    Load([&](Scene& s) {
+        gate = &Box(s, "gate", {0, 0, 0});
+        Box(s, "first", {0.5f, 0, 0}, {1, 1, 1}, true);
+    });
+    Frames(1);
+    scene->Destroy(scene->FindByName("first"));
+    Frames(1);
+    log.clear();
+    // The newcomer is far away: it must not be taken for the one that stood inside.
+    GameObject& second = Box(*scene, "second", {50, 0, 0}, {1, 1, 1}, true);
+    Frames(2);
+    EXPECT_FALSE(scene->physics().Touching(*gate->GetComponent<Collider>(), *second.GetComponent<Collider>()));
+    EXPECT_TRUE(log.empty());
+    second.transform.SetPosition({0.5f, 0, 0});
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-second", "start second<-gate"}));
+}
+
+// ---------------------------------------------------------------------------------------------
+// Reports changing the scene while they are delivered
+
+// On a start, deactivates the object named `target` (maybe its own).
+class DeactivateOnStart : public Component {
+public:
+    DeactivateOnStart(Scene* s, std::string target) : scene_(s), target_(std::move(target)) {}
+    void OnContactStart(Collider&) override {
+        if (GameObject* o = scene_->FindByName(target_)) o->SetActive(false);
+    }
+
+private:
+    Scene* scene_;
+    std::string target_;
+};
+
+TEST_F(PhysicsTest, VolumeDeactivatedByAReportGetsNoFurtherReports) {
+    Load([&](Scene& s) {
+        GameObject& gate = Box(s, "gate", {0, 0, 0});
+        gate.AddComponent<DeactivateOnStart>(&s, "second");
+        Box(s, "first", {0.6f, 0, 0}, {1, 1, 1}, true);
+        Box(s, "second", {-0.6f, 0, 0}, {1, 1, 1}, true);  // clear of "first"
+    });
+    Frames(1);
+    // The gate's first report removes "second": the report about it never goes out.
+    EXPECT_EQ(log, (Log{"start gate<-first", "start first<-gate"}));
+    EXPECT_EQ(scene->physics().ContactCount(), 1u);
+    log.clear();
+    scene->FindByName("second", true)->SetActive(true);
+    Frames(1);
+    // The fresh start reaches the gate's log, then the gate's remover takes "second" away again
+    // before its own side hears of it.
+    EXPECT_EQ(log, (Log{"start gate<-second"}));
+}
+
+TEST_F(PhysicsTest, VolumeDeactivatingItselfStopsItsOwnRemainingReports) {
+    Load([&](Scene& s) {
+        GameObject& gate = s.CreateObject("gate");
+        gate.AddComponent<Collider>();
+        gate.AddComponent<DeactivateOnStart>(&s, "gate");
+        gate.AddComponent<ContactLog>(&log);  // after the remover: never reached
+        Box(s, "walker", {0.5f, 0, 0}, {1, 1, 1}, true);
+    });
+    Frames(1);
+    EXPECT_TRUE(log.empty());
+    EXPECT_EQ(scene->physics().ContactCount(), 0u);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Order
+
+TEST_F(PhysicsTest, ReportsFollowRegistrationOrderAndStartsPrecedeEnds) {
+    auto run = [&](Log& firstStep, Log& secondStep) {
+        log.clear();
+        Load([&](Scene& s) {
+            Box(s, "gate", {0, 0, 0}, {10, 10, 10});
+            // Walkers clear of each other at the gate's faces, 0.1 units a step.
+            Box(s, "leaver", {5.35f, 0, 0}, {1, 1, 1}, true, {5, 0, 0});     // in, then out
+            Box(s, "w1", {-5.55f, 3, 3}, {1, 1, 1}, true, {5, 0, 0});        // in at once
+            Box(s, "w2", {3, -5.55f, -3}, {1, 1, 1}, true, {0, 5, 0});       // in at once
+            Box(s, "w3", {-3, 0, 5.55f}, {1, 1, 1}, true, {0, 0, -5});       // in at once
+            Box(s, "late", {3, 5.65f, 3}, {1, 1, 1}, true, {0, -5, 0});      // in at the second step
+        });
+        Frames(1);
+        firstStep = log;
+        log.clear();
+        Frames(1);
+        secondStep = log;
+    };
+    Log a1, a2, b1, b2;
+    run(a1, a2);
+    EXPECT_EQ(a1, (Log{"start gate<-leaver", "start leaver<-gate", "start gate<-w1", "start w1<-gate",
+                       "start gate<-w2", "start w2<-gate", "start gate<-w3", "start w3<-gate"}));
+    // The later pair starts first, though the ending pair sorts before it.
+    EXPECT_EQ(a2, (Log{"start gate<-late", "start late<-gate", "end gate<-leaver", "end leaver<-gate"}));
+    run(b1, b2);
+    EXPECT_EQ(a1, b1);
+    EXPECT_EQ(a2, b2);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Boxes: shape from the transform, separating axis test
+
+Collider::WorldBox MakeBox(Vec3 c, Quat r, Vec3 half) {
+    Collider::WorldBox b;
+    b.center = c;
+    b.axis[0] = r.Rotate({1, 0, 0});
+    b.axis[1] = r.Rotate({0, 1, 0});
+    b.axis[2] = r.Rotate({0, 0, 1});
+    b.half = half;
+    return b;
+}
+
+Vec3 AabbHalf(const Collider::WorldBox& b) {
+    auto e = [&](float Vec3::*m) {
+        return std::fabs(b.axis[0].*m) * b.half.x + std::fabs(b.axis[1].*m) * b.half.y + std::fabs(b.axis[2].*m) * b.half.z;
+    };
+    return {e(&Vec3::x), e(&Vec3::y), e(&Vec3::z)};
+}
+
+bool AabbsOverlap(const Collider::WorldBox& a, const Collider::WorldBox& b) {
+    Vec3 ha = AabbHalf(a), hb = AabbHalf(b), d = b.center - a.center;
+    return std::fabs(d.x) <= ha.x + hb.x && std::fabs(d.y) <= ha.y + hb.y && std::fabs(d.z) <= ha.z + hb.z;
+}
+
+struct OverlapCase {
+    const char* name;
+    Vec3 ca;
+    Quat ra;
+    Vec3 ha;
+    Vec3 cb;
+    Quat rb;
+    Vec3 hb;
+    bool overlap;
+};
+
+class BoxOverlap : public ::testing::TestWithParam<OverlapCase> {};
+
+TEST_P(BoxOverlap, MatchesTheGeometry) {
+    const OverlapCase& c = GetParam();
+    auto a = MakeBox(c.ca, c.ra, c.ha), b = MakeBox(c.cb, c.rb, c.hb);
+    EXPECT_EQ(PhysicsWorld::Overlap(a, b), c.overlap);
+    EXPECT_EQ(PhysicsWorld::Overlap(b, a), c.overlap) << "the test is symmetric";
+}
+
+const Vec3 kHalf{0.5f, 0.5f, 0.5f};
+const Quat kNone = Quat::Identity();
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, BoxOverlap,
+    ::testing::Values(
+        OverlapCase{"Identical", {0, 0, 0}, kNone, kHalf, {0, 0, 0}, kNone, kHalf, true},
+        OverlapCase{"OneInsideTheOther", {0, 0, 0}, kNone, {3, 3, 3}, {1, 1, 1}, Quat::Euler(10, 20, 30), {0.1f, 0.1f, 0.1f}, true},
+        OverlapCase{"FacesTouching", {0, 0, 0}, kNone, kHalf, {1, 0, 0}, kNone, kHalf, true},
+        OverlapCase{"FacesApart", {0, 0, 0}, kNone, kHalf, {1.001f, 0, 0}, kNone, kHalf, false},
+        OverlapCase{"EdgesTouchingDiagonally", {0, 0, 0}, kNone, kHalf, {1, 1, 0}, kNone, kHalf, true},
+        OverlapCase{"QuarterTurnIsStillAligned", {0, 0, 0}, Quat::Euler(0, 90, 0), {2, 0.5f, 0.5f}, {0, 0, 2.4f}, kNone, kHalf, true},
+        OverlapCase{"QuarterTurnApart", {0, 0, 0}, Quat::Euler(0, 90, 0), {2, 0.5f, 0.5f}, {2.4f, 0, 0}, kNone, kHalf, false},
+        // A diamond (45° about z) reaches √½ along x and y, but its slanted face keeps a box at
+        // (1.1, 1.1) away although their bounding boxes overlap.
+        OverlapCase{"DiamondCornerGap", {0, 0, 0}, Quat::Euler(0, 0, 45), kHalf, {1.1f, 1.1f, 0}, kNone, kHalf, false},
+        OverlapCase{"DiamondTipInside", {0, 0, 0}, Quat::Euler(0, 0, 45), kHalf, {1.15f, 0, 0}, kNone, kHalf, true},
+        OverlapCase{"LongRotatedBarReaches", {0, 0, 0}, Quat::Euler(0, 0, 45), {3, 0.1f, 0.1f}, {2, 2, 0}, kNone, kHalf, true},
+        OverlapCase{"ZeroThicknessPlaneInside", {0, 0, 0}, kNone, {1, 1, 0}, {0, 0, 0.4f}, kNone, kHalf, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Two ridges crossing at right angles (one box turned 45° about z, the other 45° about x, ridge
+// pointing at ridge) are kept apart only by the cross product of their edges. Turning the whole
+// pair makes the bounding boxes overlap, so only the edge axes can tell.
+TEST(PhysicsBoxes, CrossedRidgesAreSeparatedOnlyByTheirEdgeAxis) {
+    const Quat turn = Quat::Euler(30, 20, 10);
+    const float ridge = std::sqrt(0.5f);  // half a unit cube's diagonal
+    for (float gap : {0.05f, -0.05f}) {
+        Vec3 offset{0, 2 * ridge + gap, 0};
+        auto a = MakeBox({0, 0, 0}, turn * Quat::Euler(0, 0, 45), kHalf);
+        auto b = MakeBox(turn.Rotate(offset), turn * Quat::Euler(45, 0, 0), kHalf);
+        ASSERT_TRUE(AabbsOverlap(a, b));
+        EXPECT_EQ(PhysicsWorld::Overlap(a, b), gap < 0) << "gap " << gap;
+    }
+}
+
+TEST_F(PhysicsTest, WorldBoxFollowsParentScaleRotationAndCentre) {
+    Collider* col = nullptr;
+    Load([&](Scene& s) {
+        GameObject& parent = s.CreateObject("player");
+        parent.transform.localPosition = {10, 0, 0};
+        parent.transform.localRotation = Quat::Euler(0, 90, 0);
+        parent.transform.localScale = {2, 2, 2};
+        GameObject& box = s.CreateObject("hitbox", &parent);
+        box.transform.localScale = {1, 3, -1};
+        col = &box.AddComponent<Collider>();
+        col->center = {0, 0, 1};
+        col->size = {1, 1, 2};
+    });
+    auto b = col->ComputeWorldBox();
+    // Forward (+z) turned 90° about y is +x; the centre sits 1 × (-1) × 2 units along it.
+    EXPECT_NEAR(b.center.x, 8, 1e-5f);
+    EXPECT_NEAR(b.center.y, 0, 1e-5f);
+    EXPECT_NEAR(b.center.z, 0, 1e-5f);
+    EXPECT_NEAR(b.half.x, 1, 1e-6f);
+    EXPECT_NEAR(b.half.y, 3, 1e-6f);
+    EXPECT_NEAR(b.half.z, 2, 1e-6f);
+    EXPECT_NEAR(b.axis[2].x, 1, 1e-6f);
+}
+
+TEST_F(PhysicsTest, RotatedVolumesReportOnlyWhenTheBoxesMeet) {
+    GameObject* walker = nullptr;
+    Load([&](Scene& s) {
+        GameObject& diamond = Box(s, "diamond", {0, 0, 0});
+        diamond.transform.localRotation = Quat::Euler(0, 0, 45);
+        // Walking down the diagonal towards the slanted face: the bounding boxes meet well before.
+        walker = &Box(s, "walker", {1.5f, 1.5f, 0}, {1, 1, 1}, true, {-2.5f, -2.5f, 0});
+    });
+    // The walker's near corner, at (1 - 0.05k, 1 - 0.05k), reaches the diamond's face x + y = √½ at
+    // step 13; the bounding boxes meet at step 6 already.
+    int firstStart = -1;
+    for (int k = 1; k <= 20 && firstStart < 0; ++k) {
+        Frames(1);
+        if (!log.empty()) firstStart = k;
+    }
+    EXPECT_EQ(firstStart, 13);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The grid against the all-pairs search
+
+struct RandomScene {
+    Engine engine;
+    Scene* scene = nullptr;
+    Log log;
+
+    RandomScene(uint32_t seed, bool brute) {
+        engine.time().fixedDeltaTime = kStep;
+        std::mt19937 rng(seed);
+        auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+        scene = &engine.LoadSceneNow("oracle", 0, [&](Scene& s) {
+            for (int i = 0; i < 300; ++i) {
+                GameObject& o = s.CreateObject("o" + std::to_string(i));
+                o.transform.localPosition = {uni(-20, 20), uni(-20, 20), uni(-20, 20)};
+                if (uni(0, 1) < 0.4f) o.transform.localRotation = Quat::Euler(uni(0, 360), uni(0, 360), uni(0, 360));
+                float roll = uni(0, 1);
+                float scale = roll < 0.05f ? uni(10, 30) : (roll < 0.3f ? uni(2, 5) : uni(0.1f, 1.5f));
+                Collider& c = o.AddComponent<Collider>();
+                c.size = {scale * uni(0.3f, 1), scale * uni(0.3f, 1), scale * uni(0.3f, 1)};
+                if (uni(0, 1) < 0.1f) o.AddComponent<Collider>().center = {uni(-2, 2), 0, 0};  // a second volume
+                if (uni(0, 1) < 0.6f)
+                    o.AddComponent<Body>().velocity = {uni(-8, 8), uni(-8, 8), uni(-8, 8)};
+                if (uni(0, 1) < 0.1f) {
+                    GameObject& child = s.CreateObject(o.name + "c", &o);
+                    child.transform.localPosition = {uni(-1, 1), uni(-1, 1), uni(-1, 1)};
+                    child.AddComponent<Collider>();
+                    child.AddComponent<ContactLog>(&log);
+                }
+                o.AddComponent<ContactLog>(&log);
+            }
+        });
+        scene->physics().useBruteForce = brute;
+    }
+};
+
+TEST(PhysicsGrid, AgreesWithAllPairsSearchOnARandomScene) {
+    for (uint32_t seed : {1u, 2u, 3u}) {
+        RandomScene grid(seed, false), brute(seed, true);
+        size_t peak = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            grid.engine.Tick(kStep);
+            brute.engine.Tick(kStep);
+            ASSERT_EQ(grid.scene->physics().ContactCount(), brute.scene->physics().ContactCount())
+                << "seed " << seed << " frame " << frame;
+            ASSERT_EQ(grid.log, brute.log) << "seed " << seed << " frame " << frame;
+            peak = std::max(peak, grid.scene->physics().ContactCount());
+        }
+        // The scene is only a check if it is crowded enough to have many contacts coming and going.
+        EXPECT_GT(peak, 30u) << "seed " << seed;
+        EXPECT_GT(grid.log.size(), 200u) << "seed " << seed;
+    }
+}
+
+TEST(PhysicsGrid, AgreesWithAllPairsSearchWhenEverythingIsInOneCell) {
+    // Same-size boxes piled in one spot, plus a far-off stray beyond the grid's packed range.
+    auto build = [](Engine& e, bool brute, Log& log) {
+        e.time().fixedDeltaTime = kStep;
+        Scene& s = e.LoadSceneNow("pile", 0, [&](Scene& sc) {
+            for (int i = 0; i < 40; ++i) {
+                GameObject& o = sc.CreateObject("p" + std::to_string(i));
+                o.transform.localPosition = {0.01f * i, 0, 0};
+                o.AddComponent<Collider>();
+                if (i % 2 == 0) o.AddComponent<Body>().velocity = {static_cast<float>(i % 5), 0, 0};
+                o.AddComponent<ContactLog>(&log);
+            }
+            GameObject& far = sc.CreateObject("far");
+            far.transform.localPosition = {1e7f, -1e7f, 3e6f};
+            far.AddComponent<Collider>();
+            far.AddComponent<Body>();
+            far.AddComponent<ContactLog>(&log);
+        });
+        s.physics().useBruteForce = brute;
+        return &s;
+    };
+    Engine eg, eb;
+    Log lg, lb;
+    Scene* g = build(eg, false, lg);
+    Scene* b = build(eb, true, lb);
+    for (int frame = 0; frame < 60; ++frame) {
+        eg.Tick(kStep);
+        eb.Tick(kStep);
+        ASSERT_EQ(g->physics().ContactCount(), b->physics().ContactCount()) << "frame " << frame;
+        ASSERT_EQ(lg, lb) << "frame " << frame;
+    }
+    EXPECT_GT(lg.size(), 100u);
+}
+
+}  // namespace
