@@ -1,0 +1,22 @@
+#include "game/effects/ButtonBounce.h"
+
+#include "engine/ui.h"
+
+void ButtonBounce::OnStart() {
+    originalScale = transform().localScale;
+    if (auto* button = GetComponent<engine::Button>()) {
+        engine::Ref<ButtonBounce> self(this);
+        button->onClick.AddListener([self] {
+            if (ButtonBounce* bounce = self.get()) bounce->StartRoutine(bounce->Bounce());
+        });
+    }
+}
+
+engine::Routine ButtonBounce::Bounce() {
+    // Every step scales from the resting size, so bounces started during a bounce all end at rest.
+    transform().localScale = originalScale * scaleUpFactor;
+    co_await engine::Seconds(bounceTime * 0.5f);
+    transform().localScale = originalScale * scaleDownFactor;
+    co_await engine::Seconds(bounceTime * 0.5f);
+    transform().localScale = originalScale;
+}
