@@ -1,0 +1,785 @@
+// UI widgets, layout, the pointer's event system and rich text.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+namespace engine {
+namespace {
+
+// ------------------------------------------------------------------ fixtures
+
+// Notes what the frame hooks saw of the pointer, the way the player's tap handling reads it.
+class PointerProbe : public Component {
+public:
+    std::vector<bool> overUIOnTap;
+    bool lastOverUI = true;
+    void OnFrame() override {
+        lastOverUI = engine().pointerOverUI;
+        if (engine().input().pointerDown) overUIOnTap.push_back(engine().pointerOverUI);
+    }
+};
+
+// A portrait canvas with one panel holding a button, a slider and a label.
+//   panel:  600 x 800 at the centre
+//   button: 200 x 100 at (0, 250) inside the panel
+//   slider: 400 x 50 at (0, -200) inside the panel, 0..1
+class UIScene : public ::testing::Test {
+protected:
+    void SetUp() override {
+        scene = &engine.LoadSceneNow("UITest", 0, [this](Scene& s) {
+            GameObject& c = s.CreateObject("Canvas");
+            canvas = &c.AddComponent<Canvas>();
+            canvasRect = &c.AddComponent<RectTransform>();
+
+            panel = &s.CreateObject("Panel", &c);
+            panel->AddComponent<RectTransform>().size = {600, 800};
+            panel->AddComponent<Image>();
+
+            GameObject& b = s.CreateObject("Button", panel);
+            b.AddComponent<RectTransform>().size = {200, 100};
+            b.transform.localPosition = {0, 250, 0};
+            b.AddComponent<Image>();
+            button = &b.AddComponent<Button>();
+            button->onClick.AddListener([this] { ++clicks; });
+            GameObject& label = s.CreateObject("Label", &b);
+            label.AddComponent<RectTransform>().stretch = true;
+            label.AddComponent<Text>().text = "Go";
+
+            GameObject& sl = s.CreateObject("Slider", panel);
+            sl.AddComponent<RectTransform>().size = {400, 50};
+            sl.transform.localPosition = {0, -200, 0};
+            sl.AddComponent<Image>();
+            slider = &sl.AddComponent<Slider>();
+            slider->onValueChanged.AddListener([this](float v) { sliderEvents.push_back(v); });
+
+            probe = &s.CreateObject("Probe").AddComponent<PointerProbe>();
+        });
+        ui::InstallEventSystem(engine);
+    }
+
+    // Canvas units to screen pixels for the engine's current screen.
+    Vec2 Screen(Vec2 canvasPoint) const { return canvas->CanvasToScreen(canvasPoint, engine.screenSize); }
+
+    void Tap(Vec2 canvasPoint) {
+        FrameInput in;
+        in.pointerDown = in.pointerUp = true;
+        in.pointerPosition = Screen(canvasPoint);
+        engine.Tick(1.0f / 60, in);
+    }
+    void Down(Vec2 canvasPoint) {
+        FrameInput in;
+        in.pointerDown = in.pointerHeld = true;
+        in.pointerPosition = Screen(canvasPoint);
+        engine.Tick(1.0f / 60, in);
+    }
+    void Hold(Vec2 canvasPoint) {
+        FrameInput in;
+        in.pointerHeld = true;
+        in.pointerPosition = Screen(canvasPoint);
+        engine.Tick(1.0f / 60, in);
+    }
+    void Up(Vec2 canvasPoint) {
+        FrameInput in;
+        in.pointerUp = true;
+        in.pointerPosition = Screen(canvasPoint);
+        engine.Tick(1.0f / 60, in);
+    }
+    void Idle() { engine.Tick(1.0f / 60, FrameInput{}); }
+
+    GameObject* HitAt(Vec2 canvasPoint) const { return ui::HitTest(*scene, Screen(canvasPoint), engine.screenSize); }
+
+    Engine engine;
+    Scene* scene = nullptr;
+    Canvas* canvas = nullptr;
+    RectTransform* canvasRect = nullptr;
+    GameObject* panel = nullptr;
+    Button* button = nullptr;
+    Slider* slider = nullptr;
+    PointerProbe* probe = nullptr;
+    int clicks = 0;
+    std::vector<float> sliderEvents;
+
+    static constexpr Vec2 kButtonCentre{0, 250};
+    static constexpr Vec2 kPanelEmpty{0, 0};     // on the panel, on no widget
+    static constexpr Vec2 kOffPanel{450, -900};  // on the canvas, outside the panel
+};
+
+// ------------------------------------------------------------------ events and widgets
+
+TEST(UIEventTest, AuthoredListenersRunFirstAndSurviveRemoveAll) {
+    UIEvent<> e;
+    std::string order;
+    e.AddListener([&] { order += "r1 "; });
+    e.AddAuthoredListener([&] { order += "a1 "; });
+    e.AddListener([&] { order += "r2 "; });
+    e.AddAuthoredListener([&] { order += "a2 "; });
+    e.Invoke();
+    EXPECT_EQ(order, "a1 a2 r1 r2 ");
+
+    e.RemoveAllListeners();
+    EXPECT_EQ(e.AuthoredCount(), 2u);
+    EXPECT_EQ(e.RuntimeCount(), 0u);
+    order.clear();
+    e.Invoke();
+    EXPECT_EQ(order, "a1 a2 ");
+}
+
+TEST(UIEventTest, RemoveListenerTakesOnlyThatOne) {
+    UIEvent<int> e;
+    std::vector<int> seen;
+    int first = e.AddListener([&](int v) { seen.push_back(v); });
+    e.AddListener([&](int v) { seen.push_back(v * 10); });
+    e.RemoveListener(first);
+    e.RemoveListener(first + 100);  // unknown id: nothing happens
+    e.Invoke(3);
+    EXPECT_EQ(seen, std::vector<int>{30});
+}
+
+TEST(UIEventTest, ListenerAddedWhileInvokingWaitsForTheNextInvocation) {
+    UIEvent<> e;
+    int late = 0;
+    e.AddListener([&] { e.AddListener([&] { ++late; }); });
+    e.Invoke();
+    EXPECT_EQ(late, 0);
+    e.Invoke();
+    EXPECT_EQ(late, 1);
+}
+
+TEST_F(UIScene, ButtonClickRunsListenersOnlyWhenUsable) {
+    button->Click();
+    EXPECT_EQ(clicks, 1);
+
+    button->interactable = false;
+    button->Click();
+    EXPECT_EQ(clicks, 1);
+    button->interactable = true;
+
+    auto& group = panel->AddComponent<FadeGroup>();
+    group.interactable = false;
+    EXPECT_FALSE(button->IsInteractable());
+    button->Click();
+    EXPECT_EQ(clicks, 1);
+    group.SetEnabled(false);  // a switched-off group no longer decides
+    EXPECT_TRUE(button->IsInteractable());
+    group.SetEnabled(true);
+    group.interactable = true;
+
+    panel->SetActive(false);
+    button->Click();
+    EXPECT_EQ(clicks, 1);
+    panel->SetActive(true);
+
+    button->SetEnabled(false);
+    button->Click();
+    EXPECT_EQ(clicks, 1);
+    button->SetEnabled(true);
+
+    button->Click();
+    EXPECT_EQ(clicks, 2);
+}
+
+TEST_F(UIScene, EffectiveAlphaMultipliesFadeGroupsAbove) {
+    GameObject& b = button->gameObject();
+    EXPECT_FLOAT_EQ(ui::EffectiveAlpha(b), 1);
+    panel->AddComponent<FadeGroup>().alpha = 0.5f;
+    EXPECT_FLOAT_EQ(ui::EffectiveAlpha(b), 0.5f);
+    b.AddComponent<FadeGroup>().alpha = 0.5f;
+    EXPECT_FLOAT_EQ(ui::EffectiveAlpha(b), 0.25f);
+    EXPECT_FLOAT_EQ(ui::EffectiveAlpha(*panel), 0.5f);
+}
+
+TEST_F(UIScene, SliderSetValueNotifiesOnlyOnChange) {
+    slider->SetValueWithoutNotify(0.3f);
+    EXPECT_FLOAT_EQ(slider->value(), 0.3f);
+    EXPECT_TRUE(sliderEvents.empty());
+
+    slider->SetValue(0.3f);  // same value: silent
+    EXPECT_TRUE(sliderEvents.empty());
+
+    slider->SetValue(0.6f);
+    ASSERT_EQ(sliderEvents.size(), 1u);
+    EXPECT_FLOAT_EQ(sliderEvents[0], 0.6f);
+
+    slider->SetValue(5);  // clamped to the maximum, reported clamped
+    ASSERT_EQ(sliderEvents.size(), 2u);
+    EXPECT_FLOAT_EQ(sliderEvents[1], 1);
+    slider->SetValue(7);  // clamps to the same maximum: no change, no report
+    EXPECT_EQ(sliderEvents.size(), 2u);
+
+    slider->SetValue(-1);
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    EXPECT_FLOAT_EQ(slider->normalizedValue(), 0);
+}
+
+TEST_F(UIScene, SliderIgnoresNotANumber) {
+    slider->SetValue(0.4f);
+    sliderEvents.clear();
+    slider->SetValue(std::nanf(""));
+    slider->SetValueWithoutNotify(std::nanf(""));
+    EXPECT_FLOAT_EQ(slider->value(), 0.4f);
+    EXPECT_TRUE(sliderEvents.empty());
+}
+
+struct WholeCase {
+    float in;
+    float expected;
+    friend void PrintTo(const WholeCase& c, std::ostream* os) { *os << c.in << " -> " << c.expected; }
+};
+class SliderWholeNumbers : public ::testing::TestWithParam<WholeCase> {};
+
+TEST_P(SliderWholeNumbers, RoundsHalfToEvenWithinLimits) {
+    Engine engine;
+    Slider* s = nullptr;
+    engine.LoadSceneNow("Slider", 0, [&](Scene& scene) {
+        s = &scene.CreateObject("S").AddComponent<Slider>();
+    });
+    s->minValue = -5;
+    s->maxValue = 5;
+    s->wholeNumbers = true;
+    s->SetValueWithoutNotify(GetParam().in);
+    EXPECT_FLOAT_EQ(s->value(), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Values, SliderWholeNumbers,
+                         ::testing::Values(WholeCase{2.5f, 2}, WholeCase{3.5f, 4}, WholeCase{0.5f, 0},
+                                           WholeCase{1.5f, 2}, WholeCase{-2.5f, -2}, WholeCase{2.4f, 2},
+                                           WholeCase{2.6f, 3}, WholeCase{9.5f, 5}, WholeCase{-7, -5}));
+
+TEST_F(UIScene, SliderRefreshReappliesNewLimitsSilently) {
+    slider->maxValue = 10;
+    slider->SetValue(7.6f);
+    sliderEvents.clear();
+    slider->wholeNumbers = true;
+    slider->maxValue = 6;
+    slider->Refresh();
+    EXPECT_FLOAT_EQ(slider->value(), 6);
+    EXPECT_TRUE(sliderEvents.empty());
+    EXPECT_FLOAT_EQ(slider->normalizedValue(), 1);
+}
+
+TEST_F(UIScene, ToggleNotifiesOnChangeOnly) {
+    Toggle& t = panel->AddComponent<Toggle>();
+    std::vector<bool> seen;
+    t.onValueChanged.AddListener([&](bool on) { seen.push_back(on); });
+    t.SetIsOn(false);
+    EXPECT_TRUE(seen.empty());
+    t.SetIsOn(true);
+    t.SetIsOn(true);
+    t.SetIsOnWithoutNotify(false);
+    t.Click();
+    EXPECT_EQ(seen, (std::vector<bool>{true, true}));
+    t.interactable = false;
+    t.Click();
+    EXPECT_TRUE(t.isOn());
+}
+
+// ------------------------------------------------------------------ layout
+
+TEST_F(UIScene, CanvasIsTheReferenceRectangleAroundTheOrigin) {
+    auto r = canvasRect->RectInCanvas();
+    EXPECT_EQ(r.min, (Vec2{-540, -960}));
+    EXPECT_EQ(r.max, (Vec2{540, 960}));
+    EXPECT_EQ(canvasRect->EffectiveSize(), (Vec2{1080, 1920}));
+    EXPECT_EQ(button->GetComponent<RectTransform>()->canvas(), canvas);
+}
+
+TEST_F(UIScene, RectFollowsParentsPivotPositionAndScale) {
+    panel->transform.localPosition = {100, 50, 7};  // z plays no part
+    panel->transform.localScale = {2, 0.5f, 1};
+    auto r = button->GetComponent<RectTransform>()->RectInCanvas();
+    // pivot = panel (100, 50) + (0, 250) scaled by (2, 0.5); size 200 x 100 scaled likewise.
+    EXPECT_EQ(r.pivotPos, (Vec2{100, 175}));
+    EXPECT_EQ(r.scale, (Vec2{2, 0.5f}));
+    EXPECT_EQ(r.min, (Vec2{-100, 150}));
+    EXPECT_EQ(r.max, (Vec2{300, 200}));
+
+    // A pivot at the bottom-left corner puts the rectangle up and to the right of the position.
+    auto* rt = button->GetComponent<RectTransform>();
+    rt->pivot = {0, 0};
+    r = rt->RectInCanvas();
+    EXPECT_EQ(r.min, (Vec2{100, 175}));
+    EXPECT_EQ(r.max, (Vec2{500, 225}));
+}
+
+TEST_F(UIScene, StretchedRectFillsItsParent) {
+    GameObject* label = button->transform().Find("Label");
+    ASSERT_NE(label, nullptr);
+    auto* rt = label->GetComponent<RectTransform>();
+    EXPECT_EQ(rt->EffectiveSize(), (Vec2{200, 100}));
+    auto r = rt->RectInCanvas();
+    EXPECT_EQ(r.min, (Vec2{-100, 200}));
+    EXPECT_EQ(r.max, (Vec2{100, 300}));
+
+    // A differing pivot still covers the same rectangle.
+    rt->pivot = {1, 0};
+    r = rt->RectInCanvas();
+    EXPECT_EQ(r.min, (Vec2{-100, 200}));
+    EXPECT_EQ(r.max, (Vec2{100, 300}));
+    EXPECT_EQ(r.pivotPos, (Vec2{100, 200}));
+}
+
+struct ScreenCase {
+    const char* name;
+    Vec2 screen;
+    Vec2 screenPoint;
+    Vec2 canvasPoint;
+    friend void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
+};
+class ScreenToCanvasTest : public UIScene, public ::testing::WithParamInterface<ScreenCase> {};
+
+TEST_P(ScreenToCanvasTest, FitsTheReferenceLayoutCentred) {
+    const ScreenCase& c = GetParam();
+    Vec2 got = canvas->ScreenToCanvas(c.screenPoint, c.screen);
+    EXPECT_NEAR(got.x, c.canvasPoint.x, 1e-3f) << c.name;
+    EXPECT_NEAR(got.y, c.canvasPoint.y, 1e-3f) << c.name;
+    Vec2 back = canvas->CanvasToScreen(got, c.screen);
+    EXPECT_NEAR(back.x, c.screenPoint.x, 1e-3f) << c.name;
+    EXPECT_NEAR(back.y, c.screenPoint.y, 1e-3f) << c.name;
+}
+
+// 1000 x 1000 fits 1080 x 1920 at 1000/1920: the layout is 562.5 px wide, centred, with bars left
+// and right.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreenToCanvasTest,
+    ::testing::Values(ScreenCase{"reference centre", {1080, 1920}, {540, 960}, {0, 0}},
+                      ScreenCase{"reference corner", {1080, 1920}, {0, 0}, {-540, -960}},
+                      ScreenCase{"half size top right", {540, 960}, {540, 960}, {540, 960}},
+                      ScreenCase{"half size point", {540, 960}, {270 + 50, 480 - 100}, {100, -200}},
+                      ScreenCase{"square top edge", {1000, 1000}, {500, 1000}, {0, 960}},
+                      ScreenCase{"square layout's right edge", {1000, 1000}, {500 + 281.25f, 500}, {540, 0}},
+                      ScreenCase{"square left bar", {1000, 1000}, {0, 500}, {-960, 0}}),
+    [](const auto& info) {
+        std::string n = info.param.name;
+        for (char& ch : n)
+            if (!isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        return n;
+    });
+
+TEST_F(UIScene, ScreenPointToLocalPointOnOtherScreens) {
+    panel->transform.localPosition = {100, 0, 0};
+    panel->transform.localScale = {2, 2, 1};
+    auto* rt = button->GetComponent<RectTransform>();  // pivot at canvas (100, 500), scale 2
+
+    struct Case {
+        Vec2 screen;
+        Vec2 canvasPoint;
+        Vec2 local;
+    };
+    for (const Case& c : {Case{{540, 960}, {100, 500}, {0, 0}},
+                          Case{{540, 960}, {300, 400}, {100, -50}},
+                          Case{{1000, 1000}, {100, 500}, {0, 0}},
+                          Case{{1000, 1000}, {-100, 700}, {-100, 100}}}) {
+        Vec2 screenPoint = canvas->CanvasToScreen(c.canvasPoint, c.screen);
+        Vec2 local{123, 456};
+        ASSERT_TRUE(rt->ScreenPointToLocalPoint(screenPoint, c.screen, local));
+        EXPECT_NEAR(local.x, c.local.x, 1e-3f) << c.screen.x << "x" << c.screen.y;
+        EXPECT_NEAR(local.y, c.local.y, 1e-3f) << c.screen.x << "x" << c.screen.y;
+    }
+
+    // The engine's own screen size is the one used without an explicit size.
+    engine.screenSize = {540, 960};
+    Vec2 local;
+    ASSERT_TRUE(rt->ScreenPointToLocalPoint({270 + 150, 480 + 200}, local));  // canvas (300, 400)
+    EXPECT_NEAR(local.x, 100, 1e-3f);
+    EXPECT_NEAR(local.y, -50, 1e-3f);
+}
+
+TEST_F(UIScene, ScreenPointToLocalPointNeedsAScreenCanvas) {
+    auto& loose = scene->CreateObject("Loose").AddComponent<RectTransform>();
+    Vec2 local{7, 7};
+    EXPECT_FALSE(loose.ScreenPointToLocalPoint({10, 10}, local));
+    EXPECT_EQ(local, (Vec2{7, 7}));
+    EXPECT_EQ(loose.canvas(), nullptr);
+
+    canvas->worldSpace = true;
+    EXPECT_FALSE(button->GetComponent<RectTransform>()->ScreenPointToLocalPoint({10, 10}, local));
+}
+
+TEST_F(UIScene, ADegenerateScreenStaysFinite) {
+    Vec2 p = canvas->ScreenToCanvas({10, 10}, {0, 0});
+    EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+    Vec2 local;
+    ASSERT_TRUE(button->GetComponent<RectTransform>()->ScreenPointToLocalPoint({10, 10}, {0, 0}, local));
+    EXPECT_TRUE(std::isfinite(local.x) && std::isfinite(local.y));
+}
+
+// ------------------------------------------------------------------ hit test
+
+TEST_F(UIScene, HitTestFindsTheTopmostTarget) {
+    EXPECT_EQ(HitAt(kButtonCentre), &button->gameObject());  // the label on it takes no pointer
+    EXPECT_EQ(HitAt(kPanelEmpty), panel);
+    EXPECT_EQ(HitAt(kOffPanel), nullptr);
+    EXPECT_EQ(HitAt({2000, 0}), nullptr);  // off the screen entirely
+
+    // A later sibling covering the button is drawn over it.
+    GameObject& cover = scene->CreateObject("Cover", panel);
+    cover.AddComponent<RectTransform>().size = {50, 50};
+    cover.transform.localPosition = {0, 250, 0};
+    Image& img = cover.AddComponent<Image>();
+    EXPECT_EQ(HitAt(kButtonCentre), &cover);
+    img.raycastTarget = false;
+    EXPECT_EQ(HitAt(kButtonCentre), &button->gameObject());
+}
+
+TEST_F(UIScene, HitTestSkipsBlockedAndInactiveSubtrees) {
+    auto& group = panel->AddComponent<FadeGroup>();
+    group.blocksRaycasts = false;
+    EXPECT_EQ(HitAt(kButtonCentre), nullptr);
+    EXPECT_EQ(HitAt(kPanelEmpty), nullptr);
+    group.blocksRaycasts = true;
+    group.interactable = false;  // greyed out but still in the way of the pointer
+    EXPECT_EQ(HitAt(kButtonCentre), &button->gameObject());
+
+    panel->SetActive(false);
+    EXPECT_EQ(HitAt(kButtonCentre), nullptr);
+    panel->SetActive(true);
+    button->gameObject().SetActive(false);
+    EXPECT_EQ(HitAt(kButtonCentre), panel);
+}
+
+TEST_F(UIScene, LaterCanvasesAreOnTop) {
+    GameObject& overlay = scene->CreateObject("Overlay");
+    Canvas& oc = overlay.AddComponent<Canvas>();
+    GameObject& shade = scene->CreateObject("Shade", &overlay);
+    shade.AddComponent<RectTransform>().stretch = true;
+    shade.AddComponent<Image>();
+    EXPECT_EQ(HitAt(kButtonCentre), &shade);
+
+    oc.sortingOrder = -1;  // now drawn first, under the main canvas
+    EXPECT_EQ(HitAt(kButtonCentre), &button->gameObject());
+    EXPECT_EQ(HitAt(kOffPanel), &shade);
+
+    oc.worldSpace = true;  // world-space canvases never take the pointer
+    EXPECT_EQ(HitAt(kOffPanel), nullptr);
+    auto canvases = ui::ScreenCanvases(*scene);
+    ASSERT_EQ(canvases.size(), 1u);
+    EXPECT_EQ(canvases[0], canvas);
+}
+
+// ------------------------------------------------------------------ the event system in the frame
+
+TEST_F(UIScene, TapOnAButtonClicksAndIsOverUIInTheSameFrame) {
+    Idle();  // first frame: starts
+    Tap(kButtonCentre);
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(probe->overUIOnTap.size(), 1u);
+    EXPECT_TRUE(probe->overUIOnTap[0]);
+    EXPECT_FALSE(button->pressed);
+
+    Tap(kOffPanel);
+    EXPECT_EQ(clicks, 1);
+    ASSERT_EQ(probe->overUIOnTap.size(), 2u);
+    EXPECT_FALSE(probe->overUIOnTap[1]);
+
+    Tap(kPanelEmpty);  // on UI, on no button
+    EXPECT_EQ(clicks, 1);
+    EXPECT_TRUE(probe->overUIOnTap[2]);
+
+    Idle();
+    EXPECT_FALSE(probe->lastOverUI);
+    EXPECT_FALSE(engine.pointerOverUI);
+}
+
+TEST_F(UIScene, AButtonThatHidesItsPanelStillKeepsTheTapOnUI) {
+    button->onClick.AddListener([this] { panel->SetActive(false); });
+    Idle();
+    Tap(kButtonCentre);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(panel->activeSelf());
+    ASSERT_EQ(probe->overUIOnTap.size(), 1u);
+    EXPECT_TRUE(probe->overUIOnTap[0]);
+    Tap(kButtonCentre);  // the panel is gone: the next tap reaches the game
+    EXPECT_FALSE(probe->overUIOnTap[1]);
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIScene, ClickNeedsPressAndReleaseOnTheSameButton) {
+    Idle();
+    Down(kButtonCentre);
+    EXPECT_TRUE(button->pressed);
+    Hold(kButtonCentre);
+    EXPECT_EQ(clicks, 0);
+    Up(kButtonCentre);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->pressed);
+
+    Down(kButtonCentre);
+    Hold(kPanelEmpty);
+    Up(kPanelEmpty);  // slid off before letting go
+    EXPECT_EQ(clicks, 1);
+    EXPECT_FALSE(button->pressed);
+
+    Down(kPanelEmpty);
+    Up(kButtonCentre);  // pressed elsewhere
+    EXPECT_EQ(clicks, 1);
+}
+
+TEST_F(UIScene, GreyedOrMissedReleaseMakesNoClick) {
+    Idle();
+    button->interactable = false;
+    Tap(kButtonCentre);
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(probe->overUIOnTap.back());  // still a tap on the UI
+
+    button->interactable = true;
+    Down(kButtonCentre);
+    Idle();  // the release was never reported: the press is dropped
+    EXPECT_FALSE(button->pressed);
+    Up(kButtonCentre);
+    EXPECT_EQ(clicks, 0);
+}
+
+TEST_F(UIScene, TapOnAToggleFlipsIt) {
+    GameObject& t = scene->CreateObject("Toggle", panel);
+    t.AddComponent<RectTransform>().size = {80, 80};
+    t.transform.localPosition = {200, 0, 0};
+    t.AddComponent<Image>();
+    Toggle& toggle = t.AddComponent<Toggle>();
+    GameObject& mark = scene->CreateObject("Checkmark", &t);  // the hit lands on the child
+    mark.AddComponent<RectTransform>().size = {40, 40};
+    mark.AddComponent<Image>();
+    Idle();
+    Tap({200, 0});
+    EXPECT_TRUE(toggle.isOn());
+    Tap({230, 30});  // on the toggle, beside its mark
+    EXPECT_FALSE(toggle.isOn());
+}
+
+TEST_F(UIScene, DraggingASliderFollowsThePointer) {
+    Idle();
+    // The slider spans x -200..200 in canvas units.
+    Down({-100, -200});
+    EXPECT_NEAR(slider->value(), 0.25f, 1e-5f);
+    Hold({100, -200});
+    EXPECT_NEAR(slider->value(), 0.75f, 1e-5f);
+    Hold({900, 300});  // far off the slider: still dragging, held at the end
+    EXPECT_FLOAT_EQ(slider->value(), 1);
+    Hold({-300, -200});
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    Up({0, -200});
+    EXPECT_NEAR(slider->value(), 0.5f, 1e-5f);
+    ASSERT_EQ(sliderEvents.size(), 5u);
+    EXPECT_FLOAT_EQ(sliderEvents.back(), slider->value());
+
+    // No longer pressed: moving over it changes nothing.
+    Hold({150, -200});
+    EXPECT_NEAR(slider->value(), 0.5f, 1e-5f);
+    // A drag that began elsewhere does not grab it.
+    Down(kPanelEmpty);
+    Hold({-150, -200});
+    EXPECT_NEAR(slider->value(), 0.5f, 1e-5f);
+    Up({-150, -200});
+}
+
+TEST_F(UIScene, DraggingAWholeNumberSliderOnAScaledScreen) {
+    engine.screenSize = {540, 960};
+    slider->minValue = 0;
+    slider->maxValue = 10;
+    slider->wholeNumbers = true;
+    slider->Refresh();
+    Idle();
+    Down({-200 + 400 * 0.33f, -200});  // 3.3 -> 3
+    EXPECT_FLOAT_EQ(slider->value(), 3);
+    Hold({-200 + 400 * 0.66f, -200});  // 6.6 -> 7
+    EXPECT_FLOAT_EQ(slider->value(), 7);
+    Up({-200 + 400 * 0.66f, -200});
+    EXPECT_EQ(sliderEvents, (std::vector<float>{3, 7}));
+}
+
+TEST_F(UIScene, GreyedSliderIgnoresTheDrag) {
+    slider->interactable = false;
+    Idle();
+    Down({100, -200});
+    Hold({150, -200});
+    EXPECT_FLOAT_EQ(slider->value(), 0);
+    EXPECT_TRUE(sliderEvents.empty());
+}
+
+TEST(UIEventSystemTest, WithoutTheEventSystemNothingIsOverUI) {
+    Engine engine;
+    engine.LoadSceneNow("Bare", 0, [](Scene& s) {
+        GameObject& c = s.CreateObject("Canvas");
+        c.AddComponent<Canvas>();
+        c.AddComponent<Image>();
+    });
+    FrameInput in;
+    in.pointerDown = in.pointerUp = true;
+    in.pointerPosition = {540, 960};
+    engine.Tick(1.0f / 60, in);
+    EXPECT_FALSE(engine.pointerOverUI);
+    ui::InstallEventSystem(engine);
+    engine.Tick(1.0f / 60, in);
+    EXPECT_TRUE(engine.pointerOverUI);  // the canvas's own full-screen image
+}
+
+// ------------------------------------------------------------------ rich text
+
+std::string Describe(const std::vector<ui::TextRun>& runs) {
+    std::string s;
+    for (auto& r : runs) {
+        s += "[";
+        if (r.color) {
+            char buf[64];
+            snprintf(buf, sizeof buf, "%.3f,%.3f,%.3f,%.3f ", r.color->r, r.color->g, r.color->b, r.color->a);
+            s += buf;
+        }
+        if (r.bold) s += "b ";
+        s += r.text + "]";
+    }
+    return s;
+}
+
+struct RichCase {
+    const char* input;
+    const char* runs;
+    friend void PrintTo(const RichCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
+};
+class RichTextTest : public ::testing::TestWithParam<RichCase> {};
+
+TEST_P(RichTextTest, Parses) {
+    EXPECT_EQ(Describe(ui::ParseRichText(GetParam().input)), GetParam().runs) << GetParam().input;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RichTextTest,
+    ::testing::Values(
+        RichCase{"", ""}, RichCase{"plain", "[plain]"},
+        RichCase{"Zombie XP Cost: 10 <color=#66ccff>(Already Summoned)</color>",
+                 "[Zombie XP Cost: 10 ][0.400,0.800,1.000,1.000 (Already Summoned)]"},
+        RichCase{"<color=#FF000080>x</color>", "[1.000,0.000,0.000,0.502 x]"},
+        RichCase{"<color=red>a<color=blue>b</color>c</color>d",
+                 "[1.000,0.000,0.000,1.000 a][0.000,0.000,1.000,1.000 b][1.000,0.000,0.000,1.000 c][d]"},
+        RichCase{"<b>bold</b> <color=green>ok</color>", "[b bold][ ][0.000,0.502,0.000,1.000 ok]"},
+        RichCase{"<b><color=white>x</b>y</color>", "[1.000,1.000,1.000,1.000 b x][1.000,1.000,1.000,1.000 y]"},
+        RichCase{"<color=red>open to the end", "[1.000,0.000,0.000,1.000 open to the end]"},
+        RichCase{"a</color>b</b>", "[a</color>b</b>]"},
+        RichCase{"<i>x</i>", "[<i>x</i>]"},
+        RichCase{"<color=#12345>x</color>", "[<color=#12345>x</color>]"},
+        RichCase{"<color=#GG0000>x", "[<color=#GG0000>x]"},
+        RichCase{"<color=Red>x", "[<color=Red>x]"},
+        RichCase{"<color=>x", "[<color=>x]"},
+        RichCase{"<color=red x", "[<color=red x]"},
+        RichCase{"1 < 2 > 0", "[1 < 2 > 0]"},
+        RichCase{"<<b>x</b>>", "[<][b x][>]"},
+        RichCase{"<", "[<]"}, RichCase{">", "[>]"},
+        RichCase{"<color=red></color>", ""}));
+
+TEST(RichTextColorNames, EveryNamedColour) {
+    for (const char* name : {"red", "green", "blue", "yellow", "white", "black", "orange", "purple", "grey", "gray",
+                             "cyan", "magenta"})
+        EXPECT_TRUE(ui::ParseColorName(name).has_value()) << name;
+    EXPECT_EQ(ui::ParseColorName("grey"), ui::ParseColorName("gray"));
+    EXPECT_EQ(ui::ParseColorName("cyan"), (Color{0, 1, 1, 1}));
+    EXPECT_EQ(ui::ParseColorName("#00FFFF"), ui::ParseColorName("cyan"));
+    EXPECT_EQ(ui::ParseColorName("#ff00ffff"), ui::ParseColorName("magenta"));
+    for (const char* bad : {"", "#", "pink", "#fff", "#0000000", "#000000000", "red "})
+        EXPECT_FALSE(ui::ParseColorName(bad).has_value()) << bad;
+}
+
+TEST(RichTextStrip, LeavesOnlyTheText) {
+    EXPECT_EQ(ui::StripRichText("<color=#66ccff>(Already Summoned)</color>"), "(Already Summoned)");
+    EXPECT_EQ(ui::StripRichText("a<b>b</b><color=red>c</color>"), "abc");
+    EXPECT_EQ(ui::StripRichText("x</color>"), "x</color>");
+}
+
+// Any bytes: no crash, the runs are the stripped text, never longer than the input, and no run is
+// empty or has the same style as the one before it.
+TEST(RichTextFuzz, ArbitraryTextIsSafe) {
+    std::mt19937 rng(1234);
+    const std::string pieces[] = {"<", ">", "/", "=", "#", "color", "b", "red", "ff", "0", "</color>", "<b>",
+                                  "</b>", "<color=red>", "<color=#00ff00>", "x", " ", "\xff"};
+    for (int iter = 0; iter < 5000; ++iter) {
+        std::string s;
+        int n = std::uniform_int_distribution<int>(0, 24)(rng);
+        for (int i = 0; i < n; ++i) {
+            if (rng() % 4 == 0)
+                s += static_cast<char>(rng() % 256);
+            else
+                s += pieces[rng() % std::size(pieces)];
+        }
+        auto runs = ui::ParseRichText(s);
+        std::string joined;
+        for (size_t i = 0; i < runs.size(); ++i) {
+            ASSERT_FALSE(runs[i].text.empty()) << s;
+            if (i > 0) {
+                ASSERT_FALSE(runs[i].color == runs[i - 1].color && runs[i].bold == runs[i - 1].bold) << s;
+            }
+            joined += runs[i].text;
+        }
+        std::string stripped = ui::StripRichText(s);
+        ASSERT_EQ(stripped, joined);
+        ASSERT_LE(stripped.size(), s.size());
+    }
+}
+
+// Text made of well-formed tags (closers only for what is open) and tag-free words: the stripped
+// text is exactly the words, with no tag left, and each character carries the style a stack of
+// the open tags predicts.
+TEST(RichTextFuzz, WellFormedTagsAlwaysVanish) {
+    std::mt19937 rng(99);
+    const char* colours[] = {"red", "#102030", "#a0b0c0d0", "cyan", "grey"};
+    const char* words[] = {"a", "bc", " ", "1 > 0", "x=y", "#", "/"};
+    for (int iter = 0; iter < 3000; ++iter) {
+        std::string s, expected;
+        std::vector<std::pair<std::optional<Color>, bool>> expectedStyle;  // per character
+        std::vector<Color> colourStack;
+        int bold = 0;
+        int n = std::uniform_int_distribution<int>(0, 16)(rng);
+        for (int i = 0; i < n; ++i) {
+            switch (rng() % 5) {
+                case 0: {
+                    const char* c = colours[rng() % std::size(colours)];
+                    s += std::string("<color=") + c + ">";
+                    colourStack.push_back(*ui::ParseColorName(c));
+                    break;
+                }
+                case 1:
+                    if (!colourStack.empty()) {
+                        s += "</color>";
+                        colourStack.pop_back();
+                    }
+                    break;
+                case 2:
+                    if (rng() % 2) {
+                        s += "<b>";
+                        ++bold;
+                    } else if (bold > 0) {
+                        s += "</b>";
+                        --bold;
+                    }
+                    break;
+                default: {
+                    std::string w = words[rng() % std::size(words)];
+                    s += w;
+                    expected += w;
+                    std::optional<Color> c;
+                    if (!colourStack.empty()) c = colourStack.back();
+                    for (size_t k = 0; k < w.size(); ++k) expectedStyle.push_back({c, bold > 0});
+                }
+            }
+        }
+        std::string stripped = ui::StripRichText(s);
+        ASSERT_EQ(stripped, expected) << s;
+        ASSERT_EQ(stripped.find('<'), std::string::npos) << s;
+        size_t at = 0;
+        for (auto& run : ui::ParseRichText(s))
+            for (size_t k = 0; k < run.text.size(); ++k, ++at) {
+                ASSERT_LT(at, expectedStyle.size()) << s;
+                ASSERT_EQ(run.color, expectedStyle[at].first) << s;
+                ASSERT_EQ(run.bold, expectedStyle[at].second) << s;
+            }
+        ASSERT_EQ(at, expectedStyle.size()) << s;
+    }
+}
+
+}  // namespace
+}  // namespace engine
