@@ -1,0 +1,163 @@
+#include "game/gates/GateController.h"
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+#include "game/profile/PlayerData.h"
+
+namespace {
+
+// What a gate scene id stands for. Indexed by scene id - 1.
+struct GateSceneRow {
+    GateSceneId id;
+    engine::Color GateController::*colour;
+    std::string_view sceneName;
+    int buildIndex;
+    int PlayerStats::*entered;
+    int PlayerStats::*completed;
+};
+
+constexpr std::array<GateSceneRow, 4> kGateScenes{{
+    {GateSceneId::Rare, &GateController::Blue, "RareGate", 3, &PlayerStats::rareGatesEntered,
+     &PlayerStats::rareGatesCompleted},
+    {GateSceneId::Mythic, &GateController::Red, "MythicGate", 5, &PlayerStats::mythicGatesEntered,
+     &PlayerStats::mythicGatesCompleted},
+    {GateSceneId::Legendary, &GateController::Yellow, "LegendaryGate", 4, &PlayerStats::legendaryGatesEntered,
+     &PlayerStats::legendaryGatesCompleted},
+    {GateSceneId::Common, &GateController::White, "CommonGate", 2, &PlayerStats::commonGatesEntered,
+     &PlayerStats::commonGatesCompleted},
+}};
+
+// A gate we do not know leads back to the infinite scene.
+constexpr std::string_view kFallbackSceneName = "InfiniteScene";
+constexpr int kFallbackBuildIndex = 0;
+
+// The roll counters by roll id - 1.
+constexpr std::array<int PlayerStats::*, 4> kRollCounters{
+    &PlayerStats::commonGatesRolled,   // GateRollId::Common
+    &PlayerStats::rareGatesRolled,     // GateRollId::Rare
+    &PlayerStats::legendaryGatesRolled,  // GateRollId::Legendary
+    &PlayerStats::mythicGatesRolled,   // GateRollId::Mythic
+};
+
+const GateSceneRow* SceneRow(int id) {
+    std::optional<GateSceneId> sceneId = GateSceneIdFrom(id);
+    if (!sceneId) return nullptr;
+    const GateSceneRow& row = kGateScenes[static_cast<std::size_t>(ToInt(*sceneId) - 1)];
+    return row.id == *sceneId ? &row : nullptr;
+}
+
+std::string UnknownGate(int id, std::string_view what) {
+    return "Unknown GateID " + std::to_string(id) + " \u2014 No gate tracked for " + std::string(what) + ".";
+}
+
+}  // namespace
+
+void GateController::OnStart() {
+    playerData = scene().FindFirst<PlayerData>();
+    gateController = scene().FindFirst<GateController>();
+    SwitchColor(GetGateByID(GateID));
+    TempGate = GateID;
+}
+
+void GateController::OnFixedStep() {
+    const float degrees = rotationSpeed * engine().DeltaTime();
+    transform().localRotation = transform().localRotation * engine::Quat::AngleAxis(degrees, engine::Vec3::Forward());
+
+    // Someone (the gate slider) picked another gate while we are in the infinite mode. TempGate is
+    // left alone on purpose: the colour is held every step while the pick differs from the start.
+    if (GateID != TempGate) {
+        PlayerData* store = playerData.get();
+        if (store && store->playerStats.IsInfinite) SwitchColor(GetGateByID(GateID));
+    }
+}
+
+void GateController::SwitchColor(engine::Color color) {
+    engine::VisualEffect* effect = vfx.get();
+    if (!effect) return;
+    effect->SetVector4("OuterGateColor", color);
+    effect->SetVector4("InnerGateColor", color);
+}
+
+engine::Color GateController::GetGateByID(int id) const {
+    if (const GateSceneRow* row = SceneRow(id)) return this->*(row->colour);
+    return Blue;
+}
+
+void GateController::TrackGateRoll(int gateID) {
+    std::optional<GateRollId> roll = GateRollIdFrom(gateID);
+    if (!roll) {
+        engine::Log::Warning(UnknownGate(gateID, "roll"));
+        return;
+    }
+    if (PlayerData* store = playerData.get())
+        store->playerStats.*kRollCounters[static_cast<std::size_t>(ToInt(*roll) - 1)] += 1;
+}
+
+void GateController::TrackGateEnter(int gateID) {
+    const GateSceneRow* row = SceneRow(gateID);
+    if (!row) {
+        engine::Log::Warning(UnknownGate(gateID, "enter"));
+        return;
+    }
+    if (PlayerData* store = playerData.get()) store->playerStats.*(row->entered) += 1;
+}
+
+void GateController::TrackGateComplete(int gateID) {
+    const GateSceneRow* row = SceneRow(gateID);
+    if (!row) {
+        engine::Log::Warning(UnknownGate(gateID, "complete"));
+        return;
+    }
+    if (PlayerData* store = playerData.get()) store->playerStats.*(row->completed) += 1;
+}
+
+int GateController::GetSceneByID(int id) {
+    const GateSceneRow* row = SceneRow(id);
+    return row ? row->buildIndex : kFallbackBuildIndex;
+}
+
+std::string GateController::GetSceneNameByID(int id) {
+    const GateSceneRow* row = SceneRow(id);
+    return std::string(row ? row->sceneName : kFallbackSceneName);
+}
+
+void GateController::SwitchToGateSceneID() {
+    const std::string name = GetSceneNameByID(GateID);
+    TrackGateEnter(GateID);
+    // The entry is kept even if the scene turns out not to load.
+    if (PlayerData* store = playerData.get()) store->SaveToJson();
+    if (name.empty() || !engine().CanLoadScene(name)) {
+        engine::Log::Error("Scene " + name + " is not available in Build Settings.");
+        return;
+    }
+    engine::Log::Info("Loading Scene: " + name);
+    engine().LoadScene(name);
+}
+
+void GateController::GateEnter() {
+    engine::GameObject* gate = scene().FindWithTag("Gate");
+    if (!gate) {
+        engine::Log::Warning("No Gate found in the scene!");
+        return;
+    }
+    GateController* placed = gate->GetComponent<GateController>();
+    if (!placed) {
+        engine::Log::Error("Gate object found but missing GateController script!");
+        return;
+    }
+    if (PlayerData* store = playerData.get()) store->SaveToJson();
+    GateID = placed->GateID;
+    SwitchToGateSceneID();
+}
+
+void GateController::ReturnToInfinite() {
+    engine::Log::Info("Returning to Infinite. Current GateID: " + std::to_string(GateID));
+    TrackGateComplete(GateID);
+    if (PlayerData* store = playerData.get()) store->SaveToJson();
+    engine().LoadScene(kFallbackSceneName);
+}

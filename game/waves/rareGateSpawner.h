@@ -1,0 +1,20 @@
+// The rare gate's run: ten waves led by dark knights, with tank soldiers from the seventh on.
+#pragma once
+
+#include "engine/routine.h"
+#include "game/waves/InfiniteSpawner.h"
+
+class rareGateSpawner : public InfiniteSpawner {
+public:
+    rareGateSpawner();
+
+    void OnStart() override;
+
+protected:
+    void SetWaveWeights(int waveNumber) override;
+    void SetCustomEnemyCount(int waveGateCounter) override;
+
+private:
+    void StartWaveCoroutine();
+    engine::Routine SpawnWave();
+};
