@@ -1,0 +1,65 @@
+#include "game/combat/PlayerController.h"
+
+#include <algorithm>
+
+#include "engine/engine.h"
+#include "game/enemies/BaseEnemy.h"
+#include "game/profile/PlayerData.h"
+#include "game/runscreen/UIManager.h"
+
+namespace {
+constexpr engine::Vec3 kTapEffectRaise{0, 1, 0};
+constexpr float kTapEffectSeconds = 1.0f;
+}  // namespace
+
+PlayerController::PlayerController() { Expose("EndSwing", [this] { EndSwing(); }); }
+
+void PlayerController::OnStart() {
+    uiManager = scene().FindFirst<UIManager>();
+    animator = GetComponent<engine::Animator>();
+}
+
+void PlayerController::OnFrame() {
+    // Enemies killed last frame are gone by now.
+    std::erase_if(touchingEnemies, [](const engine::Ref<BaseEnemy>& e) { return !e; });
+
+    engine::Animator* anim = animator.get();
+    if (anim && anim->CurrentStateName() == "Slash" && anim->NormalizedTime() >= 1) anim->ResetTrigger("Slash");
+
+    if (!engine().input().pointerDown) return;
+    if (UIManager* ui = uiManager.get(); ui && ui->IsPaused) return;
+    if (IsPointerOverUI()) return;
+
+    // A tap during a swing still hits but does not start the swing over.
+    if ((anim = animator.get()) && !isAttacking) {
+        isAttacking = true;
+        anim->SetTrigger("Slash");
+        anim->SetBool("IsAttacking", true);
+    }
+
+    // The damage lands at the tap itself. Hits may place effects or kill; work on the list as it
+    // stood at the tap.
+    const std::vector<engine::Ref<BaseEnemy>> struck = touchingEnemies;
+    for (const engine::Ref<BaseEnemy>& enemyRef : struck) {
+        BaseEnemy* enemy = enemyRef.get();
+        PlayerData* store = PlayerData::Instance();
+        if (!enemy || !store) continue;
+        enemy->TakeDamage(store->playerStats.PAtkDam);
+    }
+}
+
+void PlayerController::EndSwing() {
+    isAttacking = false;
+    if (engine::Animator* anim = animator.get()) anim->SetBool("IsAttacking", false);
+}
+
+void PlayerController::SpawnTapEffect() {
+    if (!tapEffectPrefab) return;
+    effectPosition += kTapEffectRaise;
+    engine::GameObject* effect = scene().Instantiate(tapEffectPrefab, effectPosition, engine::Quat::Identity());
+    if (!effect) return;
+    effect->transform.SetRotation(engine::Quat::Euler(0, 90, 0));
+    scene().Destroy(effect, kTapEffectSeconds);
+}
+
+bool PlayerController::IsPointerOverUI() const { return engine().pointerOverUI; }

@@ -1,0 +1,81 @@
+// Everything an enemy does: walk straight ahead, halt at the player's hit box and hit the player at
+// a fixed interval, take damage from taps and summons, show its health on a bar floating above it,
+// and die (blood, kill counters, XP). The eight kinds only set its numbers when they start.
+#pragma once
+
+#include "engine/animation.h"
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+
+class DamageFlash;
+class EnemySpawner;
+class InfiniteSpawner;
+class PlayerController;
+
+class BaseEnemy : public engine::Component {
+public:
+    int EHealth = 10;
+    float ESpeed = 1.0f;     // distance units per second
+    int EAttack = 5;         // a hit on the player grows with it and with the wave
+    float EAtkSpeed = 3.0f;  // seconds between two hits on the player
+    int XPValue = 10;        // paid into PlayerXP when the enemy dies
+    float healthMultiplier = 1.5f;
+    int ThisID = 0;          // enemy kind id, set by the kind
+    bool InAttack = false;   // an attack cycle runs: the enemy touches the player's hit box
+
+    // A world-space canvas holding a slider; may be absent.
+    engine::Template healthBarPrefab;
+    engine::Ref<engine::Slider> healthBar;
+
+private:
+    engine::Ref<engine::GameObject> healthBarTransform;
+    engine::Ref<engine::Camera> mainCamera;
+
+public:
+    engine::Template bloodPrefab;  // may be absent
+    bool InMotion = true;          // walking; false once halted at the player
+    engine::Ref<engine::Body> rigidBody;
+    engine::Ref<EnemySpawner> enemySpawner;        // the scripted spawner; may be missing
+    engine::Ref<DamageFlash> damageFlash;
+    engine::Ref<InfiniteSpawner> infiniteSpawner;  // the infinite or gate spawner
+    engine::Ref<PlayerController> playerController;
+
+private:
+    engine::Ref<engine::Animator> animator;
+
+public:
+    void TakeDamage(int damage);
+    void Die();
+    // Clears the blood and hit effects of the last wave; true when there was any.
+    bool FindAllVFX();
+    void SpawnBloodPrefab();
+    void SpawnTapVFX();
+    void EnemyMoveWithDifficultyID(int id);
+    void EnemyAttackSpeedDifficultyID(int id);
+
+    void OnCreate() override;
+    void OnFixedStep() override;
+    void OnAfterFrame() override;
+    void OnContactStart(engine::Collider& other) override;
+    void OnContactEnd(engine::Collider& other) override;
+
+protected:
+    engine::Routine Attack();
+    void EMove();
+    void Halt();
+
+    // The kinds' start: take kind `id`'s numbers from the kind table and scale them by the wave
+    // and the difficulty the record holds now.
+    void StartAsKind(int id);
+
+private:
+    void ScaleDamage();
+    engine::Routine SmoothHealthChange(float targetFillAmount);
+
+    engine::RoutineHandle attackRoutine_;
+};
