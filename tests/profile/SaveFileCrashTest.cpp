@@ -1,0 +1,95 @@
+// A process killed at any moment while it writes the save file leaves a file that reads as one
+// whole record, the old one or the new one, never a mix and never nothing.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "engine/services.h"
+#include "game/profile/PlayerSaveFile.h"
+#include "game/profile/PlayerStatsJson.h"
+#include "tests/profile/ProfileTestSupport.h"
+
+namespace {
+
+std::string MakeTempDir() {
+    std::string t = (std::filesystem::temp_directory_path() / "wavetap-crash-XXXXXX").string();
+    std::vector<char> buf(t.begin(), t.end());
+    buf.push_back('\0');
+    return std::string(mkdtemp(buf.data()));
+}
+
+// Two records of clearly different sizes, so a torn or mixed file could not pass for either.
+PlayerStats RecordA() {
+    PlayerStats s;
+    s.PlayerXP = 1111;
+    s.completedObjectives = std::vector<bool>(20, true);
+    return s;
+}
+
+PlayerStats RecordB() {
+    PlayerStats s = profile_test::DistinctRecord();
+    s.PlayerXP = 2222;
+    s.completedObjectives = std::vector<bool>(40000, false);  // a few hundred kilobytes
+    return s;
+}
+
+void SleepMicros(long us) {
+    timespec ts{us / 1000000, (us % 1000000) * 1000};
+    nanosleep(&ts, nullptr);
+}
+
+TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
+    const std::string dir = MakeTempDir();
+    const PlayerStats a = RecordA();
+    const PlayerStats b = RecordB();
+    {
+        engine::FileStorage storage(dir);
+        ASSERT_TRUE(PlayerSaveFile::Write(storage, a).ok);  // there is always an old file
+    }
+    std::mt19937 rng(7);
+    std::uniform_int_distribution<long> delayMicros(0, 15000);
+    int sawA = 0, sawB = 0;
+    constexpr int kKills = 250;
+
+    for (int i = 0; i < kKills; ++i) {
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            // The writer: alternate the two records for ever, until killed.
+            engine::FileStorage storage(dir);
+            for (bool next = (i % 2) == 0;; next = !next) PlayerSaveFile::Write(storage, next ? b : a);
+            _exit(0);
+        }
+        SleepMicros(delayMicros(rng));
+        ASSERT_EQ(kill(child, SIGKILL), 0);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
+
+        engine::FileStorage storage(dir);
+        auto loaded = PlayerSaveFile::Load(storage);
+        ASSERT_EQ(loaded.status, PlayerSaveFile::LoadStatus::Loaded) << "kill " << i << ": " << loaded.problem;
+        ASSERT_TRUE(loaded.unreadMembers.empty()) << "kill " << i;
+        if (profile_test::Differences(loaded.stats, a).empty())
+            ++sawA;
+        else if (profile_test::Differences(loaded.stats, b).empty())
+            ++sawB;
+        else
+            FAIL() << "kill " << i << ": the file holds neither record";
+    }
+    EXPECT_EQ(sawA + sawB, kKills);
+    // The kills landed while writes were under way: both records turned up.
+    EXPECT_GT(sawA, 0);
+    EXPECT_GT(sawB, 0);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
