@@ -145,6 +145,8 @@ struct WaveRoundCase {
     int counter;
 };
 
+void PrintTo(const WaveRoundCase& c, std::ostream* os) { *os << c.stored << " -> " << c.counter; }
+
 class WaveCountRounding : public PlayerDataTest, public ::testing::WithParamInterface<WaveRoundCase> {};
 
 TEST_P(WaveCountRounding, TheStoredWaveIsRoundedHalfToEven) {
@@ -244,6 +246,7 @@ TEST_F(PlayerDataTest, APartlyReadableFileStillCountsAsALoad) {
 // ---------------- the tutorial bonus ----------------
 
 struct BonusCase {
+    const char* label;
     bool tutorialComplete;
     float highscore;
     int expectedZombies;  // the file holds 2
@@ -268,9 +271,14 @@ TEST_P(TutorialBonus, IsOneZombieForAnEarlyPlayerAtEverySceneStart) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TutorialBonus,
-                         ::testing::Values(BonusCase{true, 10.0f, 3}, BonusCase{true, 11.0f, 2}, BonusCase{true, 0.0f, 3},
-                                           BonusCase{true, 10.5f, 3}, BonusCase{true, 40.0f, 2},
-                                           BonusCase{false, 0.0f, 2}, BonusCase{false, 10.0f, 2}));
+                         ::testing::Values(BonusCase{"Highscore10", true, 10.0f, 3},
+                                           BonusCase{"Highscore11", true, 11.0f, 2},
+                                           BonusCase{"Highscore0", true, 0.0f, 3},
+                                           BonusCase{"Highscore10Half", true, 10.5f, 3},
+                                           BonusCase{"Highscore40", true, 40.0f, 2},
+                                           BonusCase{"TutorialNotDone", false, 0.0f, 2},
+                                           BonusCase{"TutorialNotDoneHighscore10", false, 10.0f, 2}),
+                         [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PlayerDataTest, ASavedBonusAddsUpOverSceneStarts) {
     PlayerStats saved;
