@@ -7,6 +7,8 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <string>
@@ -37,7 +39,7 @@ PlayerStats RecordA() {
 PlayerStats RecordB() {
     PlayerStats s = profile_test::DistinctRecord();
     s.PlayerXP = 2222;
-    s.completedObjectives = std::vector<bool>(40000, false);  // a few hundred kilobytes
+    s.completedObjectives = std::vector<bool>(6000, false);  // tens of kilobytes
     return s;
 }
 
@@ -50,28 +52,48 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
     const std::string dir = MakeTempDir();
     const PlayerStats a = RecordA();
     const PlayerStats b = RecordB();
+    // How long one save takes on this machine and build, so that the kills are spread over whole
+    // writes wherever they run (a sanitizer build is many times slower).
+    long writeMicros = 0;
     {
         engine::FileStorage storage(dir);
-        ASSERT_TRUE(PlayerSaveFile::Write(storage, a).ok);  // there is always an old file
+        auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_TRUE(PlayerSaveFile::Write(storage, b).ok);
+            ASSERT_TRUE(PlayerSaveFile::Write(storage, a).ok);  // there is always an old file
+        }
+        auto spent = std::chrono::steady_clock::now() - start;
+        writeMicros = std::max<long>(50, std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / 6);
     }
     std::mt19937 rng(7);
-    std::uniform_int_distribution<long> delayMicros(0, 15000);
+    std::uniform_int_distribution<long> delayMicros(0, 2 * writeMicros);
+    std::uniform_int_distribution<int> writesFirst(0, 1);
     int sawA = 0, sawB = 0;
     constexpr int kKills = 250;
 
     for (int i = 0; i < kKills; ++i) {
+        int done[2];
+        ASSERT_EQ(pipe(done), 0);
         pid_t child = fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
-            // The writer: alternate the two records for ever, until killed.
+            // The writer: alternate the two records for ever, reporting each finished save.
+            close(done[0]);
             engine::FileStorage storage(dir);
-            for (bool next = (i % 2) == 0;; next = !next) PlayerSaveFile::Write(storage, next ? b : a);
-            _exit(0);
+            for (bool next = (i % 2) == 0;; next = !next) {
+                PlayerSaveFile::Write(storage, next ? b : a);
+                if (write(done[1], "w", 1) != 1) _exit(1);
+            }
         }
+        close(done[1]);
+        // Let it finish a few saves (or none), then kill it somewhere in the next ones.
+        char buf;
+        for (int k = writesFirst(rng); k > 0; --k) ASSERT_EQ(read(done[0], &buf, 1), 1);
         SleepMicros(delayMicros(rng));
         ASSERT_EQ(kill(child, SIGKILL), 0);
         int status = 0;
         ASSERT_EQ(waitpid(child, &status, 0), child);
+        close(done[0]);
         ASSERT_TRUE(WIFSIGNALED(status)) << "the writer stopped by itself";
 
         engine::FileStorage storage(dir);
@@ -86,7 +108,7 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
             FAIL() << "kill " << i << ": the file holds neither record";
     }
     EXPECT_EQ(sawA + sawB, kKills);
-    // The kills landed while writes were under way: both records turned up.
+    // Both records turned up, so the kills did land between and inside real saves.
     EXPECT_GT(sawA, 0);
     EXPECT_GT(sawB, 0);
     std::filesystem::remove_all(dir);
