@@ -12,10 +12,9 @@ void MainMenu::OnStart() {
     if (engine::Button* b = closeTutorialButton.get())
         b->onClick.AddListener([self] { if (self) self->CloseTutorial(); });
     if (engine::GameObject* panel = tutorialPanel.get()) panel->SetActive(false);
+    // Time runs when this screen opens: the run screen's way back here (from the pause menu or
+    // the death screen) restores the time scale itself, so a run started from here is not frozen.
     playerData = PlayerData::Instance();
-    // The run screen's way back here may come from the pause menu or the death screen, which
-    // freeze time; a run started from this screen must not begin frozen.
-    engine().time().timeScale = 1;
 }
 
 void MainMenu::OpenTutorial() {

@@ -1,0 +1,149 @@
+// The claim flags kept in the record: sizing them to the list and paying a claimed reward.
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <optional>
+#include <vector>
+
+#include "engine/log.h"
+#include "objectives/ObjectiveFixture.h"
+
+namespace {
+
+using objectives_test::IntGoal;
+using objectives_test::ObjectiveScreen;
+using Flags = std::vector<bool>;
+
+std::vector<Objective> Goals(int n) {
+    std::vector<Objective> goals;
+    for (int i = 0; i < n; ++i) goals.push_back(IntGoal("zombieKills", 10 * (i + 1), 25 * (i + 1)));
+    return goals;
+}
+
+ObjectiveScreen::Options ManagerOnly() {
+    ObjectiveScreen::Options o;
+    o.withList = false;
+    return o;
+}
+
+TEST(ObjectiveClaimArray, SizedToTheListWhenCreated) {
+    ObjectiveScreen screen(Goals(4), ManagerOnly());
+    ASSERT_TRUE(screen.store->playerStats.completedObjectives.has_value());
+    EXPECT_EQ(*screen.store->playerStats.completedObjectives, Flags(4, false));
+}
+
+TEST(ObjectiveClaimArray, EmptyListMakesAnEmptyArray) {
+    ObjectiveScreen screen({}, ManagerOnly());
+    ASSERT_TRUE(screen.store->playerStats.completedObjectives.has_value());
+    EXPECT_TRUE(screen.store->playerStats.completedObjectives->empty());
+}
+
+struct ResizeCase {
+    const char* label;
+    std::optional<Flags> loaded;
+    int listLength;
+    Flags expected;
+};
+
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.label; }
+
+class ObjectiveClaimResize : public ::testing::TestWithParam<ResizeCase> {};
+
+TEST_P(ObjectiveClaimResize, KeepsTheClaimsThatFit) {
+    const ResizeCase& c = GetParam();
+    ObjectiveScreen screen(Goals(c.listLength), ManagerOnly());
+    // A load brings its own array, of whatever length the saving version had.
+    screen.store->playerStats.completedObjectives = c.loaded;
+    screen.manager->SyncCompletedObjectivesArray();
+    ASSERT_TRUE(screen.store->playerStats.completedObjectives.has_value());
+    EXPECT_EQ(*screen.store->playerStats.completedObjectives, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectiveClaimResize,
+    ::testing::Values(ResizeCase{"FiveCutToThree", Flags{true, false, true, true, true}, 3, Flags{true, false, true}},
+                      ResizeCase{"ThreePaddedToEight", Flags{true, false, true}, 8,
+                                 Flags{true, false, true, false, false, false, false, false}},
+                      ResizeCase{"SameLengthKept", Flags{false, true, true}, 3, Flags{false, true, true}},
+                      ResizeCase{"AbsentCreated", std::nullopt, 2, Flags{false, false}},
+                      ResizeCase{"ToEmptyList", Flags{true, true}, 0, Flags{}}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(ObjectiveClaimArray, WithoutStoreWarnsAndChangesNothing) {
+    engine::CapturingLog log;
+    ObjectiveScreen::Options o = ManagerOnly();
+    o.withStore = false;
+    ObjectiveScreen screen(Goals(3), o);
+    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "PlayerData or PlayerStats is missing."), 1);
+    EXPECT_FALSE(screen.manager->IsClaimed(0));
+
+    log.Clear();
+    screen.manager->ClaimReward(0);
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "PlayerData or PlayerStats is missing."));
+    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
+                             "Invalid index: 0. Cannot claim reward. Objectives count: 3, Completed array length: "));
+    EXPECT_FALSE(screen.manager->objectives[0].isClaimed);
+}
+
+TEST(ObjectiveIsClaimed, OnlySetFlagsInsideTheArray) {
+    ObjectiveScreen screen(Goals(3), ManagerOnly());
+    auto& claims = screen.store->playerStats.completedObjectives;
+    claims = Flags{false, true};
+    EXPECT_FALSE(screen.manager->IsClaimed(0));
+    EXPECT_TRUE(screen.manager->IsClaimed(1));
+    EXPECT_FALSE(screen.manager->IsClaimed(2)) << "beyond the array's end";
+    EXPECT_FALSE(screen.manager->IsClaimed(-1));
+    claims.reset();
+    EXPECT_FALSE(screen.manager->IsClaimed(1)) << "no array at all";
+}
+
+TEST(ObjectiveClaimReward, ClaimWithoutArrayCreatesItThenPays) {
+    ObjectiveScreen screen(Goals(3), ManagerOnly());
+    PlayerStats& stats = screen.store->playerStats;
+    stats.completedObjectives.reset();
+    stats.PlayerXP = 40;
+    screen.manager->ClaimReward(2);
+    ASSERT_TRUE(stats.completedObjectives.has_value());
+    EXPECT_EQ(*stats.completedObjectives, (Flags{false, false, true}));
+    EXPECT_EQ(stats.PlayerXP, 40 + screen.manager->objectives[2].xpReward);
+    EXPECT_TRUE(screen.manager->objectives[2].isClaimed);
+    EXPECT_FALSE(screen.manager->objectives[1].isClaimed);
+}
+
+TEST(ObjectiveClaimReward, ClaimSavesNothing) {
+    ObjectiveScreen screen(Goals(2), ManagerOnly());
+    const int writes = screen.storage->writeCount;
+    screen.manager->ClaimReward(0);
+    EXPECT_EQ(screen.storage->writeCount, writes);
+}
+
+struct BadIndexCase {
+    int index;
+    const char* line;
+};
+
+void PrintTo(const BadIndexCase& c, std::ostream* os) { *os << "index " << c.index; }
+
+class ObjectiveClaimBadIndex : public ::testing::TestWithParam<BadIndexCase> {};
+
+TEST_P(ObjectiveClaimBadIndex, LogsAndChangesNothing) {
+    ObjectiveScreen screen(Goals(5), ManagerOnly());
+    PlayerStats& stats = screen.store->playerStats;
+    stats.PlayerXP = 12;
+    engine::CapturingLog log;
+    screen.manager->ClaimReward(GetParam().index);
+    ASSERT_EQ(log.CountLevel(engine::LogLevel::Error), 1);
+    EXPECT_EQ(log.Lines().back().text, GetParam().line);
+    EXPECT_EQ(stats.PlayerXP, 12);
+    EXPECT_EQ(*stats.completedObjectives, Flags(5, false));
+    for (const Objective& o : screen.manager->objectives) EXPECT_FALSE(o.isClaimed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ObjectiveClaimBadIndex,
+    ::testing::Values(
+        BadIndexCase{7, "Invalid index: 7. Cannot claim reward. Objectives count: 5, Completed array length: 5"},
+        BadIndexCase{5, "Invalid index: 5. Cannot claim reward. Objectives count: 5, Completed array length: 5"},
+        BadIndexCase{-1, "Invalid index: -1. Cannot claim reward. Objectives count: 5, Completed array length: 5"}));
+
+}  // namespace
