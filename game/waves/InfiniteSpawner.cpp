@@ -1,6 +1,7 @@
 #include "game/waves/InfiniteSpawner.h"
 
 #include <array>
+#include <optional>
 #include <string>
 
 #include "engine/engine.h"
