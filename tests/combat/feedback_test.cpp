@@ -74,16 +74,29 @@ TEST(DamageFlash, HitsDuringAFlashNeitherRestartNorLengthenIt) {
     EXPECT_EQ(f.image->color, kRest);  // no second flash was queued
 }
 
-TEST(DamageFlash, ANewFlashAfterTheLastOneEnded) {
+TEST(DamageFlash, AHitIgnoredDuringOneFlashDoesNotCutTheNextShort) {
+    FlashScene f;
+    engine::HeadlessDriver drv(f.eng);
+    f.flash->Flash();
+    drv.RunSeconds(0.1f);
+    f.flash->Flash();  // ignored: the first flash still runs
+    drv.RunSeconds(0.15f);
+    ASSERT_EQ(f.image->color, kRest);
+    f.flash->Flash();  // at 0.25 s, a flash of its own
+    EXPECT_EQ(f.image->color, f.flash->flashColor);
+    const float lasted = SecondsUntil(drv, [&] { return f.image->color == kRest; }, 1);
+    EXPECT_NEAR(lasted, 0.2f, kFrame + 1e-4f);
+}
+
+TEST(DamageFlash, UsesTheAuthoredColourAndLength) {
     FlashScene f;
     engine::HeadlessDriver drv(f.eng);
     f.flash->flashColor = engine::Color{0, 0, 1, 1};
     f.flash->flashDuration = 0.05f;
     f.flash->Flash();
-    drv.RunSeconds(0.1f);
-    ASSERT_EQ(f.image->color, kRest);
-    f.flash->Flash();
     EXPECT_EQ(f.image->color, (engine::Color{0, 0, 1, 1}));
+    const float lasted = SecondsUntil(drv, [&] { return f.image->color == kRest; }, 1);
+    EXPECT_NEAR(lasted, 0.05f, kFrame + 1e-4f);
 }
 
 TEST(DamageFlash, WithoutAnImageLogsOnceAndFlashesNothing) {
