@@ -1,7 +1,10 @@
 #include "game/summons/Summoner.h"
 
 #include <array>
+#include <tuple>
+#include <type_traits>
 
+#include "game/enemies/EnemyKinds.h"
 #include "game/summons/SummonDamage.h"
 
 namespace {
@@ -27,6 +30,9 @@ const std::array<SlotKind, 9>& SlotKinds() {
     }};
     return kinds;
 }
+
+static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(SlotKinds())>> == EnemyKinds::kCount + 1,
+              "one slot entry per enemy kind, and the empty slot");
 
 bool IsSlotKind(int id) { return id >= 0 && id < static_cast<int>(SlotKinds().size()); }
 

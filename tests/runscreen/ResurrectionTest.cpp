@@ -74,12 +74,13 @@ TEST(Resurrection, ChoiceMenuOffersTheKindsKilledInTheGateRun) {
     RunScreen r = Build(eng);
     r.stats().goblinGateKills = 2;
     r.stats().snakeGateKills = 1;
+    r.stats().demonGateKills = 4;
     r.stats().statueGateKills = -1;
     r.stats().zombieKills = 50;  // kills outside the gate offer nothing
     r.ui->tankButton->gameObject().SetActive(true);
     r.ui->ResurrectChoiceMenuOn();
     for (const Kind& k : kKinds) {
-        const bool offered = k.id == 3 || k.id == 6;
+        const bool offered = k.id == 3 || k.id == 6 || k.id == 7;
         EXPECT_EQ(Shown(r.ui->*k.button), offered) << k.id;
     }
 }

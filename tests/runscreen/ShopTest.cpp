@@ -243,6 +243,29 @@ TEST(ShopRange, TheLastUpgradeAt1185GoesTo121AndThenShowsMax) {
     EXPECT_EQ(shop.Label(shop.ui().RangeCostUI), "MAX");
 }
 
+TEST(ShopRange, TheCapLetsAWidthOfExactlyTwelveGrowOnceMore) {
+    struct Case {
+        float width;
+        int xp;
+        float widthAfter;
+        std::string label;
+    };
+    for (const Case& c : {Case{12.0f, 300, 12.25f, "130 xp"}, Case{12.0f, 10, 12.0f, "MAX"},
+                          Case{12.01f, 300, 12.01f, "MAX"}}) {
+        SCOPED_TRACE(std::to_string(c.width) + " xp " + std::to_string(c.xp));
+        Shop shop;
+        shop.stats().PAtkRangeCount = 2;
+        shop.stats().PAtkRange.x = c.width;
+        shop.r.attackBox->transform.localScale.x = c.width;
+        shop.stats().PlayerXP = c.xp;
+        shop.ui().UpgradeMenuOn();
+        shop.ui().IncreaseAtkRange();
+        EXPECT_FLOAT_EQ(shop.stats().PAtkRange.x, c.widthAfter);
+        EXPECT_EQ(shop.Label(shop.ui().RangeCostUI), c.label);
+        EXPECT_EQ(shop.buzzes, 0);
+    }
+}
+
 TEST(ShopRange, AllFortyTwoUpgradesCost13230) {
     for (int xp : {13230, 13229}) {
         SCOPED_TRACE(xp);
