@@ -348,7 +348,7 @@ TEST(ShopFeedback, AMissingButtonSkipsTheShakeButStillBuzzes) {
     EXPECT_FALSE(button->GetComponent<ButtonShaker>()->IsShaking());
 }
 
-TEST(ShopFeedback, OffAndroidThereIsNoBuzz) {
+TEST(ShopFeedback, OffAndroidTheRefusalStillShakes) {
     engine::Engine eng;
     RunScreen r = Build(eng);
     r.ui->UpgradeMenuOn();
