@@ -225,8 +225,12 @@ TEST(MaterialOverlay, RequestsAreIgnoredForThreeTenthsOfASecond) {
             if (frame == f) o.overlay->BlinkMaterial();
         if (o.Shown() && !wasShown) ++blinks;
         wasShown = o.Shown();
-        if (frame == 15) EXPECT_FALSE(o.Shown()) << "the request at 0.25 s is ignored";
-        if (frame == 21) EXPECT_TRUE(o.Shown()) << "the request at 0.35 s blinks";
+        if (frame == 15) {
+            EXPECT_FALSE(o.Shown()) << "the request at 0.25 s is ignored";
+        }
+        if (frame == 21) {
+            EXPECT_TRUE(o.Shown()) << "the request at 0.35 s blinks";
+        }
         drv.Frame();
     }
     EXPECT_EQ(blinks, 2);
@@ -316,7 +320,10 @@ TEST(GlitchEffect, EachJumpLastsOneFrameAndStaysWithinTheStrength) {
         const engine::Vec2 off = g.rect->anchoredPosition() - GlitchScene::kHome;
         EXPECT_LE(std::fabs(off.x), 10.0f);
         EXPECT_LE(std::fabs(off.y), 10.0f);
-        if (off == engine::Vec2{}) ++home; else ++displaced;
+        if (off == engine::Vec2{})
+            ++home;
+        else
+            ++displaced;
     }
     // About half the frames each way; both must occur.
     EXPECT_GT(displaced, 120);
