@@ -1,5 +1,7 @@
 #include "content/UiKit.h"
 
+#include "game/effects/ButtonBounce.h"
+
 namespace content::ui {
 
 using engine::Image;
@@ -51,6 +53,7 @@ engine::Button& Button(GameObject& parent, std::string name, std::string caption
                        float fontSize) {
     GameObject& o = Panel(parent, std::move(name), pos, size, color, Image::Shape::RoundedRect);
     auto& b = o.AddComponent<engine::Button>();
+    o.AddComponent<ButtonBounce>();
     if (!caption.empty()) {
         auto& t = Label(o, "Caption", std::move(caption), {0, 0}, size, fontSize, palette::Text);
         t.bold = true;

@@ -7,7 +7,9 @@ void ButtonBounce::OnStart() {
     if (auto* button = GetComponent<engine::Button>()) {
         engine::Ref<ButtonBounce> self(this);
         button->onClick.AddListener([self] {
-            if (ButtonBounce* bounce = self.get()) bounce->StartRoutine(bounce->Bounce());
+            // A click that hides its own button (a menu closing) has nothing left to bounce.
+            ButtonBounce* bounce = self.get();
+            if (bounce && bounce->gameObject().activeInHierarchy()) bounce->StartRoutine(bounce->Bounce());
         });
     }
 }
@@ -19,4 +21,9 @@ engine::Routine ButtonBounce::Bounce() {
     transform().localScale = originalScale * scaleDownFactor;
     co_await engine::Seconds(bounceTime * 0.5f);
     transform().localScale = originalScale;
+}
+
+void ButtonBounce::OnDeactivated() {
+    // A panel hidden mid-bounce ends the bounce; the button must come back at its resting size.
+    if (started()) transform().localScale = originalScale;
 }

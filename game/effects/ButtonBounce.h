@@ -13,6 +13,7 @@ public:
     float scaleDownFactor = 0.9f;  // size during the second half
 
     void OnStart() override;
+    void OnDeactivated() override;
 
     engine::Vec3 OriginalScale() const { return originalScale; }
 

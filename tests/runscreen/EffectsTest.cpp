@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/headless.h"
+#include "engine/log.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/effects/ButtonBounce.h"
@@ -85,6 +86,32 @@ TEST(ButtonBounce, ClicksDuringABounceStillEndAtRest) {
     st.drv->RunFrames(5);
     button->Click();
     st.drv->RunSeconds(1.0f);
+    EXPECT_EQ(b.transform.localScale, engine::Vec3::One());
+}
+
+TEST(ButtonBounce, AButtonHiddenMidBounceComesBackAtRestAndAHidingClickBouncesNothing) {
+    Stage st([](engine::Scene& s) {
+        engine::GameObject& panel = s.CreateObject("Panel");
+        engine::GameObject& o = panel.AddChild("Button");
+        o.AddComponent<engine::Button>();
+        o.AddComponent<ButtonBounce>();
+    });
+    engine::GameObject& panel = st.Named("Panel");
+    engine::GameObject& b = st.Named("Button");
+    st.drv->Frame();
+    auto* button = b.GetComponent<engine::Button>();
+    button->Click();
+    ASSERT_NE(b.transform.localScale, engine::Vec3::One());
+    panel.SetActive(false);  // the menu closes during the swell
+    panel.SetActive(true);
+    EXPECT_EQ(b.transform.localScale, engine::Vec3::One());
+
+    // A button whose own click closes its panel: no bounce, no complaint.
+    button->onClick.AddAuthoredListener([&panel] { panel.SetActive(false); });
+    engine::CapturingLog log;
+    button->Click();
+    EXPECT_EQ(log.CountLevel(engine::LogLevel::Warning), 0);
+    panel.SetActive(true);
     EXPECT_EQ(b.transform.localScale, engine::Vec3::One());
 }
 

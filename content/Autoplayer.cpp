@@ -1,0 +1,363 @@
+#include "content/Autoplayer.h"
+
+#include <algorithm>
+#include <array>
+#include <sstream>
+
+#include "engine/ui.h"
+#include "game/combat/PlayerController.h"
+#include "game/enemies/BaseEnemy.h"
+#include "game/objectives/ObjectiveManager.h"
+#include "game/profile/PlayerData.h"
+#include "game/runscreen/UIManager.h"
+#include "game/waves/InfiniteSpawner.h"
+
+namespace content {
+
+using engine::FrameInput;
+using engine::GameObject;
+
+namespace {
+
+struct Kind {
+    int id;
+    const char* button;  // the slot chooser's button prefix and the resurrect button's suffix
+    const char* resurrect;
+    int price;
+    int strength;  // summon base damage: who hits hardest
+};
+// Strongest first.
+constexpr std::array<Kind, 8> kKinds{{{8, "Statue", "Statue", 4000, 30},
+                                      {7, "Demon", "Demon", 2000, 20},
+                                      {6, "Snake", "Snake", 600, 10},
+                                      {4, "Wolf", "Wolf", 66, 5},
+                                      {5, "Knight", "Dark Knight", 84, 5},
+                                      {2, "Tank", "Tank", 60, 4},
+                                      {1, "Zombie", "Zombie", 30, 2},
+                                      {3, "Goblin", "Goblin", 30, 2}}};
+
+int OwnedCount(const PlayerStats& s, int id) {
+    switch (id) {
+        case 1: return s.zombieSummon;
+        case 2: return s.tankSummon;
+        case 3: return s.goblinSummon;
+        case 4: return s.wolfSummon;
+        case 5: return s.dKnightSummon;
+        case 6: return s.snakeSummon;
+        case 7: return s.demonSummon;
+        case 8: return s.statueSummon;
+        default: return 0;
+    }
+}
+
+bool IsDescendantOrSelf(const GameObject* o, const GameObject* ancestor) {
+    for (const GameObject* p = o; p; p = p->transform.parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+Autoplayer::Autoplayer(engine::Engine& engine, AutoplayerOptions options)
+    : engine_(engine), options_(std::move(options)) {}
+
+void Autoplayer::Say(const std::string& line) const {
+    if (options_.progress) options_.progress(line);
+}
+
+GameObject* Autoplayer::Resolve(const std::string& path) const {
+    engine::Scene* s = engine_.activeScene();
+    if (!s) return nullptr;
+    std::stringstream ss(path);
+    std::string seg;
+    GameObject* o = nullptr;
+    while (std::getline(ss, seg, '/')) {
+        o = o ? o->transform.Find(seg) : s->FindByName(seg, true);
+        if (!o) return nullptr;
+    }
+    return o;
+}
+
+bool Autoplayer::Shown(const std::string& path) const {
+    GameObject* o = Resolve(path);
+    return o && o->activeInHierarchy();
+}
+
+FrameInput Autoplayer::TapObject(GameObject* o, bool* ok) {
+    *ok = false;
+    engine::Scene* s = engine_.activeScene();
+    if (!o || !s || !o->activeInHierarchy()) return {};
+    auto* sel = o->GetComponent<engine::Selectable>();
+    if (sel && !sel->IsInteractable()) return {};
+    auto* rt = o->GetComponent<engine::RectTransform>();
+    engine::Canvas* canvas = rt ? rt->canvas() : nullptr;
+    if (!rt || !canvas) return {};
+    auto r = rt->RectInCanvas();
+    engine::Vec2 centre{(r.min.x + r.max.x) * 0.5f, (r.min.y + r.max.y) * 0.5f};
+    engine::Vec2 screen = canvas->CanvasToScreen(centre, engine_.screenSize);
+    // A real finger lands on whatever is on top: only tap what can be seen and reached.
+    GameObject* hit = engine::ui::HitTest(*s, screen, engine_.screenSize);
+    if (!hit || !IsDescendantOrSelf(hit, o)) return {};
+    FrameInput in;
+    in.pointerDown = in.pointerUp = true;
+    in.pointerPosition = screen;
+    *ok = true;
+    ++uiTaps_;
+    return in;
+}
+
+FrameInput Autoplayer::TapField() {
+    engine::Scene* s = engine_.activeScene();
+    if (!s) return {};
+    const engine::Vec2 size = engine_.screenSize;
+    for (engine::Vec2 p : {engine::Vec2{size.x * 0.5f, size.y * 0.56f}, engine::Vec2{size.x * 0.5f, size.y * 0.45f},
+                           engine::Vec2{size.x * 0.25f, size.y * 0.5f}, engine::Vec2{size.x * 0.75f, size.y * 0.5f}}) {
+        if (engine::ui::HitTest(*s, p, size)) continue;
+        FrameInput in;
+        in.pointerDown = in.pointerUp = true;
+        in.pointerPosition = p;
+        ++fieldTaps_;
+        return in;
+    }
+    return {};
+}
+
+void Autoplayer::Observe() {
+    engine::Scene* s = engine_.activeScene();
+    if (!s) return;
+    if (s->name() != scene_) {
+        scene_ = s->name();
+        plan_.clear();
+        lastWave_ = lastGateWave_ = -1;
+        gateMenuSeen_ = false;
+        deathShown_ = false;
+        resurrectionDone_ = false;
+        Say("scene " + scene_);
+    }
+    auto* spawner = s->FindFirst<InfiniteSpawner>();
+    if (spawner && spawner->IsInfiniteScene && spawner->waveCounter != lastWave_) {
+        if (spawner->waveCounter > lastWave_ || lastWave_ < 0) {
+            PlayerData* pd = PlayerData::Instance();
+            std::ostringstream line;
+            line << "wave " << spawner->waveCounter;
+            if (pd) {
+                const PlayerStats& st = pd->playerStats;
+                line << ": xp " << st.PlayerXP << ", health " << st.PlayerHealth << "/" << st.PlayerMaxHealth
+                     << ", damage " << st.PAtkDam << ", range upgrades " << st.PAtkRangeCount - 1;
+            }
+            if (spawner->waveCounter > 0) Say(line.str());
+        }
+        lastWave_ = spawner->waveCounter;
+    }
+    if (spawner && !spawner->IsInfiniteScene && spawner->waveGateCounter != lastGateWave_) {
+        lastGateWave_ = spawner->waveGateCounter;
+        if (lastGateWave_ > 0) Say("gate wave " + std::to_string(lastGateWave_) + " in " + scene_);
+    }
+    if (auto* ui = s->FindFirst<UIManager>()) {
+        bool gate = ui->GateMenu && ui->GateMenu->activeInHierarchy();
+        if (gate && !gateMenuSeen_) Say("gate offered at wave " + std::to_string(lastWave_));
+        gateMenuSeen_ = gate;
+        bool dead = ui->InfiniteDeathUI && ui->InfiniteDeathUI->activeInHierarchy();
+        if (dead && !deathShown_) {
+            ++deaths_;
+            Say("death: the wave falls back to " + std::to_string(spawner ? spawner->waveCounter : 0));
+        }
+        deathShown_ = dead;
+    }
+}
+
+void Autoplayer::PlanStartScreen() {
+    if (Shown("MenuUI")) {
+        plan_.push_back({"MenuUI/Play"});
+        return;
+    }
+    if (Shown("StartUI")) plan_.push_back({options_.continueGame ? "StartUI/Continue" : "StartUI/NewGame", 1.0f});
+}
+
+bool Autoplayer::PlanGateEnd() {
+    PlayerData* pd = PlayerData::Instance();
+    if (!resurrectionDone_) {
+        if (Shown("ResurrectMenu")) {
+            plan_.push_back({"ResurrectMenu/Choose"});
+            return true;
+        }
+        if (Shown("ResurrectChoiceMenu")) {
+            int xp = pd ? pd->playerStats.PlayerXP : 0;
+            for (const Kind& k : kKinds) {
+                std::string path = std::string("ResurrectChoiceMenu/Resurrect") + k.resurrect;
+                if (k.price <= xp && Shown(path)) {
+                    Say(std::string("resurrect ") + k.resurrect + " for " + std::to_string(k.price) + " xp");
+                    plan_.push_back({path, 0.2f});
+                    return true;
+                }
+            }
+            resurrectionDone_ = true;
+            plan_.push_back({"ResurrectChoiceMenu/Done"});
+            return true;
+        }
+    } else if (Shown("ResurrectMenu")) {
+        plan_.push_back({"ResurrectMenu/Skip"});
+        return true;
+    }
+    Say("gate cleared: returning");
+    plan_.push_back({"EndGateMenu/Return", 1.0f});
+    return true;
+}
+
+bool Autoplayer::PlanShop() {
+    PlayerData* pd = PlayerData::Instance();
+    auto* ui = engine_.activeScene()->FindFirst<UIManager>();
+    if (!pd || !ui) return false;
+    const PlayerStats& st = pd->playerStats;
+    const bool inGate = !st.IsInfinite;
+    const bool low = st.PlayerHealth * 2 < st.PlayerMaxHealth;
+    const int damageCost = st.PAtkDam * 15 + 50;
+    const int rangeCost = st.PAtkRangeCount * 10 + 100;
+    const bool wantHeal = low && st.PlayerXP >= 10 && st.PlayerHealth < st.PlayerMaxHealth;
+    // In a gate run the XP is kept for the resurrections at its end; only healing is bought.
+    const bool wantDamage = !inGate && st.PlayerXP >= damageCost;
+    const bool wantRange = !inGate && st.PlayerXP >= rangeCost && st.PAtkRange.x <= 12.0f && st.PAtkRangeCount <= st.PAtkDam;
+    const bool wantHealth = !inGate && st.PlayerXP >= 20 && st.PlayerMaxHealth < 100 + 10 * st.PAtkDam;
+    if (!wantHeal && !wantDamage && !wantRange && !wantHealth) return false;
+    plan_.push_back({"DefaultMenu/Shop"});
+    if (wantHeal) plan_.push_back({"UpgradesMenu/Heal", 0.2f});
+    if (wantDamage) plan_.push_back({"UpgradesMenu/+AtkDam", 0.2f});
+    if (wantRange) plan_.push_back({"UpgradesMenu/+AtkRange", 0.2f});
+    if (wantHealth) plan_.push_back({"UpgradesMenu/+MaxHealth", 0.2f});
+    plan_.push_back({"UpgradesMenu/Back"});
+    return true;
+}
+
+bool Autoplayer::PlanSummons() {
+    PlayerData* pd = PlayerData::Instance();
+    auto* ui = engine_.activeScene()->FindFirst<UIManager>();
+    if (!pd || !ui || !Resolve("SummonMenu")) return false;
+    const PlayerStats& st = pd->playerStats;
+    std::vector<const Kind*> owned;
+    for (const Kind& k : kKinds)
+        if (OwnedCount(st, k.id) > 0) owned.push_back(&k);
+    if (owned.empty()) return false;
+    const Kind* want[3];
+    for (int i = 0; i < 3; ++i) want[i] = owned[std::min<size_t>(static_cast<size_t>(i), owned.size() - 1)];
+    // Distinct kinds first; with fewer than three, the strongest stands in the rest.
+    if (owned.size() < 3)
+        for (int i = static_cast<int>(owned.size()); i < 3; ++i) want[i] = owned.front();
+    const int have[3] = {ui->summon1Value, ui->summon2Value, ui->summon3Value};
+    bool change = false;
+    for (int i = 0; i < 3; ++i) change |= have[i] != want[i]->id;
+    if (!change) return false;
+    plan_.push_back({"DefaultMenu/Summons"});
+    for (int i = 0; i < 3; ++i) {
+        if (have[i] == want[i]->id) continue;
+        std::string n = std::to_string(i + 1);
+        plan_.push_back({"SummonMenu/Slot" + n, 0.2f});
+        plan_.push_back({"SummonMenu/Slider" + n + "Carrier/" + want[i]->button + "Summon" + n + "Button", 0.2f});
+        Say("summon slot " + n + ": " + want[i]->button);
+    }
+    plan_.push_back({"SummonMenu/Back"});
+    return true;
+}
+
+bool Autoplayer::PlanObjectives() {
+    auto* mgr = engine_.activeScene()->FindFirst<ObjectiveManager>();
+    PlayerData* pd = PlayerData::Instance();
+    if (!mgr || !pd || !Resolve("ObjectivePanel")) return false;
+    int claimable = 0;
+    for (size_t i = 0; i < mgr->objectives.size(); ++i)
+        if (!mgr->IsClaimed(static_cast<int>(i)) && mgr->objectives[i].IsComplete(pd)) ++claimable;
+    if (claimable == 0) return false;
+    plan_.push_back({"DefaultMenu/Goals", 0.4f});
+    auto firstClaim = [this]() -> GameObject* {
+        GameObject* list = Resolve("ObjectivePanel/ObjectiveList");
+        if (!list) return nullptr;
+        for (GameObject* row : list->transform.children()) {
+            GameObject* claim = row->transform.Find("Claim");
+            if (claim && claim->activeInHierarchy() && !row->IsDestroyed()) return claim;
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < claimable; ++i) plan_.push_back({"", 0.25f, firstClaim});
+    Say("claiming " + std::to_string(claimable) + (claimable == 1 ? " goal" : " goals"));
+    plan_.push_back({"ObjectivePanel/Close"});
+    return true;
+}
+
+bool Autoplayer::PlanGameScene() {
+    auto* ui = engine_.activeScene()->FindFirst<UIManager>();
+    if (!ui) return false;
+    auto shown = [](const engine::Ref<GameObject>& p) { return p && p->activeInHierarchy(); };
+    if (shown(ui->InfiniteDeathUI)) {
+        plan_.push_back({"InfiniteDeath/Rise", 0.5f});
+        return true;
+    }
+    if (shown(ui->PauseMenu)) {
+        plan_.push_back({"PauseMenu/Resume"});
+        return true;
+    }
+    if (shown(ui->EndGateMenu)) return PlanGateEnd();
+    if (shown(ui->EndOfWaveMenuUI)) {
+        plan_.push_back({"EndOfWaveMenu/StartWave", 0.5f});
+        return true;
+    }
+    if (shown(ui->GateMenu)) {
+        if (!shown(ui->GateOptions))
+            plan_.push_back({"GateMenu/GateButton"});
+        else {
+            Say("entering the gate");
+            plan_.push_back({"GateMenu/GateOptions/Enter", 1.0f});
+        }
+        return true;
+    }
+    const double now = engine_.time().unscaledTime;
+    if (now >= nextGoalCheck_) {
+        nextGoalCheck_ = now + 6;
+        if (PlanObjectives()) return true;
+    }
+    if (now >= nextSummonCheck_) {
+        nextSummonCheck_ = now + 4;
+        if (PlanSummons()) return true;
+    }
+    if (now >= nextShopCheck_) {
+        nextShopCheck_ = now + 1.5;
+        if (PlanShop()) return true;
+    }
+    return false;
+}
+
+FrameInput Autoplayer::NextInput() {
+    Observe();
+    engine::Scene* s = engine_.activeScene();
+    if (!s || engine_.SceneSwitchPending()) return {};
+    const double now = engine_.time().unscaledTime;
+    if (plan_.empty() && now >= nextUiTime_) {
+        if (scene_ == "StartScreen")
+            PlanStartScreen();
+        else
+            PlanGameScene();
+    }
+    if (!plan_.empty() && now >= nextUiTime_) {
+        Step step = plan_.front();
+        plan_.pop_front();
+        bool ok = false;
+        FrameInput in = TapObject(step.find ? step.find() : Resolve(step.path), &ok);
+        if (ok) {
+            nextUiTime_ = now + step.delay;
+            return in;
+        }
+        return {};  // not reachable now: dropped
+    }
+    // The field: strike while enemies stand in the attack box, at a human pace.
+    if (scene_ != "StartScreen" && engine_.time().timeScale > 0 && engine_.time().time >= nextFieldTap_) {
+        if (auto* pc = s->FindFirst<PlayerController>()) {
+            bool target = std::any_of(pc->touchingEnemies.begin(), pc->touchingEnemies.end(),
+                                      [](const engine::Ref<BaseEnemy>& e) { return static_cast<bool>(e); });
+            if (target) {
+                nextFieldTap_ = engine_.time().time + 0.12;
+                return TapField();
+            }
+        }
+    }
+    return {};
+}
+
+}  // namespace content

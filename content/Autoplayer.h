@@ -1,0 +1,71 @@
+// The autoplayer: plays as a sensible player would, through the same pointer input a player
+// gives. It taps the field while enemies stand in the attack box, buys what it can afford in the
+// shop (healing when low), enters every gate it is offered, resurrects what it can afford when a
+// gate run ends, fills the summon slots with its strongest kinds and claims finished goals.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace content {
+
+struct AutoplayerOptions {
+    bool continueGame = false;  // press Continue instead of New Game
+    // Progress lines (one per infinite wave and per gate event); empty: silent.
+    std::function<void(const std::string&)> progress;
+};
+
+class Autoplayer {
+public:
+    explicit Autoplayer(engine::Engine& engine, AutoplayerOptions options = {});
+
+    // The pointer input for the next frame.
+    engine::FrameInput NextInput();
+
+    int deaths() const { return deaths_; }
+    int uiTaps() const { return uiTaps_; }
+    int fieldTaps() const { return fieldTaps_; }
+
+private:
+    struct Step {
+        std::string path;  // "Panel/Child/Button": the first name is found anywhere in the scene
+        float delay = 0.3f;
+        std::function<engine::GameObject*()> find;  // instead of a path, when the target moves
+    };
+    void Observe();
+    void PlanStartScreen();
+    bool PlanGameScene();
+    bool PlanShop();
+    bool PlanSummons();
+    bool PlanObjectives();
+    bool PlanGateEnd();
+    engine::FrameInput TapObject(engine::GameObject* o, bool* ok);
+    engine::FrameInput TapField();
+    engine::GameObject* Resolve(const std::string& path) const;
+    bool Shown(const std::string& path) const;
+    void Say(const std::string& line) const;
+
+    engine::Engine& engine_;
+    AutoplayerOptions options_;
+    std::deque<Step> plan_;
+    double nextUiTime_ = 0;
+    double nextFieldTap_ = 0;
+    double nextShopCheck_ = 0;
+    double nextGoalCheck_ = 0;
+    double nextSummonCheck_ = 0;
+    std::string scene_;
+    int lastWave_ = -1;
+    int lastGateWave_ = -1;
+    bool gateMenuSeen_ = false;
+    bool deathShown_ = false;
+    bool resurrectionDone_ = false;
+    int deaths_ = 0;
+    int uiTaps_ = 0;
+    int fieldTaps_ = 0;
+};
+
+}  // namespace content

@@ -1,0 +1,95 @@
+#include "content/HeadlessRunner.h"
+
+#include <cstdio>
+#include <iostream>
+#include <memory>
+#include <nlohmann/json.hpp>
+
+#include "content/Autoplayer.h"
+#include "content/Scenes.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/ui.h"
+#include "game/profile/PlayerData.h"
+#include "game/runscreen/UIManager.h"
+
+namespace content {
+
+void SetUpGameEngine(engine::Engine& e, const std::string& dataDir, uint64_t seed) {
+    e.SetStorage(std::make_unique<engine::FileStorage>(dataDir));
+    e.SetPreferences(std::make_unique<engine::FilePreferences>(dataDir + "/preferences.json"));
+    e.random().Seed(seed);
+    e.time().fixedDeltaTime = 0.02f;
+    RegisterGameScenes(e);
+    engine::ui::InstallEventSystem(e);
+}
+
+std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
+    nlohmann::ordered_json j;
+    j["seed"] = seed;
+    j["gameSeconds"] = static_cast<double>(static_cast<float>(e.time().time));
+    j["frames"] = e.time().frameCount;
+    j["scene"] = e.ActiveSceneName();
+    PlayerData* pd = e.activeScene() ? e.activeScene()->FindFirst<PlayerData>(true) : nullptr;
+    if (pd) {
+        const PlayerStats& s = pd->playerStats;
+        j["wave"] = engine::RoundHalfEven(s.InfiniteWaveCount);
+        j["highscore"] = engine::RoundHalfEven(s.InfiniteHighscore);
+        j["xp"] = s.PlayerXP;
+        j["damage"] = s.PAtkDam;
+        j["maxHealth"] = s.PlayerMaxHealth;
+        j["health"] = s.PlayerHealth;
+        j["rangeCount"] = s.PAtkRangeCount;
+        j["kills"] = s.zombieKills + s.tankKills + s.goblinKills + s.wolfKills + s.dKnightKills + s.snakeKills +
+                     s.demonKills + s.statueKills;
+        j["gateKills"] = s.zombieGateKills + s.tankGateKills + s.goblinGateKills + s.wolfGateKills +
+                         s.dKnightGateKills + s.snakeGateKills + s.demonGateKills + s.statueGateKills;
+        j["gatesRolled"] = s.commonGatesRolled + s.rareGatesRolled + s.legendaryGatesRolled + s.mythicGatesRolled;
+        j["gatesEntered"] =
+            s.commonGatesEntered + s.rareGatesEntered + s.legendaryGatesEntered + s.mythicGatesEntered;
+        j["gatesCompleted"] =
+            s.commonGatesCompleted + s.rareGatesCompleted + s.legendaryGatesCompleted + s.mythicGatesCompleted;
+        j["deaths"] = deaths;
+        int slots[3] = {s.Summon1ID, s.Summon2ID, s.Summon3ID};
+        if (auto* ui = e.activeScene()->FindFirst<UIManager>(true)) {
+            slots[0] = ui->summon1Value;
+            slots[1] = ui->summon2Value;
+            slots[2] = ui->summon3Value;
+        }
+        j["slots"] = {slots[0], slots[1], slots[2]};
+        j["summons"] = {{"zombie", s.zombieSummon}, {"tank", s.tankSummon},     {"goblin", s.goblinSummon},
+                        {"wolf", s.wolfSummon},     {"snake", s.snakeSummon},   {"dKnight", s.dKnightSummon},
+                        {"demon", s.demonSummon},   {"statue", s.statueSummon}};
+        int claimed = 0;
+        if (s.completedObjectives)
+            for (bool c : *s.completedObjectives) claimed += c;
+        j["objectivesClaimed"] = claimed;
+    }
+    return j.dump();
+}
+
+int RunHeadless(const HeadlessOptions& o) {
+    engine::Engine e;
+    SetUpGameEngine(e, o.dataDir, o.seed);
+    if (!e.LoadSceneNow("StartScreen")) return 1;
+
+    AutoplayerOptions bo;
+    bo.continueGame = o.continueGame;
+    bo.progress = [&e](const std::string& line) {
+        std::fprintf(stderr, "[bot %7.2fs] %s\n", static_cast<double>(static_cast<float>(e.time().unscaledTime)),
+                     line.c_str());
+    };
+    Autoplayer bot(e, bo);
+
+    const float frame = 1.0f / 60.0f;
+    const long frames = static_cast<long>(o.seconds * 60.0f + 0.5f);
+    for (long i = 0; i < frames && !e.QuitRequested(); ++i) {
+        engine::FrameInput in = o.bot ? bot.NextInput() : engine::FrameInput{};
+        e.Tick(frame, in);
+    }
+    e.Quit();  // the quit save
+    std::cout << RunSummaryJson(e, o.seed, bot.deaths()) << std::endl;
+    return 0;
+}
+
+}  // namespace content

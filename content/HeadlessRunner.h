@@ -1,0 +1,31 @@
+// Runs the game without a window: the autoplayer (or nobody) plays with a fixed frame time, the
+// game's log goes to stderr with one progress line per wave and gate event, and the run ends with
+// one JSON line of results on stdout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace engine {
+class Engine;
+}
+
+namespace content {
+
+struct HeadlessOptions {
+    bool bot = false;
+    bool continueGame = false;
+    float seconds = 60;
+    uint64_t seed = 1;
+    std::string dataDir;  // the per-user data folder; required
+};
+
+// Sets up an engine for the game: storage and preferences in dataDir, the scenes, the event system.
+void SetUpGameEngine(engine::Engine& engine, const std::string& dataDir, uint64_t seed);
+
+// The results line of a run (the JSON object, without a newline).
+std::string RunSummaryJson(engine::Engine& engine, uint64_t seed, int deaths);
+
+int RunHeadless(const HeadlessOptions& options);
+
+}  // namespace content

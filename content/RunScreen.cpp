@@ -1,0 +1,455 @@
+#include "content/RunScreen.h"
+
+#include <array>
+#include <string>
+
+#include "content/StackLayout.h"
+#include "content/Templates.h"
+#include "content/UiKit.h"
+#include "engine/audio.h"
+#include "engine/engine.h"
+#include "game/effects/ButtonShaker.h"
+#include "game/effects/DamageFlash.h"
+#include "game/effects/GlitchEffect.h"
+#include "game/frontend/BackgroundManager.h"
+#include "game/frontend/SettingsManager.h"
+#include "game/gates/GateController.h"
+#include "game/objectives/ObjectiveListUI.h"
+#include "game/objectives/ObjectiveManager.h"
+#include "game/objectives/ShippedObjectives.h"
+#include "game/profile/PlayerData.h"
+#include "game/runscreen/UIManager.h"
+#include "game/waves/WaveTransitionEffect.h"
+
+namespace content {
+
+using engine::Button;
+using engine::GameObject;
+using engine::Vec2;
+namespace pal = ui::palette;
+
+namespace {
+
+// Binds a button to an operation, as the scene's author would.
+template <class Fn>
+Button& Bind(Button& b, Fn fn) {
+    b.onClick.AddAuthoredListener(fn);
+    return b;
+}
+
+GameObject& Hidden(GameObject& o) {
+    o.SetActive(false);
+    return o;
+}
+
+struct KindRow {
+    int id;
+    const char* label;
+    int price;
+};
+// The resurrect buttons, in the bestiary's order of kinds, with their prices.
+constexpr std::array<KindRow, 8> kResurrectRows{{{1, "Zombie", 30},
+                                                 {2, "Tank", 60},
+                                                 {3, "Goblin", 30},
+                                                 {4, "Wolf", 66},
+                                                 {5, "Dark Knight", 84},
+                                                 {6, "Snake", 600},
+                                                 {7, "Demon", 2000},
+                                                 {8, "Statue", 4000}}};
+
+void BuildHud(GameObject& canvas, UIManager& ui) {
+    GameObject& hud = ui::Element(canvas, "HUD", {0, 850}, {1080, 220});
+    auto& band = hud.AddComponent<engine::Image>();
+    band.color = {0, 0, 0, 0.35f};
+    band.raycastTarget = false;
+    ui.playerHealthDisplay = &ui::Label(hud, "Health", "Health: 100/100", {-250, 55}, {520, 60}, 44, pal::Text,
+                                        engine::Text::Align::Left);
+    ui.xpDisplay =
+        &ui::Label(hud, "XP", "XP: 0", {170, 55}, {360, 60}, 44, pal::Gold, engine::Text::Align::Right);
+    auto& wave = ui::Label(hud, "Wave", "Wave: 0", {0, -15}, {600, 70}, 56, pal::Text);
+    wave.bold = true;
+    ui.waveDisplay = &wave;
+    auto& gateWave = ui::Label(hud, "GateWave", "G-Wave: 0", {0, -15}, {600, 70}, 56, pal::Gold);
+    gateWave.bold = true;
+    ui.waveGateDisplay = &gateWave;
+    ui.InfiniteHighscoreUI = &ui::Label(hud, "Highscore", "Highscore: 0", {0, -75}, {600, 50}, 36, pal::TextDim);
+
+    ui.pauseButton = &ui::Button(hud, "PauseButton", "II", {470, 55}, {100, 90}, pal::ButtonGrey, 44);
+    ui.resumeButton = &ui::Button(hud, "ResumeButton", ">", {470, 55}, {100, 90}, pal::ButtonGreen, 48);
+    ui.resumeButton->gameObject().SetActive(false);
+}
+
+void BuildShop(GameObject& canvas, UIManager& ui) {
+    GameObject& shop = Hidden(ui::Panel(canvas, "UpgradesMenu", {0, -690}, {1040, 540}));
+    ui::Fade(shop, 0);
+    ui.UpgradesMenuUI = &shop;
+    ui::Label(shop, "Title", "Upgrades", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
+    auto item = [&](const char* name, const char* caption, Vec2 pos, auto op) -> engine::Text& {
+        Button& b = Bind(ui::Button(shop, name, caption, pos, {470, 100}, pal::Button, 44), op);
+        b.gameObject().AddComponent<ButtonShaker>();
+        return ui::Label(shop, std::string(name) + "Cost", "", {pos.x, pos.y - 75}, {470, 50}, 36, pal::Gold);
+    };
+    UIManager* u = &ui;
+    ui.DamageUpgradeCostUI = &item("+AtkDam", "Damage +1", {-260, 120}, [u] { u->UpgradeDamage(); });
+    ui.RangeCostUI = &item("+AtkRange", "Range +", {260, 120}, [u] { u->IncreaseAtkRange(); });
+    item("+MaxHealth", "Max Health +10", {-260, -60}, [u] { u->UpgradeMaxHealth(); }).text = "20 xp";
+    ui.HealAmount = &item("Heal", "Heal", {260, -60}, [u] { u->Heal(); });
+    ui.HealAmount->text = "Heal 5HP";
+    ui::Label(shop, "HealCost", "10 xp", {260, -175}, {470, 40}, 30, pal::TextDim);
+    Bind(ui::Button(shop, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey), [u] { u->UpgradeMenuOff(); });
+}
+
+void BuildSummons(GameObject& canvas, UIManager& ui) {
+    GameObject& menu = Hidden(ui::Panel(canvas, "SummonMenu", {0, -580}, {1040, 760}));
+    ui::Fade(menu, 0);
+    ui.SummonMenuUI = &menu;
+    UIManager* u = &ui;
+    ui::Label(menu, "Title", "Summons", {0, 330}, {600, 70}, 56, pal::Gold).bold = true;
+    Bind(ui::Button(menu, "Back", "Back", {400, 330}, {200, 70}, pal::ButtonGrey, 36), [u] { u->SummonMenuOff(); });
+
+    engine::Ref<engine::Text>* names[3] = {&ui.summon1Name, &ui.summon2Name, &ui.summon3Name};
+    engine::Ref<engine::Text>* dmgs[3] = {&ui.summon1DMG, &ui.summon2DMG, &ui.summon3DMG};
+    engine::Ref<GameObject>* carriers[3] = {&ui.Slider1Carrier, &ui.Slider2Carrier, &ui.Slider3Carrier};
+    engine::Ref<engine::Slider>* sliders[3] = {&ui.summon1Slider, &ui.summon2Slider, &ui.summon3Slider};
+    using SlotOp = void (UIManager::*)(float);
+    SlotOp adjust[3] = {&UIManager::AdjustSummonValue, &UIManager::AdjustSummon2Value, &UIManager::AdjustSummon3Value};
+    using MenuOp = void (UIManager::*)();
+    MenuOp open[3] = {&UIManager::Summon1MenuOn, &UIManager::Summon2MenuOn, &UIManager::Summon3MenuOn};
+    // Kind buttons per slot in the field order: tank, zombie, knight, goblin, snake, wolf, empty, demon, statue.
+    struct KindButton {
+        const char* caption;
+        int id;
+    };
+    const KindButton kinds[9] = {{"Zombie", 1}, {"Tank", 2},  {"Goblin", 3}, {"Wolf", 4},  {"Knight", 5},
+                                 {"Snake", 6},  {"Demon", 7}, {"Statue", 8}, {"Empty", 0}};
+    auto buttonField = [&](int slot, int id) -> engine::Ref<Button>* {
+        switch (slot) {
+            case 0:
+                switch (id) {
+                    case 1: return &ui.zombieSummon1Button; case 2: return &ui.tankSummon1Button;
+                    case 3: return &ui.goblinSummon1Button; case 4: return &ui.wolfSummon1Button;
+                    case 5: return &ui.dKnightSummon1Button; case 6: return &ui.snakeSummon1Button;
+                    case 7: return &ui.demonSummon1Button; case 8: return &ui.statueSummon1Button;
+                    default: return &ui.emptySummon1Button;
+                }
+            case 1:
+                switch (id) {
+                    case 1: return &ui.zombieSummon2Button; case 2: return &ui.tankSummon2Button;
+                    case 3: return &ui.goblinSummon2Button; case 4: return &ui.wolfSummon2Button;
+                    case 5: return &ui.dKnightSummon2Button; case 6: return &ui.snakeSummon2Button;
+                    case 7: return &ui.demonSummon2Button; case 8: return &ui.statueSummon2Button;
+                    default: return &ui.emptySummon2Button;
+                }
+            default:
+                switch (id) {
+                    case 1: return &ui.zombieSummon3Button; case 2: return &ui.tankSummon3Button;
+                    case 3: return &ui.goblinSummon3Button; case 4: return &ui.wolfSummon3Button;
+                    case 5: return &ui.dKnightSummon3Button; case 6: return &ui.snakeSummon3Button;
+                    case 7: return &ui.demonSummon3Button; case 8: return &ui.statueSummon3Button;
+                    default: return &ui.emptySummon3Button;
+                }
+        }
+    };
+    for (int slot = 0; slot < 3; ++slot) {
+        float x = -340.0f + 340.0f * static_cast<float>(slot);
+        std::string n = std::to_string(slot + 1);
+        MenuOp op = open[slot];
+        Bind(ui::Button(menu, "Slot" + n, "Slot " + n, {x, 235}, {300, 80}, pal::ButtonGold), [u, op] { (u->*op)(); });
+        *names[slot] = &ui::Label(menu, "Slot" + n + "Name", "Empty", {x, 165}, {320, 50}, 40, pal::Text);
+        *dmgs[slot] = &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, 118}, {320, 44}, 34, pal::TextDim);
+
+        GameObject& carrier = Hidden(ui::Element(menu, "Slider" + n + "Carrier", {0, -150}, {1000, 420}));
+        *carriers[slot] = &carrier;
+        SlotOp adj = adjust[slot];
+        auto& slider = ui::Slider(carrier, "Summon" + n + "Slider", {0, 160}, {800, 50}, 0, 8, true, 0);
+        slider.onValueChanged.AddAuthoredListener([u, adj](float v) { (u->*adj)(v); });
+        *sliders[slot] = &slider;
+        for (int k = 0; k < 9; ++k) {
+            float bx = -330.0f + 330.0f * static_cast<float>(k % 3);
+            float by = 70.0f - 100.0f * static_cast<float>(k / 3);
+            int id = kinds[k].id;
+            Button& b = Bind(ui::Button(carrier, std::string(kinds[k].caption) + "Summon" + n + "Button",
+                                        kinds[k].caption, {bx, by}, {300, 85},
+                                        id == 0 ? pal::ButtonGrey : pal::Button, 38),
+                             [u, adj, id] { (u->*adj)(static_cast<float>(id)); });
+            b.gameObject().SetActive(false);
+            *buttonField(slot, id) = &b;
+        }
+    }
+    GameObject& banner = Hidden(ui::Element(menu, "SummonBanner", {0, 55}, {900, 50}));
+    ui::Label(banner, "Text", "Choose who stands in this slot", {0, 0}, {900, 50}, 36, pal::Gold);
+    ui.SummonBanner = &banner;
+}
+
+void BuildResurrection(GameObject& canvas, UIManager& ui) {
+    UIManager* u = &ui;
+    GameObject& menu = Hidden(ui::Panel(canvas, "ResurrectMenu", {0, -150}, {900, 420}));
+    ui.ResurrectMenu = &menu;
+    ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 130}, {860, 70}, 50, pal::Gold).bold = true;
+    ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 50}, {860, 50}, 34, pal::TextDim);
+    Bind(ui::Button(menu, "Choose", "Resurrect", {-200, -100}, {340, 100}, pal::ButtonGreen), [u] { u->ResurrectChoiceMenuOn(); });
+    Bind(ui::Button(menu, "Skip", "Skip", {200, -100}, {340, 100}, pal::ButtonGrey), [u] { u->ResurrectMenuOff(); });
+
+    GameObject& choice = Hidden(ui::Panel(canvas, "ResurrectChoiceMenu", {0, -250}, {1000, 760}));
+    ui.ResurrectChoiceMenu = &choice;
+    ui::Label(choice, "Title", "Resurrect", {0, 320}, {600, 70}, 54, pal::Gold).bold = true;
+    using Op = void (UIManager::*)();
+    const Op ops[8] = {&UIManager::ResurrectZombie, &UIManager::ResurrectTank,   &UIManager::ResurrectGoblin,
+                       &UIManager::ResurrectWolf,   &UIManager::ResurrectKnight, &UIManager::ResurrectSnake,
+                       &UIManager::ResurrectDemon,  &UIManager::ResurrectStatue};
+    engine::Ref<Button>* live[8] = {&ui.zombieButton, &ui.tankButton,    &ui.goblinButton, &ui.wolfButton,
+                                    &ui.dKnightButton, &ui.snakeButton, &ui.demonButton,  &ui.statueButton};
+    engine::Ref<Button>* locked[8] = {&ui.lockedZombie, &ui.lockedTank,  &ui.lockedGoblin, &ui.lockedWolf,
+                                      &ui.lockedDKnight, &ui.lockedSnake, &ui.lockedDemon,  &ui.lockedStatue};
+    for (int i = 0; i < 8; ++i) {
+        const KindRow& k = kResurrectRows[static_cast<size_t>(i)];
+        Vec2 pos{i % 2 ? 240.0f : -240.0f, 200.0f - 130.0f * static_cast<float>(i / 2)};
+        // The locked stand-in sits under the real button and shows while that one is hidden.
+        Button& lockedButton =
+            ui::Button(choice, std::string("Locked") + k.label, std::string(k.label) + ": none", pos, {440, 110},
+                       pal::ButtonGrey, 36);
+        lockedButton.interactable = false;
+        *locked[i] = &lockedButton;
+        Op op = ops[i];
+        Button& b = Bind(ui::Button(choice, std::string("Resurrect") + k.label,
+                                    std::string(k.label) + "  " + std::to_string(k.price) + " xp", pos, {440, 110},
+                                    pal::ButtonGreen, 36),
+                         [u, op] { (u->*op)(); });
+        b.gameObject().SetActive(false);
+        *live[i] = &b;
+    }
+    Bind(ui::Button(choice, "Done", "Done", {0, -320}, {300, 90}, pal::ButtonGrey), [u] { u->ResurrectChoiceMenuOff(); });
+}
+
+void BuildBestiary(GameObject& canvas, UIManager& ui) {
+    UIManager* u = &ui;
+    GameObject& panel = Hidden(ui::Panel(canvas, "Bestiary", {0, 60}, {1000, 1080}));
+    ui.bestiaryPanel = &panel;
+    ui::Label(panel, "Title", "Bestiary", {0, 470}, {600, 80}, 60, pal::Gold).bold = true;
+    const char* kinds[6] = {"Zombie", "Tank", "Goblin", "Wolf", "Dark Knight", "Snake"};
+    for (int i = 0; i < 6; ++i) {
+        GameObject& row = ui::Panel(panel, std::string("Row") + kinds[i], {0, 340.0f - 125.0f * static_cast<float>(i)},
+                                    {940, 110}, pal::PanelLight);
+        row.GetComponent<engine::Image>()->raycastTarget = true;
+        auto& fade = ui::Fade(row, 0.3f);
+        auto& text = ui::Label(row, "Text", std::string(kinds[i]) + " XP Cost: ???", {0, 0}, {900, 100}, 38,
+                               pal::Text, engine::Text::Align::Left);
+        ui.bestiaryEntries.push_back(BestiaryEntry{&row, &text, &fade});
+    }
+    Bind(ui::Button(panel, "Close", "Close", {0, -470}, {300, 90}, pal::ButtonGrey), [u] { u->CloseBestiary(); });
+}
+
+void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, RunScreenKind kind) {
+    UIManager* u = &ui;
+    engine::Ref<GateController> g(gate);
+    if (kind == RunScreenKind::Infinite) {
+        GameObject& menu = Hidden(ui::Panel(canvas, "GateMenu", {0, 560}, {900, 230}));
+        ui.GateMenu = &menu;
+        ui::Label(menu, "Title", "A gate has opened!", {0, 60}, {860, 70}, 50, pal::Gold).bold = true;
+        GameObject& gateButton = ui::Button(menu, "GateButton", "Look closer", {0, -45}, {420, 95}, pal::ButtonGold).gameObject();
+        Bind(*gateButton.GetComponent<Button>(), [u] { u->GateOptionsOn(); });
+        ui.GateButton = &gateButton;
+        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -45}, {860, 100}));
+        ui.GateOptions = &options;
+        Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, 95}, pal::ButtonGreen), [g] {
+            if (g) g->GateEnter();
+        });
+        Bind(ui::Button(options, "Later", "Not now", {200, 0}, {380, 95}, pal::ButtonGrey), [u] { u->GateOptionsOff(); });
+    }
+    if (kind == RunScreenKind::Gate) {
+        GameObject& end = Hidden(ui::Panel(canvas, "EndGateMenu", {0, 420}, {900, 260}));
+        ui.EndGateMenu = &end;
+        ui::Label(end, "Title", "Gate cleared!", {0, 65}, {860, 80}, 58, pal::Gold).bold = true;
+        Bind(ui::Button(end, "Return", "Return", {0, -55}, {400, 100}, pal::ButtonGreen), [g] {
+            if (g) g->ReturnToInfinite();
+        });
+    }
+}
+
+void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgrounds) {
+    UIManager* u = &ui;
+    GameObject& menu = Hidden(ui::Panel(canvas, "CosmeticMenu", {0, -690}, {1040, 540}));
+    ui::Fade(menu, 0);
+    ui.CosmeticMenu = &menu;
+    ui::Label(menu, "Title", "Style", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
+    Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-260, 130}, {460, 90}), [u] { u->BackgroundMenuOn(); });
+    Bind(ui::Button(menu, "GateColour", "Gate colour", {260, 130}, {460, 90}), [u] { u->GateCosmeticMenuOn(); });
+    Bind(ui::Button(menu, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey), [u] { u->CosmeticMenuOff(); });
+
+    GameObject& bg = Hidden(ui::Element(menu, "BackgroundSelect", {0, -40}, {1000, 200}));
+    ui.BackgroundSelect = &bg;
+    ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 55}, {1000, 50}, 32, pal::TextDim);
+    auto& bgSlider = ui::Slider(bg, "BackgroundSlider", {0, -20}, {800, 55}, 1, 5, true, 1);
+    if (backgrounds) backgrounds->sceneSlider = &bgSlider;
+
+    GameObject& gc = Hidden(ui::Element(menu, "GateCosmeticMenu", {0, -40}, {1000, 200}));
+    ui.GateCosmeticMenu = &gc;
+    ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 55}, {1000, 50}, 32, pal::TextDim);
+    ui.gateSlider = &ui::Slider(gc, "GateSlider", {0, -20}, {800, 55}, 1, 4, true, 1);
+}
+
+void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
+    UIManager* u = &ui;
+    // Death screen of the infinite mode.
+    GameObject& death = Hidden(ui::Panel(canvas, "InfiniteDeath", {0, 100}, {900, 520}, {0.25f, 0.02f, 0.04f, 0.95f}));
+    ui.InfiniteDeathUI = &death;
+    auto& fell = ui::Label(death, "Title", "You fell!", {0, 160}, {860, 100}, 80, pal::Text);
+    fell.bold = true;
+    fell.gameObject().AddComponent<GlitchEffect>();
+    ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, 34, pal::TextDim);
+    Bind(ui::Button(death, "Rise", "Rise again", {0, -150}, {420, 110}, pal::ButtonGreen), [u] { u->CloseInfiniteMenu(); });
+
+    // Pause menu and difficulty choice.
+    GameObject& pause = Hidden(ui::Panel(canvas, "PauseMenu", {0, 150}, {800, 640}));
+    ui.PauseMenu = &pause;
+    ui::Label(pause, "Title", "Paused", {0, 230}, {700, 100}, 80, pal::Text).bold = true;
+    Bind(ui::Button(pause, "Resume", "Resume", {0, 90}, {460, 100}, pal::ButtonGreen), [u] { u->ResumeGame(); });
+    Bind(ui::Button(pause, "Difficulty", "Difficulty", {0, -40}, {460, 100}), [u] { u->DifficultyMenuOn(); });
+    Bind(ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed), [u] { u->MainMenu(); });
+
+    GameObject& diff = Hidden(ui::Panel(canvas, "DifficultyMenu", {0, -330}, {960, 220}, pal::PanelLight));
+    ui.DifficultyMenu = &diff;
+    ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
+    Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen), [u] { u->SetDifficultyEasy(); });
+    Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold), [u] { u->SetDifficultyMedium(); });
+    Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed), [u] { u->SetDifficultyHard(); });
+
+    // The scripted waves' end-of-wave menu: its button starts the next wave.
+    GameObject& eow = Hidden(ui::Panel(canvas, "EndOfWaveMenu", {0, 300}, {800, 300}));
+    ui.EndOfWaveMenuUI = &eow;
+    ui::Label(eow, "Title", "Wave cleared!", {0, 90}, {760, 80}, 56, pal::Gold).bold = true;
+    Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -50}, {480, 110}, pal::ButtonGreen), [u] { u->StartNextWave(); });
+    ui.NextWaveStart = &ui::Label(next.gameObject(), "Caption", "Start Wave 1", {0, 0}, {480, 110}, 46, pal::Text);
+
+    GameObject& waveEnd = Hidden(ui::Panel(canvas, "WaveEndMenu", {0, 300}, {800, 260}));
+    ui.WaveEndMenu = &waveEnd;
+    ui::Label(waveEnd, "Title", "Wave over", {0, 60}, {760, 80}, 56, pal::Gold);
+    engine::Ref<GameObject> we(&waveEnd);
+    Bind(ui::Button(waveEnd, "Ok", "OK", {0, -60}, {300, 90}, pal::ButtonGrey), [we] {
+        if (we) we->SetActive(false);
+    });
+    (void)kind;
+}
+
+GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
+    GameObject& owner = s.CreateObject("Objectives");
+    auto& manager = owner.AddComponent<ObjectiveManager>();
+    manager.playerData = s.FindFirst<PlayerData>(true);
+    manager.objectives = ShippedObjectives();
+
+    GameObject& panel = Hidden(ui::Panel(canvas, "ObjectivePanel", {0, 40}, {1000, 1400}));
+    ui::Label(panel, "Title", "Goals", {0, 630}, {600, 90}, 64, pal::Gold).bold = true;
+    GameObject& list = ui::Element(panel, "ObjectiveList", {0, -20}, {940, 1160});
+    list.AddComponent<StackLayout>();
+    auto& listUi = panel.AddComponent<ObjectiveListUI>();
+    listUi.objectiveUIPrefab = ObjectiveRowTemplate();
+    listUi.objectiveListContainer = list.GetComponent<engine::RectTransform>();
+    listUi.objectiveManager = &manager;
+    engine::Ref<GameObject> p(&panel);
+    Bind(ui::Button(panel, "Close", "Close", {0, -640}, {300, 90}, pal::ButtonGrey), [p] {
+        if (p) p->SetActive(false);
+    });
+    return panel;
+}
+
+}  // namespace
+
+void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::AudioSource>>& sources, Button* openButton) {
+    GameObject& owner = canvas.AddChild("Settings");
+    auto& settings = owner.AddComponent<SettingsManager>();
+    GameObject& panel = ui::Panel(canvas, "SettingsPanel", {0, 100}, {860, 560});
+    settings.settingsPanel = &panel;
+    ui::Label(panel, "Title", "Settings", {0, 200}, {600, 90}, 64, pal::Gold).bold = true;
+    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {0, 70}, {600, 90}, false);
+    ui::Label(panel, "VolumeLabel", "Effects volume", {0, -30}, {600, 50}, 36, pal::TextDim);
+    settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -95}, {600, 55}, 0, 1, false, 1);
+    settings.sfxSources = sources;
+    SettingsManager* sm = &settings;
+    Bind(ui::Button(panel, "Close", "Close", {0, -200}, {300, 90}, pal::ButtonGrey), [sm] { sm->CloseSettings(); });
+    if (openButton) Bind(*openButton, [sm] { sm->OpenSettings(); });
+}
+
+RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kind) {
+    RunScreen rs;
+    GameObject& canvas = ui::Canvas(s, "Canvas");
+    rs.canvas = &canvas;
+    GameObject& owner = s.CreateObject("RunScreen");
+    auto& ui = owner.AddComponent<UIManager>();
+    rs.ui = &ui;
+    UIManager* u = &ui;
+    ui.hitbox = arena.attackBox;
+    ui.canvasTransform = &canvas;
+    ui.boostTextPrefab = BoostTextTemplate();
+
+    // Sounds the settings panel mutes and turns down.
+    GameObject& audio = s.CreateObject("Audio");
+    auto& horn = audio.AddComponent<engine::AudioSource>();
+    horn.clip = "horn";
+    auto& ui_click = audio.AddComponent<engine::AudioSource>();
+    ui_click.clip = "click";
+    rs.sfx = {engine::Ref<engine::AudioSource>(&horn), engine::Ref<engine::AudioSource>(&ui_click)};
+
+    BuildHud(canvas, ui);
+
+    // The default menu along the bottom.
+    GameObject& menu = ui::Panel(canvas, "DefaultMenu", {0, -850}, {1080, 220}, {0.05f, 0.06f, 0.1f, 0.85f},
+                                 engine::Image::Shape::Rect);
+    ui::Fade(menu, 1);
+    ui.DefultMenuUI = &menu;
+    const Vec2 size{250, 85};
+    Bind(ui::Button(menu, "Shop", "Shop", {-400, 50}, size, pal::ButtonGold), [u] { u->UpgradeMenuOn(); });
+    Bind(ui::Button(menu, "Summons", "Summons", {-135, 50}, size), [u] { u->SummonMenuOn(); });
+    Bind(ui::Button(menu, "Bestiary", "Bestiary", {135, 50}, size), [u] { u->OpenBestiary(); });
+    Button& goals = ui::Button(menu, "Goals", "Goals", {400, 50}, size);
+    Button* styleButton = nullptr;
+    if (kind == RunScreenKind::Infinite) {
+        styleButton = &ui::Button(menu, "Style", "Style", {-400, -50}, size);
+        Bind(*styleButton, [u] { u->CosmeticMenuOn(); });
+    }
+    Button& settingsButton = ui::Button(menu, "SettingsButton", "Settings", {-135, -50}, size, pal::ButtonGrey);
+    ui.DifficultyButton = &Bind(ui::Button(menu, "DifficultyButton", "Difficulty", {135, -50}, size, pal::ButtonGrey),
+                                [u] { u->DifficultyMenuOn(); });
+    Bind(ui::Button(menu, "MenuButton", "Menu", {400, -50}, size, pal::ButtonRed), [u] { u->MainMenu(); });
+
+    BuildShop(canvas, ui);
+    BuildSummons(canvas, ui);
+    BuildResurrection(canvas, ui);
+    BuildBestiary(canvas, ui);
+    BuildGateMenus(canvas, ui, arena.gateController, kind);
+    if (kind == RunScreenKind::Infinite) BuildCosmetics(canvas, ui, arena.backgrounds);
+    BuildRunFlowPanels(canvas, ui, kind);
+    GameObject& objectives = BuildObjectives(s, canvas);
+    engine::Ref<GameObject> op(&objectives);
+    Bind(goals, [op] {
+        if (op) op->SetActive(!op->activeSelf());
+    });
+    BuildSettings(canvas, rs.sfx, &settingsButton);
+
+    // The wave banner: a dark layer with the wave's number, faded in and out over the lane.
+    if (kind == RunScreenKind::Infinite) {
+        GameObject& layer = ui::Element(canvas, "WaveBanner", {0, 250}, {1080, 300});
+        auto& dark = layer.AddComponent<engine::Image>();
+        dark.color = {0, 0, 0, 0.6f};
+        dark.raycastTarget = false;
+        auto& fade = ui::Fade(layer, 0);
+        fade.blocksRaycasts = false;
+        fade.interactable = false;
+        auto& text = ui::Label(layer, "WaveText", "Wave 1", {0, 0}, {1000, 200}, 130, pal::Text);
+        text.bold = true;
+        GameObject& bannerOwner = s.CreateObject("WaveTransition");
+        auto& banner = bannerOwner.AddComponent<WaveTransitionEffect>();
+        banner.blackBackground = &fade;
+        banner.waveText = &text;
+        rs.banner = &banner;
+    }
+
+    // The damage flash covers the whole screen and never takes a tap.
+    GameObject& flash = ui::Stretch(canvas, "DamageFlash");
+    auto& img = flash.AddComponent<engine::Image>();
+    img.color = {1, 0, 0, 0};
+    img.raycastTarget = false;
+    flash.AddComponent<DamageFlash>().damageImage = &img;
+    return rs;
+}
+
+}  // namespace content

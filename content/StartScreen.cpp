@@ -1,0 +1,152 @@
+#include <string>
+
+#include "content/Animations.h"
+#include "content/Models.h"
+#include "content/RunScreen.h"
+#include "content/Scenes.h"
+#include "content/UiKit.h"
+#include "engine/animation.h"
+#include "engine/audio.h"
+#include "engine/render.h"
+#include "game/frontend/BackgroundManager.h"
+#include "game/frontend/CreditsManager.h"
+#include "game/frontend/MainMenu.h"
+#include "game/frontend/TutorialManager.h"
+#include "game/profile/PlayerData.h"
+
+namespace content {
+
+using engine::Button;
+using engine::GameObject;
+using engine::Quat;
+using engine::Vec3;
+namespace pal = ui::palette;
+
+namespace {
+template <class Fn>
+Button& Bind(Button& b, Fn fn) {
+    b.onClick.AddAuthoredListener(fn);
+    return b;
+}
+
+struct Slide {
+    const char* title;
+    const char* body;
+};
+// A short tutorial of the game's controls.
+constexpr Slide kSlides[] = {
+    {"Tap to strike",
+     "Tap anywhere on the field to swing your sword.\nEvery enemy inside your attack box\n(the strip just in front of you)\ntakes your damage."},
+    {"Earn XP, grow stronger",
+     "Slain enemies pay XP.\nOpen the Shop to buy more damage,\na wider attack box, more health\nand healing."},
+    {"Survive the waves",
+     "Enemies halt when they reach you and\nstrike at their own pace. If you fall,\nthe foes vanish, your health refills\nand the wave falls back to 40%."},
+    {"Gates",
+     "Every tenth wave a gate may open.\nEnter it for ten fixed waves. When the\ngate is cleared, bring fallen foes back\nas summons with your XP."},
+    {"Summons and goals",
+     "Place up to three summons in your slots:\nthey strike every enemy that walks by.\nClaim Goals for bonus XP. Finish the\ntutorial to claim a free zombie!"},
+};
+}  // namespace
+
+void BuildStartScreen(engine::Scene& s) {
+    s.CreateObject("PlayerData").AddComponent<PlayerData>();
+
+    // A calm view of the meadow with the hero waiting.
+    GameObject& cam = s.CreateObject("Main Camera");
+    cam.transform.localPosition = {0, 3.0f, 6.0f};
+    cam.transform.localRotation = Quat::LookRotation(Vec3{0, -1.5f, -8.0f});
+    cam.AddComponent<engine::Camera>().fieldOfView = 60;
+    BackgroundSet set = MakeBackgroundSet(1);
+    GameObject& bg = s.CreateObject("Background1");
+    auto& backdrop = bg.AddComponent<engine::Backdrop>();
+    backdrop.sky = set.sky;
+    backdrop.ground = set.ground;
+    for (auto& prop : set.props) {
+        GameObject& p = bg.AddChild("Prop");
+        p.transform.localPosition = prop.position;
+        p.transform.localRotation = Quat::Euler(0, prop.yawDeg, 0);
+        auto& r = p.AddComponent<engine::MeshRenderer>();
+        r.model = prop.visual.model;
+        r.materials = prop.visual.materials;
+    }
+    GameObject& hero = s.CreateObject("Hero");
+    hero.transform.localPosition = {0, 0, 0};
+    hero.transform.localRotation = Quat::Euler(0, 160, 0);
+    hero.AddComponent<engine::Animator>().controller = HeroAnimator();
+    auto& hr = hero.AddComponent<engine::MeshRenderer>();
+    hr.model = HeroVisual().model;
+    hr.materials = HeroVisual().materials;
+
+    GameObject& canvas = ui::Canvas(s, "Canvas");
+    auto& title = ui::Label(canvas, "Title", "wavetap", {0, 620}, {1000, 200}, 170, pal::Gold);
+    title.bold = true;
+    ui::Label(canvas, "Tagline", "Tap. Strike. Survive the waves.", {0, 490}, {1000, 70}, 46, pal::Text);
+
+    GameObject& menuOwner = s.CreateObject("MainMenu");
+    auto& menu = menuOwner.AddComponent<MainMenu>();
+    MainMenu* m = &menu;
+
+    GameObject& menuUi = ui::Element(canvas, "MenuUI", {0, -420}, {700, 800});
+    menu.MenuUI = &menuUi;
+    Bind(ui::Button(menuUi, "Play", "Play", {0, 280}, {560, 120}, pal::ButtonGreen, 56), [m] { m->OpenStartUI(); });
+    Button& tutorial = ui::Button(menuUi, "Tutorial", "Tutorial", {0, 140}, {560, 110});
+    menu.tutorialButton = &tutorial;
+    Button& credits = ui::Button(menuUi, "Credits", "Credits", {0, 10}, {560, 110}, pal::ButtonGrey);
+    Button& settingsButton = ui::Button(menuUi, "Settings", "Settings", {0, -120}, {560, 110}, pal::ButtonGrey);
+    Bind(ui::Button(menuUi, "Quit", "Quit", {0, -250}, {560, 110}, pal::ButtonRed), [m] { m->QuitGame(); });
+
+    GameObject& startUi = ui::Element(canvas, "StartUI", {0, -420}, {700, 800});
+    startUi.SetActive(false);
+    menu.StartUI = &startUi;
+    Bind(ui::Button(startUi, "NewGame", "New Game", {0, 280}, {560, 120}, pal::ButtonGreen, 54), [m] { m->NewGame(); });
+    Bind(ui::Button(startUi, "Continue", "Continue", {0, 140}, {560, 120}, pal::Button, 54), [m] { m->LoadGame(); });
+    Bind(ui::Button(startUi, "Practice", "Practice", {0, 0}, {560, 110}, pal::ButtonGold),
+         [&e = s.engine()] { e.LoadScene("PracticeScene"); });
+    Bind(ui::Button(startUi, "Back", "Back", {0, -140}, {560, 110}, pal::ButtonGrey), [m] { m->CloseStartUI(); });
+
+    // Tutorial slides with next, back and close, and the reward on the last slide.
+    GameObject& panel = ui::Panel(canvas, "TutorialPanel", {0, 0}, {980, 1300});
+    menu.tutorialPanel = &panel;
+    GameObject& tmOwner = s.CreateObject("Tutorial");
+    auto& tm = tmOwner.AddComponent<TutorialManager>();
+    tm.tutorialPanel = &panel;
+    menu.tutorialManager = &tm;
+    int i = 0;
+    for (const Slide& slide : kSlides) {
+        GameObject& so = ui::Element(panel, "Slide" + std::to_string(++i), {0, 120}, {940, 900});
+        ui::Label(so, "Title", slide.title, {0, 360}, {900, 100}, 66, pal::Gold).bold = true;
+        ui::Label(so, "Body", slide.body, {0, 40}, {900, 520}, 46, pal::Text);
+        ui::Label(so, "Page", std::to_string(i) + " / " + std::to_string(std::size(kSlides)), {0, -330},
+                  {300, 50}, 34, pal::TextDim);
+        tm.tutorialSlides.emplace_back(&so);
+    }
+    if (GameObject* last = tm.tutorialSlides.back().get())
+        Bind(ui::Button(*last, "ClaimSummon", "Claim your zombie", {0, -230}, {560, 110}, pal::ButtonGold),
+             [m] { m->ClaimSummon(); });
+    tm.backButton = &ui::Button(panel, "Back", "Back", {-330, -560}, {260, 100}, pal::ButtonGrey);
+    tm.nextButton = &ui::Button(panel, "Next", "Next", {330, -560}, {260, 100}, pal::ButtonGreen);
+    Button& close = ui::Button(panel, "Close", "Close", {0, -560}, {260, 100}, pal::ButtonRed);
+    tm.closeButton = &close;
+    menu.closeTutorialButton = &close;
+
+    // Credits.
+    GameObject& creditsPanel = ui::Panel(canvas, "CreditsPanel", {0, 60}, {900, 900});
+    creditsPanel.SetActive(false);
+    ui::Label(creditsPanel, "Title", "Credits", {0, 360}, {800, 100}, 70, pal::Gold).bold = true;
+    ui::Label(creditsPanel, "Body",
+              "wavetap\n\nDesign, code and art:\nthe wavetap team\n\nAll models, sounds and text\nare made by the game itself.\n\nThanks for playing!",
+              {0, -20}, {840, 600}, 44, pal::Text);
+    GameObject& creditsOwner = s.CreateObject("Credits");
+    auto& cm = creditsOwner.AddComponent<CreditsManager>();
+    cm.creditsPanel = &creditsPanel;
+    CreditsManager* c = &cm;
+    Bind(credits, [c] { c->ToggleCredits(); });
+    Bind(ui::Button(creditsPanel, "Close", "Close", {0, -380}, {300, 90}, pal::ButtonGrey), [c] { c->ToggleCredits(); });
+
+    GameObject& audio = s.CreateObject("Audio");
+    auto& click = audio.AddComponent<engine::AudioSource>();
+    click.clip = "click";
+    BuildSettings(canvas, {engine::Ref<engine::AudioSource>(&click)}, &settingsButton);
+}
+
+}  // namespace content

@@ -1,0 +1,171 @@
+#include "content/Templates.h"
+
+#include <string>
+
+#include "content/Animations.h"
+#include "content/Models.h"
+#include "content/SoundCue.h"
+#include "content/UiKit.h"
+#include "engine/animation.h"
+#include "engine/physics.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+#include "game/effects/FloatingText.h"
+#include "game/enemies/BaseEnemy.h"
+#include "game/enemies/EnemyKinds.h"
+#include "game/gates/GateController.h"
+#include "game/objectives/ObjectiveUI.h"
+
+namespace content {
+
+using engine::Color;
+using engine::GameObject;
+using engine::Template;
+using engine::Vec2;
+using engine::Vec3;
+
+namespace {
+// Collision size of each kind, roughly its model's.
+Vec3 KindBodySize(int id) {
+    switch (id) {
+        case 2: return {1.1f, 2.3f, 0.9f};
+        case 3: return {0.6f, 1.3f, 0.6f};
+        case 4: return {0.9f, 2.0f, 0.9f};
+        case 5: return {0.9f, 2.1f, 0.9f};
+        case 6: return {0.7f, 0.8f, 1.0f};
+        case 7: return {1.4f, 2.9f, 1.0f};
+        case 8: return {1.3f, 3.0f, 1.1f};
+        default: return {0.8f, 1.8f, 0.8f};
+    }
+}
+
+void AddVisual(GameObject& o, const Visual& v) {
+    auto& r = o.AddComponent<engine::MeshRenderer>();
+    r.model = v.model;
+    r.materials = v.materials;
+}
+}  // namespace
+
+Template EnemyTemplate(int kindId) {
+    const EnemyKind* kind = EnemyKinds::ById(kindId);
+    if (!kind) return {};
+    return Template(std::string(kind->className), [kindId](GameObject& root) {
+        root.tag = "Enemy";
+        AddVisual(root, EnemyVisual(kindId));
+        Vec3 size = KindBodySize(kindId);
+        auto& volume = root.AddComponent<engine::Collider>();
+        volume.size = size;
+        volume.center = {0, size.y * 0.5f, 0};
+        auto& body = root.AddComponent<engine::Body>();
+        root.AddComponent<engine::Animator>().controller = EnemyAnimator();
+        BaseEnemy* enemy = EnemyKinds::AddComponentOfKind(root, kindId);
+        enemy->rigidBody = &body;
+        enemy->healthBarPrefab = HealthBarTemplate();
+        enemy->bloodPrefab = BloodTemplate();
+    });
+}
+
+Template HealthBarTemplate() {
+    static const Template t("HealthBar", [](GameObject& root) {
+        auto& canvas = root.AddComponent<engine::Canvas>();
+        canvas.worldSpace = true;
+        auto& rt = root.AddComponent<engine::RectTransform>();
+        rt.size = {1.2f, 0.14f};
+        GameObject& bar = root.AddChild("Bar");
+        auto& barRect = bar.AddComponent<engine::RectTransform>();
+        barRect.size = {1.2f, 0.14f};
+        auto& img = bar.AddComponent<engine::Image>();
+        img.color = {0.85f, 0.15f, 0.15f, 1};
+        img.raycastTarget = false;
+        auto& slider = bar.AddComponent<engine::Slider>();
+        slider.minValue = 0;
+        slider.maxValue = 10;
+        slider.SetValueWithoutNotify(10);
+        slider.interactable = false;
+    });
+    return t;
+}
+
+Template BloodTemplate() {
+    static const Template t("Blood", [](GameObject& root) {
+        root.tag = "VFX";
+        auto& fx = root.AddComponent<engine::VisualEffect>();
+        fx.effect = "blood";
+        fx.size = 1.0f;
+        fx.SetVector4("_Color", {0.55f, 0.02f, 0.04f, 1});
+        root.AddComponent<SoundCue>().clip = "death";
+    });
+    return t;
+}
+
+Template HitEffectTemplate() {
+    static const Template t("HitEffect", [](GameObject& root) {
+        auto& fx = root.AddComponent<engine::VisualEffect>();
+        fx.effect = "hit";
+        fx.size = 0.8f;
+        fx.SetVector4("_Color", {1.0f, 0.95f, 0.6f, 1});
+        root.AddComponent<SoundCue>().clip = "hit";
+    });
+    return t;
+}
+
+Template BoostTextTemplate() {
+    static const Template t("BoostText", [](GameObject& root) {
+        auto& rt = root.AddComponent<engine::RectTransform>();
+        rt.size = {360, 70};
+        auto& text = root.AddComponent<engine::Text>();
+        text.text = "Upgraded!";
+        text.fontSize = 46;
+        text.bold = true;
+        text.color = ui::palette::Gold;
+        root.AddComponent<FloatingText>();
+        root.AddComponent<SoundCue>().clip = "buy";
+    });
+    return t;
+}
+
+Template GateTemplate(int gateRollId) {
+    static const char* names[] = {"Gate", "CommonGate", "RareGate", "LegendaryGate", "MythicGate"};
+    if (gateRollId < 1 || gateRollId > 4) return {};
+    return Template(names[gateRollId], [gateRollId](GameObject& root) {
+        root.tag = "Gate";
+        auto& fx = root.AddComponent<engine::VisualEffect>();
+        fx.effect = "gate";
+        fx.size = 1.6f;
+        auto& gate = root.AddComponent<GateController>();
+        gate.vfx = &fx;
+        gate.GateID = ToInt(SceneIdOfRoll(*GateRollIdFrom(gateRollId)));
+    });
+}
+
+Template SummonModelTemplate(int kindId) {
+    return Template("Summon" + std::to_string(kindId), [kindId](GameObject& root) {
+        // A passive model: no volume, no body, no enemy tag.
+        AddVisual(root, SummonVisual(kindId));
+    });
+}
+
+Template ObjectiveRowTemplate() {
+    static const Template t("ObjectiveRow", [](GameObject& root) {
+        auto& rt = root.AddComponent<engine::RectTransform>();
+        rt.size = {900, 150};
+        auto& bg = root.AddComponent<engine::Image>();
+        bg.color = ui::palette::PanelLight;
+        bg.shape = engine::Image::Shape::RoundedRect;
+        auto& row = root.AddComponent<ObjectiveUI>();
+        row.descriptionText = &ui::Label(root, "Description", "", {-120, 38}, {620, 56}, 36, ui::palette::Text,
+                                         engine::Text::Align::Left);
+        row.rewardText = &ui::Label(root, "Reward", "", {330, 38}, {200, 56}, 36, ui::palette::Gold,
+                                    engine::Text::Align::Right);
+        auto& slider = ui::Slider(root, "Progress", {-120, -30}, {620, 26}, 0, 1, false, 0);
+        slider.interactable = false;
+        slider.GetComponent<engine::Image>()->raycastTarget = false;
+        row.progressSlider = &slider;
+        row.progressText = &ui::Label(root, "ProgressText", "", {-120, -30}, {620, 40}, 28, ui::palette::Text);
+        auto& claim = ui::Button(root, "Claim", "Claim", {330, -30}, {200, 70}, ui::palette::ButtonGreen, 34);
+        row.claimButton = &claim;
+    });
+    return t;
+}
+
+}  // namespace content
