@@ -22,20 +22,34 @@ constexpr uint64_t kMaxCellsPerBox = 64;
 
 // Grid coordinates are packed 21 bits per axis. Far-away boxes clamp to the border cells, which
 // only makes those cells crowded; the pair test never depends on the packing being exact.
-constexpr int64_t kCoordLimit = (int64_t{1} << 20) - 1;
+constexpr int32_t kCoordLimit = (1 << 20) - 1;
 
-int64_t CellCoord(float v, double invCell) {
-    double c = std::floor(static_cast<double>(v) * invCell);
-    if (c < -static_cast<double>(kCoordLimit)) return -kCoordLimit;
-    if (c > static_cast<double>(kCoordLimit)) return kCoordLimit;
-    return static_cast<int64_t>(c);
+// floor(v / cell), clamped to the packed range. Only finite boxes reach the grid.
+inline int32_t CellCoord(float v, float invCell) {
+    const float c = std::min(std::max(v * invCell, -static_cast<float>(kCoordLimit)), static_cast<float>(kCoordLimit));
+    const int32_t i = static_cast<int32_t>(c);
+    return i - (c < static_cast<float>(i) ? 1 : 0);
 }
 
-uint64_t PackCell(int64_t x, int64_t y, int64_t z) {
+// A 32-bit hash of a grid cell. Distinct cells may share one: the grid then merely tests a few
+// more pairs and may meet a pair twice, which the final sort removes.
+inline uint32_t CellHash(int32_t x, int32_t y, int32_t z) {
     constexpr int64_t bias = int64_t{1} << 20;
-    return (static_cast<uint64_t>(x + bias) << 42) | (static_cast<uint64_t>(y + bias) << 21) |
-           static_cast<uint64_t>(z + bias);
+    const uint64_t k = (static_cast<uint64_t>(x + bias) << 42) | (static_cast<uint64_t>(y + bias) << 21) |
+                       static_cast<uint64_t>(z + bias);
+    return static_cast<uint32_t>((k * 0x9E3779B97F4A7C15ull) >> 32);
 }
+
+// Rotation of a vector by a unit quaternion, as Quat::Rotate, kept inline for the per-step loops.
+inline Vec3 RotateBy(const Quat& q, Vec3 v) {
+    if (q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0) return v;
+    const Vec3 u{q.x, q.y, q.z};
+    const Vec3 t = Cross(u, v) * 2.0f;
+    return v + t * q.w + Cross(u, t);
+}
+
+inline bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
+
 
 uint64_t PairKey(uint32_t slotA, uint32_t slotB) {
     uint64_t a = slotA + 1, b = slotB + 1;  // physics ids
@@ -49,12 +63,6 @@ bool AabbOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3& 
 
 bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
 
-bool IsWorldAxis(const Vec3& a, int i) {
-    const float c[3] = {a.x, a.y, a.z};
-    for (int k = 0; k < 3; ++k)
-        if (c[k] != (k == i ? 1.0f : 0.0f)) return false;
-    return true;
-}
 
 // LSD radix sort of 64-bit keys, skipping the bytes every key shares (pair keys use few of them).
 void RadixSort(std::vector<uint64_t>& v, std::vector<uint64_t>& tmp) {
@@ -107,20 +115,43 @@ Collider::~Collider() {
 }
 
 Collider::WorldBox Collider::ComputeWorldBox() const {
-    const Transform& t = transform();
-    const Quat r = t.rotation();
-    const Vec3 s = t.lossyScale();
+    // One walk up the parents gathers what position(), rotation() and lossyScale() each walk for.
+    Vec3 p = center;
+    Quat r = Quat::Identity();
+    Vec3 s{1, 1, 1};
+    for (const GameObject* g = &gameObject(); g; g = g->transform.parent()) {
+        const Transform& t = g->transform;
+        p = t.localPosition + RotateBy(t.localRotation, Scale(t.localScale, p));
+        if (!IsIdentity(t.localRotation)) r = IsIdentity(r) ? t.localRotation : t.localRotation * r;
+        s = Scale(t.localScale, s);
+    }
     WorldBox b;
-    b.center = t.TransformPoint(center);
-    b.axis[0] = r.Rotate(Vec3{1, 0, 0});
-    b.axis[1] = r.Rotate(Vec3{0, 1, 0});
-    b.axis[2] = r.Rotate(Vec3{0, 0, 1});
+    b.center = p;
+    if (IsIdentity(r)) {
+        b.axis[0] = {1, 0, 0};
+        b.axis[1] = {0, 1, 0};
+        b.axis[2] = {0, 0, 1};
+    } else {
+        b.axis[0] = RotateBy(r, Vec3{1, 0, 0});
+        b.axis[1] = RotateBy(r, Vec3{0, 1, 0});
+        b.axis[2] = RotateBy(r, Vec3{0, 0, 1});
+    }
     b.half = {std::fabs(size.x * s.x) * 0.5f, std::fabs(size.y * s.y) * 0.5f, std::fabs(size.z * s.z) * 0.5f};
     return b;
 }
 
 void Body::OnCreate() {
     if (!world_) scene().physics().AddBody(*this);
+}
+
+void Body::OnActivated() {
+    moving_ = true;
+    if (world_) world_->BodiesChanged();
+}
+
+void Body::OnDeactivated() {
+    moving_ = false;
+    if (world_) world_->BodiesChanged();
 }
 
 Body::~Body() {
@@ -153,14 +184,16 @@ void PhysicsWorld::AddCollider(Collider& c) {
     } else {
         slot = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
+        contactCounts_.push_back(0);
     }
     Entry& e = entries_[slot];
     e.collider = Ref<Collider>(&c);
     e.object = Ref<GameObject>(&c.gameObject());
     e.hasBody = false;
     e.serial = ++nextSerial_;
-    e.contactCount = 0;
-    e.bodySeen.Reset();
+    contactCounts_[slot] = 0;
+    e.bodyOwner = nullptr;
+    e.bodyVersion = 0;
     c.physicsId_ = slot + 1;
     c.world_ = this;
 }
@@ -169,13 +202,13 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     if (c.world_ != this || c.physicsId_ == 0) return;
     const uint32_t id = c.physicsId_;
     const uint32_t slot = id - 1;
-    if (entries_[slot].contactCount > 0) {
+    if (contactCounts_[slot] > 0) {
         // The contacts end here without reports; partners lose their count of them.
         auto gone = [&](uint64_t key) {
             uint32_t lo = static_cast<uint32_t>(key >> 32), hi = static_cast<uint32_t>(key);
             if (lo != id && hi != id) return false;
             uint32_t other = (lo == id ? hi : lo) - 1;
-            if (entries_[other].contactCount > 0) --entries_[other].contactCount;
+            if (contactCounts_[other] > 0) --contactCounts_[other];
             return true;
         };
         contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), gone), contacts_.end());
@@ -191,6 +224,8 @@ void PhysicsWorld::AddBody(Body& b) {
     b.slot_ = static_cast<uint32_t>(bodies_.size());
     bodies_.emplace_back(&b);
     b.world_ = this;
+    b.moving_ = b.isActiveAndEnabled();
+    BodiesChanged();
 }
 
 void PhysicsWorld::RemoveBody(Body& b) {
@@ -198,6 +233,7 @@ void PhysicsWorld::RemoveBody(Body& b) {
     if (b.slot_ < bodies_.size() && bodies_[b.slot_] == &b) bodies_[b.slot_].Reset();
     b.world_ = nullptr;
     bodiesDirty_ = true;
+    BodiesChanged();
 }
 
 void PhysicsWorld::CompactBodies() {
@@ -224,25 +260,24 @@ bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
 bool PhysicsWorld::HasBody(const GameObject& o) const {
     for (const GameObject* g = &o; g; g = g->transform.parent())
         for (const auto& comp : g->components())
-            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->enabled())
-                return true;
+            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->moving_) return true;
     return false;
 }
 
 bool PhysicsWorld::EntryHasBody(Entry& e) {
-    const GameObject* obj = e.object.get();
-    if (!obj) return false;
-    // Most volumes keep the same body from step to step: confirm it without a component search.
-    if (const Body* b = e.bodySeen.get(); b && b->world_ == this && b->enabled()) {
-        const GameObject* owner = &b->gameObject();
+    const GameObject* obj = e.object.Address();
+    // While no body has come, gone, started or stopped, the one found last time still counts if
+    // it is still on the object or above it (the object may have been re-parented).
+    if (e.bodyOwner && e.bodyVersion == bodiesVersion_) {
         for (const GameObject* g = obj; g; g = g->transform.parent())
-            if (g == owner) return true;
+            if (g == e.bodyOwner) return true;
     }
-    e.bodySeen.Reset();
+    e.bodyOwner = nullptr;
     for (const GameObject* g = obj; g; g = g->transform.parent())
         for (const auto& comp : g->components())
-            if (auto* b = dynamic_cast<Body*>(comp.get()); b && b->world_ == this && b->enabled()) {
-                e.bodySeen = Ref<Body>(b);
+            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->moving_) {
+                e.bodyOwner = g;
+                e.bodyVersion = bodiesVersion_;
                 return true;
             }
     return false;
@@ -303,7 +338,8 @@ void PhysicsWorld::PrepareBoxes() {
         SlotBox& s = slots_[i];
         s.flags = 0;
         s.object = nullptr;
-        Collider* c = e.collider.get();
+        // A registered volume is alive: it leaves the world in its destructor.
+        const Collider* c = e.collider.Address();
         if (e.serial == 0 || !c) continue;
         Collider::WorldBox& b = boxes_[i];
         b = c->ComputeWorldBox();
@@ -317,7 +353,7 @@ void PhysicsWorld::PrepareBoxes() {
         e.hasBody = EntryHasBody(e);
         s.object = e.object.Address();
         s.flags = kValid | (e.hasBody ? kBody : 0);
-        if (IsWorldAxis(b.axis[0], 0) && IsWorldAxis(b.axis[1], 1) && IsWorldAxis(b.axis[2], 2)) s.flags |= kAligned;
+        if (b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1}) s.flags |= kAligned;
     }
 }
 
@@ -341,7 +377,8 @@ void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
     out.clear();
     const uint32_t n = static_cast<uint32_t>(slots_.size());
 
-    // Cell size from the median box: a typical box then covers one to eight cells.
+    // Cell size from the median box: a typical box then covers one to eight cells, and a cell
+    // holds few boxes unless they really crowd together.
     extents_.clear();
     for (uint32_t i = 0; i < n; ++i) {
         const SlotBox& s = slots_[i];
@@ -352,16 +389,15 @@ void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
     if (extents_.size() < 2) return;
     auto mid = extents_.begin() + extents_.size() / 2;
     std::nth_element(extents_.begin(), mid, extents_.end());
-    double cell = 2.0 * static_cast<double>(*mid);
-    if (!(cell > 1e-6)) cell = 1.0;  // a scene of points: any cell size will do
-    const double inv = 1.0 / cell;
+    float cell = 3.0f * *mid;
+    if (!(cell > 1e-6f)) cell = 1.0f;  // a scene of points: any cell size will do
+    const float inv = 1.0f / cell;
 
     auto test = [&](uint32_t i, uint32_t j) -> bool {
         const SlotBox& a = slots_[i];
         const SlotBox& b = slots_[j];
         if (!((a.flags | b.flags) & kBody) || a.object == b.object) return false;
-        if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi)) return false;
-        return true;
+        return AabbOverlap(a.lo, a.hi, b.lo, b.hi);
     };
     auto narrow = [&](uint32_t i, uint32_t j) -> bool {
         return ((slots_[i].flags & slots_[j].flags) & kAligned) || Overlap(boxes_[i], boxes_[j]);
@@ -373,9 +409,9 @@ void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
     for (uint32_t i = 0; i < n; ++i) {
         SlotBox& s = slots_[i];
         if (!(s.flags & kValid)) continue;
-        const int64_t x0 = CellCoord(s.lo.x, inv), x1 = CellCoord(s.hi.x, inv);
-        const int64_t y0 = CellCoord(s.lo.y, inv), y1 = CellCoord(s.hi.y, inv);
-        const int64_t z0 = CellCoord(s.lo.z, inv), z1 = CellCoord(s.hi.z, inv);
+        const int32_t x0 = CellCoord(s.lo.x, inv), x1 = CellCoord(s.hi.x, inv);
+        const int32_t y0 = CellCoord(s.lo.y, inv), y1 = CellCoord(s.hi.y, inv);
+        const int32_t z0 = CellCoord(s.lo.z, inv), z1 = CellCoord(s.hi.z, inv);
         const uint64_t count = static_cast<uint64_t>(x1 - x0 + 1) * static_cast<uint64_t>(y1 - y0 + 1) *
                                static_cast<uint64_t>(z1 - z0 + 1);
         if (count > kMaxCellsPerBox) {
@@ -383,47 +419,52 @@ void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
             large_.push_back(i);
             continue;
         }
-        for (int64_t x = x0; x <= x1; ++x)
-            for (int64_t y = y0; y <= y1; ++y)
-                for (int64_t z = z0; z <= z1; ++z) cells_.push_back({PackCell(x, y, z), i});
+        for (int32_t x = x0; x <= x1; ++x)
+            for (int32_t y = y0; y <= y1; ++y)
+                for (int32_t z = z0; z <= z1; ++z) cells_.push_back({CellHash(x, y, z), i});
     }
 
-    // Group the entries by cell with a counting sort on a hash of the cell (stable, so slots stay
-    // in ascending order inside a bucket). Distinct cells sharing a bucket are told apart by key.
-    if (!cells_.empty()) {
-        int bits = 4;
-        while ((size_t{1} << bits) < cells_.size() * 2) ++bits;
-        const size_t buckets = size_t{1} << bits;
-        bucketStart_.assign(buckets + 1, 0);
-        auto bucketOf = [&](uint64_t key) {
-            return static_cast<size_t>((key * 0x9E3779B97F4A7C15ull) >> (64 - bits));
-        };
-        for (const CellEntry& c : cells_) ++bucketStart_[bucketOf(c.cell) + 1];
-        for (size_t b = 0; b < buckets; ++b) bucketStart_[b + 1] += bucketStart_[b];
-        cellsSorted_.resize(cells_.size());
-        {
-            // bucketStart_[b] is used as the write cursor, then restored from the next bucket.
-            for (const CellEntry& c : cells_) cellsSorted_[bucketStart_[bucketOf(c.cell)]++] = c;
-            for (size_t b = buckets; b > 0; --b) bucketStart_[b] = bucketStart_[b - 1];
-            bucketStart_[0] = 0;
+    // Chain the entries of each cell through an open-addressing table keyed by the cell hash
+    // (distinct cells sharing a hash share a chain). cellNext_ holds the next entry + 1, and its
+    // top bit marks entries that are not the head of their chain.
+    constexpr uint32_t kNotHead = 0x80000000u;
+    const uint32_t m = static_cast<uint32_t>(cells_.size());
+    if (m >= 2) {
+        size_t tableSize = 16;
+        while (tableSize < size_t{m} * 2) tableSize <<= 1;
+        const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
+        cellTable_.assign(tableSize, CellEntry{0, 0});
+        cellNext_.resize(m);
+        CellEntry* table = cellTable_.data();
+        uint32_t* next = cellNext_.data();
+        const CellEntry* cells = cells_.data();
+        for (uint32_t e = 0; e < m; ++e) {
+            const uint32_t h = cells[e].cell;
+            uint32_t t = h & mask;
+            while (table[t].slot != 0 && table[t].cell != h) t = (t + 1) & mask;
+            table[t].cell = h;
+            const uint32_t head = table[t].slot;
+            next[e] = head;
+            if (head) next[head - 1] |= kNotHead;
+            table[t].slot = e + 1;
         }
-        for (size_t b = 0; b < buckets; ++b) {
-            const uint32_t begin = bucketStart_[b], end = bucketStart_[b + 1];
-            if (end - begin < 2) continue;
-            for (uint32_t p = begin; p < end; ++p) {
-                const CellEntry& cp = cellsSorted_[p];
-                for (uint32_t q = p + 1; q < end; ++q) {
-                    const CellEntry& cq = cellsSorted_[q];
-                    if (cq.cell != cp.cell || !test(cp.slot, cq.slot)) continue;
+        for (uint32_t e = 0; e < m; ++e) {
+            if ((next[e] & kNotHead) || next[e] == 0) continue;  // inside a chain, or alone in its cell
+            const uint32_t cellHash = cells[e].cell;
+            for (uint32_t p = e + 1; p != 0; p = next[p - 1] & ~kNotHead) {
+                const uint32_t sp = cells[p - 1].slot;
+                for (uint32_t q = next[p - 1] & ~kNotHead; q != 0; q = next[q - 1] & ~kNotHead) {
+                    const uint32_t sq = cells[q - 1].slot;
+                    if (!test(sp, sq)) continue;
                     // Both boxes share every cell their overlap covers: only the cell holding the
                     // overlap's lowest corner reports the pair.
-                    const SlotBox& a = slots_[cp.slot];
-                    const SlotBox& c = slots_[cq.slot];
-                    const uint64_t corner = PackCell(CellCoord(std::max(a.lo.x, c.lo.x), inv),
-                                                     CellCoord(std::max(a.lo.y, c.lo.y), inv),
-                                                     CellCoord(std::max(a.lo.z, c.lo.z), inv));
-                    if (corner != cp.cell) continue;
-                    if (narrow(cp.slot, cq.slot)) out.push_back(PairKey(cp.slot, cq.slot));
+                    const SlotBox& a = slots_[sp];
+                    const SlotBox& b = slots_[sq];
+                    const uint32_t corner = CellHash(CellCoord(std::max(a.lo.x, b.lo.x), inv),
+                                                     CellCoord(std::max(a.lo.y, b.lo.y), inv),
+                                                     CellCoord(std::max(a.lo.z, b.lo.z), inv));
+                    if (corner != cellHash) continue;
+                    if (narrow(sp, sq)) out.push_back(PairKey(sp, sq));
                 }
             }
         }
@@ -441,7 +482,7 @@ void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
     }
 
     RadixSort(out, sortTmp_);
-    // Cells clamped at the border of the packed range can meet a pair twice.
+    // Cells sharing a hash can meet a pair twice.
     out.erase(std::unique(out.begin(), out.end()), out.end());
 }
 
@@ -478,11 +519,17 @@ void PhysicsWorld::Deliver(const Report& r, bool start, std::vector<Ref<Componen
 
 void PhysicsWorld::Step(float dt) {
     if (bodiesDirty_) CompactBodies();
-    for (size_t i = 0; i < bodies_.size(); ++i) {
-        Body* b = bodies_[i].get();
-        if (!b || b->world_ != this || !b->isActiveAndEnabled()) continue;
-        if (b->velocity == Vec3{}) continue;
-        b->transform().Translate(b->velocity * dt);
+    // Bodies leave the list in their destructors, so the addresses in it are alive.
+    const size_t bodyCount = bodies_.size();
+    for (size_t i = 0; i < bodyCount; ++i) {
+        Body* b = bodies_[i].Address();
+        if (!b || !b->moving_ || b->velocity == Vec3{}) continue;
+        Transform& t = b->transform();
+        const Vec3 delta = b->velocity * dt;
+        if (t.parent())
+            t.Translate(delta);
+        else
+            t.localPosition += delta;
     }
 
     PrepareBoxes();
@@ -516,10 +563,10 @@ void PhysicsWorld::Step(float dt) {
     }
     contacts_.swap(pairs_);
     if (!starts.empty() || !ends.empty()) {
-        for (Entry& e : entries_) e.contactCount = 0;
+        std::fill(contactCounts_.begin(), contactCounts_.end(), 0u);
         for (uint64_t key : contacts_) {
-            ++entries_[static_cast<uint32_t>(key >> 32) - 1].contactCount;
-            ++entries_[static_cast<uint32_t>(key) - 1].contactCount;
+            ++contactCounts_[static_cast<uint32_t>(key >> 32) - 1];
+            ++contactCounts_[static_cast<uint32_t>(key) - 1];
         }
     }
 

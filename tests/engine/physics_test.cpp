@@ -95,6 +95,16 @@ TEST_F(PhysicsTest, WalkerThroughVolumeStartsOnceAndEndsOnce) {
     EXPECT_TRUE(log.empty());
 }
 
+TEST_F(PhysicsTest, FacesTouchingAreAContact) {
+    Load([&](Scene& s) {
+        Box(s, "gate", {0, 0, 0}, {2, 2, 2});
+        Box(s, "flush", {1.5f, 0, 0}, {1, 1, 1}, true);    // its face lies on the gate's face
+        Box(s, "apart", {-1.51f, 0, 0}, {1, 1, 1}, true);  // a hair away
+    });
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-flush", "start flush<-gate"}));
+}
+
 TEST_F(PhysicsTest, BodyMovesItsObjectAndChildrenEachFixedStep) {
     GameObject* root = nullptr;
     GameObject* child = nullptr;

@@ -50,12 +50,15 @@ class Body : public Component {
 public:
     Vec3 velocity{0, 0, 0};
     void OnCreate() override;
+    void OnActivated() override;
+    void OnDeactivated() override;
     ~Body() override;
 
 private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;  // the world that moves it, or nullptr
     uint32_t slot_ = 0;              // index in that world's body list
+    bool moving_ = false;            // active and enabled
 };
 
 // Tracks every volume and body of a scene and runs the contact pass after each fixed step.
@@ -87,8 +90,8 @@ private:
         Ref<GameObject> object;
         bool hasBody = false;
         uint64_t serial = 0;        // registration number; 0 for a free slot
-        uint32_t contactCount = 0;  // contacts in contacts_ that involve this slot
-        Ref<Body> bodySeen;         // the body last found on the object or an ancestor
+        const GameObject* bodyOwner = nullptr;  // where a body was last found (self or an ancestor)
+        uint64_t bodyVersion = 0;               // bodiesVersion_ when it was found
     };
     // Per-slot state of the current contact pass.
     struct SlotBox {
@@ -97,7 +100,7 @@ private:
         uint8_t flags = 0;
     };
     struct CellEntry {
-        uint64_t cell;
+        uint32_t cell;  // hash of the grid cell
         uint32_t slot;
     };
     struct Report {
@@ -114,12 +117,15 @@ private:
     void Deliver(const Report& r, bool start, std::vector<Ref<Component>>& scratch);
     void DeliverTo(const Report& r, bool toA, bool start, std::vector<Ref<Component>>& scratch);
     void CompactBodies();
+    friend class Body;
+    void BodiesChanged() { ++bodiesVersion_; }
 
     Scene& scene_;
     std::vector<Entry> entries_;         // indexed by physicsId - 1; empty slots reused
     std::vector<uint32_t> freeIds_;
     std::vector<Ref<Body>> bodies_;
     std::vector<uint64_t> contacts_;     // sorted pair keys (lowId << 32 | highId)
+    std::vector<uint32_t> contactCounts_;  // per slot: contacts in contacts_ that involve it
     // scratch
     std::vector<Collider::WorldBox> boxes_;
     std::vector<uint64_t> pairs_;
@@ -128,12 +134,13 @@ private:
     std::vector<float> extents_;
     std::vector<uint32_t> large_;
     std::vector<CellEntry> cells_;
-    std::vector<CellEntry> cellsSorted_;
-    std::vector<uint32_t> bucketStart_;
+    std::vector<CellEntry> cellTable_;   // cell hash -> first entry of its chain (+1)
+    std::vector<uint32_t> cellNext_;     // per entry: the next entry in its cell (+1)
     std::vector<uint64_t> sortTmp_;
     std::vector<Report> starts_;
     std::vector<Report> ends_;
     uint64_t nextSerial_ = 0;
+    uint64_t bodiesVersion_ = 1;  // changes whenever a body comes, goes, starts or stops
     bool bodiesDirty_ = false;
 };
 
