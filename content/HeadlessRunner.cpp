@@ -1,5 +1,6 @@
 #include "content/HeadlessRunner.h"
 
+#include <cmath>
 #include <cstdio>
 #include <iostream>
 #include <memory>
@@ -27,7 +28,7 @@ void SetUpGameEngine(engine::Engine& e, const std::string& dataDir, uint64_t see
 std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
     nlohmann::ordered_json j;
     j["seed"] = seed;
-    j["gameSeconds"] = static_cast<double>(static_cast<float>(e.time().time));
+    j["gameSeconds"] = std::round(e.time().time * 1000.0) / 1000.0;
     j["frames"] = e.time().frameCount;
     j["scene"] = e.ActiveSceneName();
     PlayerData* pd = e.activeScene() ? e.activeScene()->FindFirst<PlayerData>(true) : nullptr;
