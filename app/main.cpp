@@ -1,6 +1,38 @@
-// Placeholder entry point until the front end lands.
+// wavetap: the game in a window, or without one.
+#include <SDL.h>
+
 #include <cstdio>
-int main() {
-    std::puts("wavetap: front end not built yet");
-    return 0;
+#include <string>
+#include <vector>
+
+#include "app/LaunchOptions.h"
+#include "app/WindowApp.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    frontend::LaunchParse parsed = frontend::ParseLaunchOptions(args);
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "wavetap: %s\n%s", parsed.error.c_str(), frontend::UsageText().c_str());
+        return 2;
+    }
+    if (parsed.help) {
+        std::fputs(frontend::UsageText().c_str(), stdout);
+        return 0;
+    }
+    if (parsed.options.headless) return frontend::RunHeadlessGame(parsed.options);
+
+    std::string why;
+    if (!frontend::StartVideo(&why)) {
+        // Nothing to show it on: the autoplayer plays the headless demo instead.
+        std::printf("wavetap: no display (%s); running the headless demo instead\n", why.c_str());
+        std::fflush(stdout);
+        frontend::LaunchOptions demo = parsed.options;
+        demo.bot = true;
+        int code = frontend::RunHeadlessGame(demo);
+        SDL_Quit();
+        return code;
+    }
+    int code = frontend::RunWindow(parsed.options);
+    SDL_Quit();
+    return code;
 }

@@ -88,6 +88,7 @@ int RunHeadless(const HeadlessOptions& o) {
         engine::FrameInput in = o.bot ? bot.NextInput() : engine::FrameInput{};
         e.Tick(frame, in);
     }
+    if (o.afterLastFrame) o.afterLastFrame(e);
     e.Quit();  // the quit save
     std::cout << RunSummaryJson(e, o.seed, bot.deaths()) << std::endl;
     return 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace engine {
@@ -18,6 +19,8 @@ struct HeadlessOptions {
     float seconds = 60;
     uint64_t seed = 1;
     std::string dataDir;  // the per-user data folder; required
+    // Called after the last frame, before the quit save (the front end draws its screenshot here).
+    std::function<void(engine::Engine&)> afterLastFrame;
 };
 
 // Sets up an engine for the game: storage and preferences in dataDir, the scenes, the event system.

@@ -1,0 +1,112 @@
+// Draws a scene with SDL's renderer: the 3D world through the main camera (backdrop sky and
+// ground, box models posed from their animation state, the gates' spinning rings, blood and hit
+// effects, world-space health bars and world texts, all sorted back to front), then every
+// screen-space canvas on top. The portrait layout of the canvases is fitted into the window and
+// centred; the world fills the same portrait frame, so a phone's picture looks the same on a
+// desktop window of any shape. It draws whatever engine components a scene has and knows nothing
+// of the game.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "app/CameraView.h"
+#include "app/CanvasPainter.h"
+#include "app/GeometryBatch.h"
+#include "app/LimbPose.h"
+#include "app/TextRenderer.h"
+#include "engine/engine.h"
+#include "engine/render.h"
+#include "engine/ui.h"
+
+namespace frontend {
+
+class SceneRenderer : public engine::Renderer {
+public:
+    explicit SceneRenderer(SDL_Renderer* renderer);
+    void Render(engine::Scene& scene) override;
+
+    // The world's frame in a screen of `screen` pixels for a canvas reference size: fitted and
+    // centred, as the canvases are.
+    static PixelRect WorldViewport(engine::Vec2 screen, engine::Vec2 reference);
+
+    // Whether Render ran since the last call (a frame cut short by a scene switch draws nothing).
+    bool TakeRendered() {
+        bool r = rendered_;
+        rendered_ = false;
+        return r;
+    }
+
+    struct Stats {
+        size_t worldPolygons = 0;
+        size_t drawCalls = 0;
+        size_t models = 0;
+    };
+    const Stats& stats() const { return stats_; }
+    TextRenderer& text() { return text_; }
+
+private:
+    struct Poly {
+        float objectDepth;
+        float depth;
+        uint32_t seq;
+        uint32_t first;
+        uint16_t count;
+        SDL_Texture* texture;
+    };
+
+    void DrawWorld(engine::Scene& scene, const PixelRect& vp);
+    void DrawSkyAndGround(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback);
+    void DrawShadow(const CameraView& view, engine::Vec3 at, float radius);
+    void AddModel(const CameraView& view, const engine::MeshRenderer& mr);
+    void AddEffect(const CameraView& view, const engine::VisualEffect& fx, double now);
+    void AddWorldCanvas(const CameraView& view, const engine::Canvas& canvas);
+    void AddWorldText(const CameraView& view, const engine::WorldText& text);
+    void AddCanvasElement(const CameraView& view, const struct Affine& a, const engine::GameObject& o, float alpha,
+                          float objectDepth);
+
+    // Adds a view-space polygon (cut at the near plane) with one colour; false if nothing is left.
+    bool AddViewPolygon(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c, float objectDepth);
+    // A textured quad already in screen pixels.
+    void AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_Color tint, float objectDepth, float depth);
+    SDL_Color Lit(engine::Color base, engine::Vec3 normal, float distance) const;
+    SDL_Color Fogged(engine::Color c, float distance) const;
+    void Flat(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c);
+
+    double EffectAge(uint64_t objectId, double now);
+    const ModelRig& RigOf(const std::shared_ptr<const engine::Model>& model);
+
+    SDL_Renderer* renderer_;
+    GeometryBatch batch_;
+    TextRenderer text_;
+    CanvasPainter canvases_;
+    bool rendered_ = false;
+    Stats stats_;
+
+    std::vector<Poly> polys_;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<uint32_t> order_;
+    uint32_t seq_ = 0;
+
+    engine::Color fog_{0.5f, 0.6f, 0.7f, 1};
+    float groundY_ = 0;
+    engine::Vec3 lightDir_;
+
+    struct Born {
+        double at;
+        uint64_t seenFrame;
+    };
+    std::unordered_map<uint64_t, Born> effectBirth_;
+    const engine::Scene* effectScene_ = nullptr;
+    uint64_t frame_ = 0;
+    struct CachedRig {
+        std::weak_ptr<const engine::Model> model;  // a freed model's address may come back
+        ModelRig rig;
+    };
+    std::unordered_map<const engine::Model*, CachedRig> rigs_;
+};
+
+}  // namespace frontend
