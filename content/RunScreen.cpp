@@ -337,16 +337,18 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
     manager.playerData = s.FindFirst<PlayerData>(true);
     manager.objectives = ShippedObjectives();
 
-    GameObject& panel = Hidden(ui::Panel(canvas, "ObjectivePanel", {0, 40}, {1000, 1400}));
-    ui::Label(panel, "Title", "Goals", {0, 630}, {600, 90}, 64, pal::Gold).bold = true;
-    GameObject& list = ui::Element(panel, "ObjectiveList", {0, -20}, {940, 1160});
-    list.AddComponent<StackLayout>();
+    // From under the HUD to the foot of the screen: every goal on one page.
+    GameObject& panel = Hidden(ui::Panel(canvas, "ObjectivePanel", {0, -100}, {1000, 1680},
+                                                {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
+    ui::Label(panel, "Title", "Goals", {0, 785}, {600, 90}, 64, pal::Gold).bold = true;
+    GameObject& list = ui::Element(panel, "ObjectiveList", {0, 10}, {940, 1420});
+    list.AddComponent<StackLayout>().spacing = 7;
     auto& listUi = panel.AddComponent<ObjectiveListUI>();
     listUi.objectiveUIPrefab = ObjectiveRowTemplate();
     listUi.objectiveListContainer = list.GetComponent<engine::RectTransform>();
     listUi.objectiveManager = &manager;
     engine::Ref<GameObject> p(&panel);
-    Bind(ui::Button(panel, "Close", "Close", {0, -640}, {300, 90}, pal::ButtonGrey), [p] {
+    Bind(ui::Button(panel, "Close", "Close", {0, -780}, {300, 90}, pal::ButtonGrey), [p] {
         if (p) p->SetActive(false);
     });
     return panel;

@@ -146,23 +146,25 @@ Template SummonModelTemplate(int kindId) {
 }
 
 Template ObjectiveRowTemplate() {
+    // One line a goal, so the whole list fits the screen: what to do, the progress bar (the claim
+    // button takes its place once the goal is met), the reward.
     static const Template t("ObjectiveRow", [](GameObject& root) {
         auto& rt = root.AddComponent<engine::RectTransform>();
-        rt.size = {900, 150};
+        rt.size = {900, 74};
         auto& bg = root.AddComponent<engine::Image>();
         bg.color = ui::palette::PanelLight;
         bg.shape = engine::Image::Shape::RoundedRect;
         auto& row = root.AddComponent<ObjectiveUI>();
-        row.descriptionText = &ui::Label(root, "Description", "", {-120, 38}, {620, 56}, 36, ui::palette::Text,
+        row.descriptionText = &ui::Label(root, "Description", "", {-175, 0}, {520, 60}, 30, ui::palette::Text,
                                          engine::Text::Align::Left);
-        row.rewardText = &ui::Label(root, "Reward", "", {330, 38}, {200, 56}, 36, ui::palette::Gold,
-                                    engine::Text::Align::Right);
-        auto& slider = ui::Slider(root, "Progress", {-120, -30}, {620, 26}, 0, 1, false, 0);
+        auto& slider = ui::Slider(root, "Progress", {185, 0}, {180, 30}, 0, 1, false, 0);
         slider.interactable = false;
         slider.GetComponent<engine::Image>()->raycastTarget = false;
         row.progressSlider = &slider;
-        row.progressText = &ui::Label(root, "ProgressText", "", {-120, -30}, {620, 40}, 28, ui::palette::Text);
-        auto& claim = ui::Button(root, "Claim", "Claim", {330, -30}, {200, 70}, ui::palette::ButtonGreen, 34);
+        row.progressText = &ui::Label(root, "ProgressText", "", {185, 0}, {180, 40}, 24, ui::palette::Text);
+        row.rewardText = &ui::Label(root, "Reward", "", {365, 0}, {150, 60}, 28, ui::palette::Gold,
+                                    engine::Text::Align::Right);
+        auto& claim = ui::Button(root, "Claim", "Claim", {185, 0}, {180, 60}, ui::palette::ButtonGreen, 30);
         row.claimButton = &claim;
     });
     return t;
