@@ -48,6 +48,12 @@ std::string MakeScratchDataDir(std::string* error) {
     return pattern;
 }
 
+ScratchFolder::~ScratchFolder() {
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+}
+
 std::string DataDirFor(const LaunchOptions& options, bool* scratch, std::string* error) {
     *scratch = options.dataDir.empty() && options.bot;
     return *scratch ? MakeScratchDataDir(error) : ResolveDataDir(options, error);

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <string>
+#include <utility>
 
 #include "app/LaunchOptions.h"
 #include "engine/engine.h"
@@ -19,6 +20,16 @@ std::string ResolveDataDir(const LaunchOptions& options, std::string* error);
 // A fresh folder for a run whose save must not touch the player's own: the autoplayer starts a
 // new game, which would overwrite the real progress. Empty with the reason in *error on failure.
 std::string MakeScratchDataDir(std::string* error);
+
+// Removes a scratch data folder when the run that used it is over (declare it before the engine).
+struct ScratchFolder {
+    std::string path;
+    ScratchFolder() = default;
+    explicit ScratchFolder(std::string p) : path(std::move(p)) {}
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    ~ScratchFolder();
+};
 
 // Where this run keeps its save: `--data-dir` when given; a scratch folder when the autoplayer
 // plays; the player's own folder otherwise. *scratch tells which.

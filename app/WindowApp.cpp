@@ -38,6 +38,15 @@ bool StartVideo(std::string* why) {
         const char* name = SDL_GetVideoDriver(i);
         // These draw nowhere a player could see; they are only for tests that ask for them.
         if (!std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") || !std::strcmp(name, "evdev")) continue;
+        // A desktop session names its display; probing one that is not there only adds noise.
+        if (!std::strcmp(name, "x11") && !SDL_getenv("DISPLAY")) {
+            reasons += std::string(reasons.empty() ? "" : "; ") + "x11: DISPLAY not set";
+            continue;
+        }
+        if (!std::strcmp(name, "wayland") && !SDL_getenv("WAYLAND_DISPLAY")) {
+            reasons += std::string(reasons.empty() ? "" : "; ") + "wayland: WAYLAND_DISPLAY not set";
+            continue;
+        }
         SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
         if (!reasons.empty()) reasons += "; ";
@@ -79,7 +88,8 @@ int RunWindow(const LaunchOptions& options) {
         std::fprintf(stderr, "wavetap: %s\n", error.c_str());
         return 1;
     }
-    if (scratch) std::printf("wavetap: the autoplayer keeps its save in %s\n", dataDir.c_str());
+    ScratchFolder scratchFolder(scratch ? dataDir : std::string());
+    if (scratch) std::printf("wavetap: the autoplayer keeps its save in the scratch folder %s\n", dataDir.c_str());
     IMG_Init(IMG_INIT_PNG);
 
     SdlWindow w;
@@ -214,7 +224,9 @@ int RunHeadlessGame(const LaunchOptions& options) {
         std::fprintf(stderr, "wavetap: %s\n", error.c_str());
         return 1;
     }
-    if (options.dataDir.empty()) std::fprintf(stderr, "wavetap: the headless run keeps its save in %s\n", h.dataDir.c_str());
+    ScratchFolder scratchFolder(options.dataDir.empty() ? h.dataDir : std::string());
+    if (options.dataDir.empty())
+        std::fprintf(stderr, "wavetap: the headless run keeps its save in the scratch folder %s\n", h.dataDir.c_str());
 
     int code = 0;
     if (!options.screenshot.empty()) {
