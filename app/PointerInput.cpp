@@ -8,7 +8,10 @@ bool PointerInput::InstallHints() {
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     // The phone's back key arrives as a key press instead of ending the activity.
     SDL_SetHint(SDL_HINT_ANDROID_TRAP_BACK_BUTTON, "1");
-    return SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1") == SDL_TRUE;
+    SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "1");
+    // A value in the environment wins over ours (SDL_SetHint then fails even when the value is
+    // the same): what counts is the one SDL goes by.
+    return SDL_GetHintBoolean(SDL_HINT_MOUSE_TOUCH_EVENTS, SDL_FALSE) == SDL_TRUE;
 }
 
 void PointerInput::SetScreen(Vec2 pixels, Vec2 windowUnits) {

@@ -1,0 +1,110 @@
+// The game binary without a window: the headless run's results line, same seed same game, the
+// save it leaves, and the fall-back to the headless demo where there is no display.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+
+namespace {
+
+using apptest::Contains;
+using apptest::RunResult;
+using apptest::ScratchDir;
+using nlohmann::json;
+
+RunResult RunGame(const std::vector<std::string>& args, const std::string& dir, apptest::EnvChanges env = {}) {
+    std::vector<std::string> argv = {WAVETAP_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    return apptest::Run(argv, env, dir, 120);
+}
+
+json ParseObject(const std::string& line) {
+    json j = json::parse(line, nullptr, false);
+    return j.is_object() ? j : json();
+}
+
+}  // namespace
+
+// Forty seconds of the autoplayer's game with one seed, in two fresh data folders: the same
+// results line to the byte, and the save file holds the state the line reports.
+TEST(AppHeadless, SameSeedSameGameAndItsSave) {
+    ScratchDir tmp("headless");
+    const std::vector<std::string> args = {"--headless", "--bot", "--seconds", "40", "--seed", "5", "--data-dir"};
+    auto with = [&](std::vector<std::string> a, const std::string& last) {
+        a.push_back(last);
+        return a;
+    };
+    RunResult first = RunGame(with(args, tmp / "D1"), tmp.path());
+    RunResult second = RunGame(with(args, tmp / "D2"), tmp.path());
+    ASSERT_EQ(first.exitCode, 0) << first.Transcript();
+    ASSERT_EQ(second.exitCode, 0) << second.Transcript();
+
+    const std::string line = first.LastOutLine();
+    json j = ParseObject(line);
+    ASSERT_TRUE(j.is_object()) << "last line is not a JSON object: " << line;
+    for (const char* key : {"seed", "gameSeconds", "frames", "scene", "wave", "highscore", "xp", "kills", "damage",
+                            "maxHealth", "health", "deaths", "slots", "summons"})
+        EXPECT_TRUE(j.contains(key)) << key << " missing from " << line;
+    EXPECT_EQ(second.LastOutLine(), line) << "the same seed played a different game";
+
+    EXPECT_EQ(j["seed"], 5);
+    EXPECT_EQ(j["frames"], 2400) << "forty seconds at sixty frames a second";
+    EXPECT_GT(j["gameSeconds"].get<double>(), 0.0);
+    EXPECT_LE(j["gameSeconds"].get<double>(), 40.0);
+    EXPECT_EQ(j["scene"], "InfiniteScene") << "the autoplayer starts a new game";
+    EXPECT_GT(j["kills"].get<int>(), 0) << "the autoplayer fought";
+    EXPECT_GE(j["wave"].get<int>(), 2);
+
+    // The quit save wrote the end state.
+    const std::string savePath = tmp / "D1/PlayerStatsData.json";
+    ASSERT_TRUE(apptest::fs::exists(savePath));
+    json save = json::parse(apptest::ReadFile(savePath), nullptr, false);
+    ASSERT_TRUE(save.is_object()) << apptest::ReadFile(savePath);
+    EXPECT_EQ(save["InfiniteWaveCount"].get<double>(), j["wave"].get<double>());
+    EXPECT_EQ(save["PlayerXP"], j["xp"]);
+    EXPECT_EQ(save["PlayerHealth"], j["health"]);
+    EXPECT_EQ(save["PAtkDam"], j["damage"]);
+    EXPECT_EQ(save, json::parse(apptest::ReadFile(tmp / "D2/PlayerStatsData.json"), nullptr, false));
+
+    // Another seed is another game: the line above is not the same whatever the seed.
+    RunResult other = RunGame({"--headless", "--bot", "--seconds", "40", "--seed", "6", "--data-dir", tmp / "D3"},
+                              tmp.path());
+    ASSERT_EQ(other.exitCode, 0) << other.Transcript();
+    json k = ParseObject(other.LastOutLine());
+    ASSERT_TRUE(k.is_object()) << other.Transcript();
+    EXPECT_EQ(k["seed"], 6);
+    k["seed"] = 5;
+    EXPECT_NE(k.dump(), line) << "seeds 5 and 6 played the same game";
+}
+
+// With no display at all the window cannot open: the binary says so in one line and the
+// autoplayer plays the headless demo, in a scratch folder, never the player's own.
+TEST(AppHeadless, WithoutDisplayRunsTheHeadlessDemo) {
+    ScratchDir tmp("nodisplay");
+    const std::string home = tmp / "home", scratchRoot = tmp / "tmp";
+    apptest::fs::create_directories(home);
+    apptest::fs::create_directories(scratchRoot);
+    RunResult r = RunGame({"--seconds", "3"}, tmp.path(),
+                          {{"DISPLAY", std::nullopt},
+                           {"WAYLAND_DISPLAY", std::nullopt},
+                           {"SDL_VIDEODRIVER", std::nullopt},
+                           {"HOME", home},
+                           {"XDG_DATA_HOME", home + "/.local/share"},
+                           {"TMPDIR", scratchRoot}});
+    ASSERT_EQ(r.exitCode, 0) << r.Transcript();
+    auto lines = r.OutLines();
+    ASSERT_EQ(lines.size(), 2u) << "one line about the display, one results line\n" << r.Transcript();
+    EXPECT_TRUE(Contains(lines[0], "no display")) << lines[0];
+    EXPECT_TRUE(Contains(lines[0], "headless demo")) << lines[0];
+
+    json j = ParseObject(lines[1]);
+    ASSERT_TRUE(j.is_object()) << lines[1];
+    EXPECT_EQ(j["frames"], 180);
+    EXPECT_EQ(j["scene"], "InfiniteScene") << "the autoplayer plays the demo";
+
+    EXPECT_TRUE(apptest::FindFiles(home, "PlayerStatsData.json").empty()) << "the demo wrote into the player's folder";
+    EXPECT_TRUE(Contains(r.err, "keeps its save in the scratch folder " + scratchRoot + "/")) << r.Transcript();
+}

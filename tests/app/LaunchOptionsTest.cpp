@@ -1,0 +1,140 @@
+// The command line of the game binary: what it accepts, what it turns away and why.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <string>
+#include <vector>
+
+#include "AppTestSupport.h"
+#include "app/LaunchOptions.h"
+
+namespace {
+
+using frontend::LaunchOptions;
+using frontend::ParseLaunchOptions;
+using Args = std::vector<std::string>;
+
+}  // namespace
+
+TEST(AppLaunchOptions, NothingGivenPlaysForARealPlayer) {
+    auto p = ParseLaunchOptions({});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_FALSE(p.help);
+    const LaunchOptions& o = p.options;
+    EXPECT_FALSE(o.bot);
+    EXPECT_FALSE(o.headless);
+    EXPECT_FALSE(o.continueGame);
+    EXPECT_FALSE(o.seconds.has_value()) << "no time limit unless asked";
+    EXPECT_FALSE(o.seed.has_value()) << "a seed from the clock unless asked";
+    EXPECT_TRUE(o.dataDir.empty());
+    EXPECT_TRUE(o.screenshot.empty());
+    EXPECT_EQ(o.windowWidth, 540);
+    EXPECT_EQ(o.windowHeight, 960);
+}
+
+TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
+    auto p = ParseLaunchOptions({"--bot", "--headless", "--continue", "--seconds", "2.5", "--seed",
+                                 "18446744073709551615", "--data-dir", "/tmp/d", "--screenshot", "shot.png",
+                                 "--window-size", "64x8192"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    const LaunchOptions& o = p.options;
+    EXPECT_TRUE(o.bot);
+    EXPECT_TRUE(o.headless);
+    EXPECT_TRUE(o.continueGame);
+    ASSERT_TRUE(o.seconds.has_value());
+    EXPECT_FLOAT_EQ(*o.seconds, 2.5f);
+    ASSERT_TRUE(o.seed.has_value());
+    EXPECT_EQ(*o.seed, 18446744073709551615ull) << "the largest seed";
+    EXPECT_EQ(o.dataDir, "/tmp/d");
+    EXPECT_EQ(o.screenshot, "shot.png");
+    EXPECT_EQ(o.windowWidth, 64);
+    EXPECT_EQ(o.windowHeight, 8192);
+
+    // Seed 0 is a seed, not "none"; the other corner of the window sizes; help in its short form.
+    auto q = ParseLaunchOptions({"--seed", "0", "--window-size", "8192X64", "-h"});
+    ASSERT_TRUE(q.ok()) << q.error;
+    ASSERT_TRUE(q.options.seed.has_value());
+    EXPECT_EQ(*q.options.seed, 0u);
+    EXPECT_EQ(q.options.windowWidth, 8192);
+    EXPECT_EQ(q.options.windowHeight, 64);
+    EXPECT_TRUE(q.help);
+    EXPECT_FALSE(q.options.continueGame) << "--continue only when given";
+}
+
+struct RejectCase {
+    Args args;
+    std::string mentions;  // the error names the option or the value at fault
+};
+
+void PrintTo(const RejectCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
+
+class AppLaunchOptionsRejects : public ::testing::TestWithParam<RejectCase> {};
+
+TEST_P(AppLaunchOptionsRejects, WithAReason) {
+    const RejectCase& c = GetParam();
+    auto p = ParseLaunchOptions(c.args);
+    ASSERT_FALSE(p.ok()) << "accepted: " << ::testing::PrintToString(c.args);
+    EXPECT_NE(p.error.find(c.mentions), std::string::npos) << p.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    AppLaunchOptions, AppLaunchOptionsRejects,
+    ::testing::Values(
+        // Missing values, also when the option is last after others.
+        RejectCase{{"--seconds"}, "--seconds"}, RejectCase{{"--bot", "--seed"}, "--seed"},
+        RejectCase{{"--data-dir"}, "--data-dir"}, RejectCase{{"--screenshot"}, "--screenshot"},
+        RejectCase{{"--window-size"}, "--window-size"},
+        // Run lengths that are no positive finite number.
+        RejectCase{{"--seconds", "0"}, "\"0\""}, RejectCase{{"--seconds", "-3"}, "\"-3\""},
+        RejectCase{{"--seconds", "abc"}, "\"abc\""}, RejectCase{{"--seconds", "5s"}, "\"5s\""},
+        RejectCase{{"--seconds", ""}, "--seconds"}, RejectCase{{"--seconds", "nan"}, "\"nan\""},
+        RejectCase{{"--seconds", "inf"}, "\"inf\""}, RejectCase{{"--seconds", "1e39"}, "\"1e39\""},
+        RejectCase{{"--seconds", "1e-50"}, "\"1e-50\""},
+        // Seeds that are no whole number from 0 up, or too large for 64 bits.
+        RejectCase{{"--seed", "-1"}, "\"-1\""}, RejectCase{{"--seed", "+1"}, "\"+1\""},
+        RejectCase{{"--seed", "1.5"}, "\"1.5\""}, RejectCase{{"--seed", "12a"}, "\"12a\""},
+        RejectCase{{"--seed", ""}, "--seed"}, RejectCase{{"--seed", "18446744073709551616"}, "18446744073709551616"},
+        // Empty folder and file names.
+        RejectCase{{"--data-dir", ""}, "--data-dir"}, RejectCase{{"--screenshot", ""}, "--screenshot"},
+        // Window sizes outside 64..8192 or not WIDTHxHEIGHT.
+        RejectCase{{"--window-size", "63x960"}, "\"63x960\""}, RejectCase{{"--window-size", "540x63"}, "\"540x63\""},
+        RejectCase{{"--window-size", "8193x960"}, "\"8193x960\""},
+        RejectCase{{"--window-size", "540x8193"}, "\"540x8193\""},
+        RejectCase{{"--window-size", "0x0"}, "\"0x0\""}, RejectCase{{"--window-size", "540"}, "\"540\""},
+        RejectCase{{"--window-size", "x960"}, "\"x960\""}, RejectCase{{"--window-size", "540x"}, "\"540x\""},
+        RejectCase{{"--window-size", "540x960x2"}, "\"540x960x2\""},
+        RejectCase{{"--window-size", "-540x960"}, "\"-540x960\""},
+        RejectCase{{"--window-size", "99999999999999999999x960"}, "99999999999999999999x960"},
+        // Unknown options, also a known one in another spelling.
+        RejectCase{{"--frobnicate"}, "--frobnicate"}, RejectCase{{"--bot", "bot"}, "\"bot\""},
+        RejectCase{{"--seconds=5"}, "--seconds=5"}, RejectCase{{"--help", "--nope"}, "--nope"}),
+    [](const ::testing::TestParamInfo<RejectCase>& info) {
+        // The command line in letters and digits, e.g. "seconds_5s".
+        std::string name;
+        for (const std::string& a : info.param.args) {
+            std::string word;
+            for (char ch : a) word += std::isalnum(static_cast<unsigned char>(ch)) ? ch : (ch == '-' ? '\0' : 'x');
+            std::erase(word, '\0');
+            name += (name.empty() ? "" : "_") + (word.empty() ? std::string("empty") : word);
+        }
+        return std::to_string(info.index) + "_" + name;
+    });
+
+// The binary itself: a bad command line exits 2 with the reason and the usage on stderr; help
+// prints the usage on stdout and exits 0. Every option the parser takes is in the usage.
+TEST(AppLaunchOptions, BinaryExitCodesAndUsage) {
+    apptest::ScratchDir tmp("usage");
+    auto bad = apptest::Run({WAVETAP_EXE, "--seed", "x"}, {}, tmp.path(), 30);
+    EXPECT_EQ(bad.exitCode, 2) << bad.Transcript();
+    EXPECT_TRUE(apptest::Contains(bad.err, "--seed wants")) << bad.Transcript();
+    EXPECT_TRUE(apptest::Contains(bad.err, "usage: wavetap")) << bad.Transcript();
+    EXPECT_TRUE(bad.out.empty()) << bad.Transcript();
+
+    auto help = apptest::Run({WAVETAP_EXE, "--help"}, {}, tmp.path(), 30);
+    EXPECT_EQ(help.exitCode, 0) << help.Transcript();
+    EXPECT_EQ(help.out, frontend::UsageText());
+
+    for (const char* option : {"--bot", "--continue", "--seconds", "--seed", "--data-dir", "--screenshot",
+                               "--window-size", "--headless"})
+        EXPECT_TRUE(apptest::Contains(frontend::UsageText(), option)) << option;
+}
