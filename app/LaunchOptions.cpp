@@ -1,6 +1,7 @@
 #include "app/LaunchOptions.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 
@@ -8,11 +9,11 @@ namespace frontend {
 namespace {
 
 bool ParseFloat(const std::string& s, float& out) {
-    if (s.empty()) return false;
-    char* end = nullptr;
-    errno = 0;
-    double v = std::strtod(s.c_str(), &end);
-    if (errno != 0 || end != s.c_str() + s.size() || !std::isfinite(v)) return false;
+    // Plain decimal only: no leading blanks, sign or hex; from_chars reads none of those.
+    if (s.empty() || s[0] == '+' || s[0] == '-') return false;
+    double v = 0;
+    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
     out = static_cast<float>(v);
     return std::isfinite(out);
 }
@@ -49,7 +50,8 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string& a = args[i];
         auto value = [&](std::string& out) {
-            if (i + 1 >= args.size()) {
+            // An option is never the value of the one before it: "--data-dir --bot" lacks the folder.
+            if (i + 1 >= args.size() || args[i + 1].rfind("--", 0) == 0) {
                 r.error = a + " needs a value";
                 return false;
             }

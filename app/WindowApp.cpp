@@ -21,8 +21,13 @@
 
 namespace frontend {
 
+namespace {
+// Whether SDL turns the desktop mouse into touch events (the hint may be overridden from outside).
+bool g_mouseArrivesAsTouch = true;
+}  // namespace
+
 bool StartVideo(std::string* why) {
-    PointerInput::InstallHints();
+    g_mouseArrivesAsTouch = PointerInput::InstallHints();
     if (SDL_Init(SDL_INIT_EVENTS | SDL_INIT_TIMER) != 0) {
         if (why) *why = SDL_GetError();
         return false;
@@ -125,7 +130,7 @@ int RunWindow(const LaunchOptions& options) {
     SceneRenderer renderer(w.renderer);
     engine.SetRenderer(&renderer);
 
-    PointerInput input(true);
+    PointerInput input(g_mouseArrivesAsTouch);
     AppLifecycle life(engine);
     life.InstallEventWatch();
 

@@ -84,12 +84,15 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--seconds"}, "--seconds"}, RejectCase{{"--bot", "--seed"}, "--seed"},
         RejectCase{{"--data-dir"}, "--data-dir"}, RejectCase{{"--screenshot"}, "--screenshot"},
         RejectCase{{"--window-size"}, "--window-size"},
+        RejectCase{{"--data-dir", "--bot"}, "--data-dir needs a value"},
+        RejectCase{{"--seconds", "--seed", "3"}, "--seconds needs a value"},
         // Run lengths that are no positive finite number.
         RejectCase{{"--seconds", "0"}, "\"0\""}, RejectCase{{"--seconds", "-3"}, "\"-3\""},
         RejectCase{{"--seconds", "abc"}, "\"abc\""}, RejectCase{{"--seconds", "5s"}, "\"5s\""},
         RejectCase{{"--seconds", ""}, "--seconds"}, RejectCase{{"--seconds", "nan"}, "\"nan\""},
         RejectCase{{"--seconds", "inf"}, "\"inf\""}, RejectCase{{"--seconds", "1e39"}, "\"1e39\""},
-        RejectCase{{"--seconds", "1e-50"}, "\"1e-50\""},
+        RejectCase{{"--seconds", "1e-50"}, "\"1e-50\""}, RejectCase{{"--seconds", " 5"}, "\" 5\""},
+        RejectCase{{"--seconds", "0x10"}, "\"0x10\""},
         // Seeds that are no whole number from 0 up, or too large for 64 bits.
         RejectCase{{"--seed", "-1"}, "\"-1\""}, RejectCase{{"--seed", "+1"}, "\"+1\""},
         RejectCase{{"--seed", "1.5"}, "\"1.5\""}, RejectCase{{"--seed", "12a"}, "\"12a\""},
