@@ -314,12 +314,14 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold), [u] { u->SetDifficultyMedium(); });
     Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed), [u] { u->SetDifficultyHard(); });
 
-    // The scripted waves' end-of-wave menu: its button starts the next wave.
+    // The scripted waves' end-of-wave menu: its button starts the next wave. Where an infinite or
+    // gate spawner runs, the HUD writes its wave counter into the caption; the practice ground has
+    // none, so the caption keeps saying what the button does.
     GameObject& eow = Hidden(ui::Panel(canvas, "EndOfWaveMenu", {0, 300}, {800, 300}));
     ui.EndOfWaveMenuUI = &eow;
     ui::Label(eow, "Title", "Wave cleared!", {0, 90}, {760, 80}, 56, pal::Gold).bold = true;
     Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -50}, {480, 110}, pal::ButtonGreen), [u] { u->StartNextWave(); });
-    ui.NextWaveStart = &ui::Label(next.gameObject(), "Caption", "Start Wave 1", {0, 0}, {480, 110}, 46, pal::Text);
+    ui.NextWaveStart = &ui::Label(next.gameObject(), "Caption", "Next wave", {0, 0}, {480, 110}, 46, pal::Text);
 
     GameObject& waveEnd = Hidden(ui::Panel(canvas, "WaveEndMenu", {0, 300}, {800, 260}));
     ui.WaveEndMenu = &waveEnd;
