@@ -48,6 +48,10 @@ SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
     lightDir_ = engine::Normalized({0.35f, 0.85f, 0.45f});
 }
 
+SceneRenderer::~SceneRenderer() {
+    if (backdropPicture_) SDL_DestroyTexture(backdropPicture_);
+}
+
 PixelRect SceneRenderer::WorldViewport(Vec2 screen, Vec2 reference) {
     if (!(reference.x > 0) || !(reference.y > 0)) reference = {1080, 1920};
     float s = std::min(screen.x / reference.x, screen.y / reference.y);
@@ -106,6 +110,23 @@ void SceneRenderer::AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_C
     polys_.push_back({objectDepth, depth, seq_++, first, 4, tex});
 }
 
+void SceneRenderer::AddTextLine(const std::string& text, bool bold, float px, float x, float y, SDL_Color color,
+                                float objectDepth, float depth) {
+    if (color.a == 0) return;
+    if (text_.paints()) {
+        // Painted in its colour once; drawn as a plain copy at the colour's opacity.
+        auto painted = text_.PaintedLine(text, bold, px, {color.r, color.g, color.b, 255});
+        if (!painted.texture) return;
+        float w = static_cast<float>(painted.w), h = static_cast<float>(painted.h);
+        SDL_FPoint pts[4] = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        AddScreenQuad(painted.texture, pts, {255, 255, 255, color.a}, objectDepth, depth);
+        return;
+    }
+    auto sp = text_.LineSprite(text, bold, px);
+    SDL_FPoint pts[4] = {{x, y}, {x + sp.w, y}, {x + sp.w, y + sp.h}, {x, y + sp.h}};
+    AddScreenQuad(sp.texture, pts, color, objectDepth, depth);
+}
+
 void SceneRenderer::Flat(const CameraView& view, const Vec3* world, int n, SDL_Color c) {
     // Ground-level shapes are drawn straight away, in order, under everything standing on them.
     Vec3 v[16], clipped[17];
@@ -118,7 +139,8 @@ void SceneRenderer::Flat(const CameraView& view, const Vec3* world, int n, SDL_C
         Vec2 s = view.ToScreen(clipped[i]);
         p[i] = {s.x, s.y};
     }
-    batch_.Polygon(p, m, c);
+    if (cover_.Hides(p, m)) return;  // under the crowd
+    batch_.LonePolygon(p, m, c);
 }
 
 void SceneRenderer::Render(engine::Scene& scene) {
@@ -133,15 +155,10 @@ void SceneRenderer::Render(engine::Scene& scene) {
     Vec2 reference = canvases.empty() ? Vec2{1080, 1920} : canvases.front()->referenceResolution;
     PixelRect vp = WorldViewport(screen, reference);
 
-    SDL_Color lb = ToSdl(kLetterbox);
-    SDL_SetRenderDrawColor(renderer_, lb.r, lb.g, lb.b, 255);
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
-
     SDL_Rect clip{static_cast<int>(std::floor(vp.x)), static_cast<int>(std::floor(vp.y)),
                   static_cast<int>(std::ceil(vp.w)), static_cast<int>(std::ceil(vp.h))};
-    SDL_RenderSetClipRect(renderer_, &clip);
-    DrawWorld(scene, vp);
+    DrawWorld(scene, vp, clip);
     batch_.Flush();
     SDL_RenderFlush(renderer_);
     SDL_RenderSetClipRect(renderer_, nullptr);
@@ -155,11 +172,73 @@ void SceneRenderer::Render(engine::Scene& scene) {
     rendered_ = true;
 }
 
+void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop* backdrop, Color fallback,
+                                 const SDL_Rect& clip) {
+    // The fog and the ground's height are wanted by everything drawn after the backdrop.
+    fog_ = Mix(backdrop ? backdrop->sky : fallback, {1, 1, 1, 1}, 0.25f);
+    if (backdrop) groundY_ = backdrop->transform().position().y;
+    if (!batch_.software() || !SDL_RenderTargetSupported(renderer_)) {
+        PaintBackdrop(view, backdrop, fallback, clip);
+        return;
+    }
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    // Everything the picture depends on.
+    const Vec3 p = view.position();
+    const Quat q = view.rotation();
+    const PixelRect& vp = view.viewport();
+    const Color sky = backdrop ? backdrop->sky : fallback;
+    const Color ground = backdrop ? backdrop->ground : Color{};
+    std::vector<float> key = {static_cast<float>(w), static_cast<float>(h), p.x, p.y, p.z, q.x, q.y, q.z, q.w,
+                              view.HorizonY(), view.PixelsPerUnit(1), vp.x, vp.y, vp.w, vp.h,
+                              static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
+                              static_cast<float>(clip.h), sky.r, sky.g, sky.b, sky.a, ground.r, ground.g, ground.b,
+                              ground.a, backdrop ? 1.0f : 0.0f, groundY_};
+    if (backdropPicture_ && (backdropW_ != w || backdropH_ != h)) {
+        SDL_DestroyTexture(backdropPicture_);
+        backdropPicture_ = nullptr;
+        backdropValid_ = false;
+    }
+    if (!backdropPicture_ && w > 0 && h > 0) {
+        backdropPicture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        backdropW_ = w;
+        backdropH_ = h;
+        backdropValid_ = false;
+    }
+    if (backdropPicture_ && (!backdropValid_ || key != backdropKey_)) {
+        backdropValid_ = false;
+        SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
+        if (SDL_SetRenderTarget(renderer_, backdropPicture_) == 0) {
+            PaintBackdrop(view, backdrop, fallback, clip);
+            SDL_SetRenderTarget(renderer_, screen);
+            backdropKey_ = std::move(key);
+            backdropValid_ = true;
+        }
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (backdropValid_) {
+        SDL_SetTextureBlendMode(backdropPicture_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, backdropPicture_, nullptr, nullptr);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        return;
+    }
+    PaintBackdrop(view, backdrop, fallback, clip);
+}
+
+void SceneRenderer::PaintBackdrop(const CameraView& view, const engine::Backdrop* backdrop, Color fallback,
+                                  const SDL_Rect& clip) {
+    SDL_Color lb = ToSdl(kLetterbox);
+    SDL_SetRenderDrawColor(renderer_, lb.r, lb.g, lb.b, 255);
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_RenderClear(renderer_);
+    SDL_RenderSetClipRect(renderer_, &clip);
+    DrawSkyAndGround(view, backdrop, fallback);
+}
+
 void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backdrop* backdrop, Color fallback) {
     const PixelRect& vp = view.viewport();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     Color sky = backdrop ? backdrop->sky : fallback;
-    fog_ = Mix(sky, {1, 1, 1, 1}, 0.25f);
     float horizon = view.HorizonY();
     float top = vp.y, bottom = vp.y + vp.h;
     // The sky: darker overhead, paler toward the horizon, in bands (plain fills are the fastest
@@ -184,7 +263,6 @@ void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backd
     // The ground is drawn in rows of a few pixels, each cut into spans where it crosses the tile
     // grid: upright fills only, which the software renderer draws several times faster than the
     // same area in triangles. Each row is one line across the ground plane.
-    groundY_ = backdrop->transform().position().y;
     const Color ground = backdrop->ground;
     const Vec3 cp = view.position();
     const float tile = 4.0f;
@@ -246,7 +324,7 @@ void SceneRenderer::DrawShadow(const CameraView& view, Vec3 at, float radius) {
     Flat(view, ring, 12, {0, 0, 0, 70});
 }
 
-void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp) {
+void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const SDL_Rect& clip) {
     polys_.clear();
     vertices_.clear();
     seq_ = 0;
@@ -258,6 +336,10 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp) {
     const engine::Backdrop* backdrop = scene.FindFirst<engine::Backdrop>();
     Color fallback = cam ? cam->background : Color{0.1f, 0.1f, 0.12f, 1};
     if (!cam) {
+        SDL_Color lb = ToSdl(kLetterbox);
+        SDL_SetRenderDrawColor(renderer_, lb.r, lb.g, lb.b, 255);
+        SDL_RenderClear(renderer_);
+        SDL_RenderSetClipRect(renderer_, &clip);
         SDL_Color c = ToSdl(backdrop ? backdrop->sky : fallback);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
         SDL_FRect r{vp.x, vp.y, vp.w, vp.h};
@@ -266,11 +348,48 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp) {
     }
     const engine::Transform& ct = cam->transform();
     CameraView view(ct.position(), ct.rotation(), cam->fieldOfView, cam->nearPlane, cam->farPlane, vp);
-    DrawSkyAndGround(view, backdrop, fallback);
-    SDL_RenderFlush(renderer_);
+    DrawBackdrop(view, backdrop, fallback, clip);
 
     double now = scene.engine().time().time;
     auto renderers = scene.FindAll<engine::MeshRenderer>();
+    for (const engine::MeshRenderer* mr : renderers) AddModel(view, *mr);
+    for (const engine::VisualEffect* fx : scene.FindAll<engine::VisualEffect>()) AddEffect(view, *fx, now);
+    for (const engine::Canvas* c : scene.FindAll<engine::Canvas>())
+        if (c->enabled() && c->worldSpace) AddWorldCanvas(view, *c);
+    for (const engine::WorldText* t : scene.FindAll<engine::WorldText>()) AddWorldText(view, *t);
+
+    // Back to front: whole objects by distance, then each object's faces by theirs; shapes of one
+    // flat object (a ring, a bar) keep the order they were made in.
+    order_.resize(polys_.size());
+    std::iota(order_.begin(), order_.end(), 0u);
+    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
+        const Poly& pa = polys_[a];
+        const Poly& pb = polys_[b];
+        if (pa.objectDepth != pb.objectDepth) return pa.objectDepth > pb.objectDepth;
+        if (pa.depth != pb.depth) return pa.depth > pb.depth;
+        return pa.seq < pb.seq;
+    });
+    // Front to back, find what the nearer opaque faces paint over entirely (a crowd hides most of
+    // its back rows); those shapes are not drawn at all.
+    cover_.Reset(clip);
+    hidden_.assign(polys_.size(), 0);
+    SDL_FPoint pts[16];
+    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+        const Poly& p = polys_[*it];
+        int n = std::min<int>(p.count, 16);
+        bool opaque = !p.texture;
+        for (int i = 0; i < n; ++i) {
+            const SDL_Vertex& v = vertices_[p.first + static_cast<uint32_t>(i)];
+            pts[i] = v.position;
+            opaque = opaque && v.color.a == 255;
+        }
+        if (cover_.Hides(pts, n)) {
+            hidden_[*it] = 1;
+            continue;
+        }
+        if (opaque) cover_.Add(pts, n);
+    }
+
     // Shadows and blood lie on the ground, under everything that stands on it.
     if (backdrop) {
         for (const engine::MeshRenderer* mr : renderers) {
@@ -311,26 +430,8 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp) {
             if (dr > 0.005f) Flat(view, drop, 6, ToSdl(Shade(c, 0.75f)));
         }
     }
-    batch_.Flush();
-    SDL_RenderFlush(renderer_);
-    for (const engine::MeshRenderer* mr : renderers) AddModel(view, *mr);
-    for (const engine::VisualEffect* fx : scene.FindAll<engine::VisualEffect>()) AddEffect(view, *fx, now);
-    for (const engine::Canvas* c : scene.FindAll<engine::Canvas>())
-        if (c->enabled() && c->worldSpace) AddWorldCanvas(view, *c);
-    for (const engine::WorldText* t : scene.FindAll<engine::WorldText>()) AddWorldText(view, *t);
-
-    // Back to front: whole objects by distance, then each object's faces by theirs; shapes of one
-    // flat object (a ring, a bar) keep the order they were made in.
-    order_.resize(polys_.size());
-    std::iota(order_.begin(), order_.end(), 0u);
-    std::sort(order_.begin(), order_.end(), [this](uint32_t a, uint32_t b) {
-        const Poly& pa = polys_[a];
-        const Poly& pb = polys_[b];
-        if (pa.objectDepth != pb.objectDepth) return pa.objectDepth > pb.objectDepth;
-        if (pa.depth != pb.depth) return pa.depth > pb.depth;
-        return pa.seq < pb.seq;
-    });
     for (uint32_t i : order_) {
+        if (hidden_[i]) continue;
         const Poly& p = polys_[i];
         batch_.Vertices(p.texture, &vertices_[p.first], p.count);
     }
@@ -577,11 +678,10 @@ void SceneRenderer::AddCanvasElement(const CameraView& view, const Affine& a, co
                                   : text->align == engine::Text::Align::Right ? box.x + box.w - line.width
                                                                               : box.x + (box.w - line.width) * 0.5f;
                         for (const auto& piece : line.pieces) {
-                            auto sp = text_.LineSprite(piece.text, piece.bold, l.px);
                             Color c = piece.color ? *piece.color : text->color;
                             c.a = (piece.color ? piece.color->a * text->color.a : text->color.a) * alpha;
-                            SDL_FPoint pts[4] = {{x + piece.x, y}, {x + piece.x + sp.w, y}, {x + piece.x + sp.w, y + sp.h}, {x + piece.x, y + sp.h}};
-                            AddScreenQuad(sp.texture, pts, ToSdl(ToDisplayColor(c)), objectDepth, objectDepth);
+                            AddTextLine(piece.text, piece.bold, l.px, x + piece.x, y, ToSdl(ToDisplayColor(c)), objectDepth,
+                                        objectDepth);
                         }
                         y += l.lineHeight;
                     }
@@ -605,17 +705,143 @@ void SceneRenderer::AddWorldText(const CameraView& view, const engine::WorldText
     for (const auto& line : l.lines) {
         float x = c.x - line.width * 0.5f;
         for (const auto& piece : line.pieces) {
-            auto sp = text_.LineSprite(piece.text, piece.bold, l.px);
             Color col = piece.color ? *piece.color : t.color;
             col.a = (piece.color ? piece.color->a * t.color.a : t.color.a);
             float off = std::max(1.0f, l.px / 18.0f);
-            SDL_FPoint sh[4] = {{x + piece.x + off, y + off}, {x + piece.x + sp.w + off, y + off},
-                                {x + piece.x + sp.w + off, y + sp.h + off}, {x + piece.x + off, y + sp.h + off}};
-            AddScreenQuad(sp.texture, sh, {0, 0, 0, static_cast<Uint8>(110 * engine::Clamp01(col.a))}, v.z - 0.5f, v.z);
-            SDL_FPoint pts[4] = {{x + piece.x, y}, {x + piece.x + sp.w, y}, {x + piece.x + sp.w, y + sp.h}, {x + piece.x, y + sp.h}};
-            AddScreenQuad(sp.texture, pts, ToSdl(ToDisplayColor(col)), v.z - 0.5f, v.z);
+            AddTextLine(piece.text, piece.bold, l.px, x + piece.x + off, y + off,
+                        {0, 0, 0, static_cast<Uint8>(110 * engine::Clamp01(col.a))}, v.z - 0.5f, v.z);
+            AddTextLine(piece.text, piece.bold, l.px, x + piece.x, y, ToSdl(ToDisplayColor(col)), v.z - 0.5f, v.z);
         }
         y += l.lineHeight;
+    }
+}
+
+namespace {
+constexpr int kCoverTile = 8;
+// How far the pixels drawn for a shape may stray from its exact outline, either way: corners are
+// moved onto whole pixels, slab cuts are widened to whole pixels, and a pixel reaches half a
+// pixel beyond its centre. With room to spare.
+constexpr float kCoverSlack = 3.0f;
+constexpr int kCoverMaxLines = 600;
+
+// The sides of a convex polygon on the level lines y = base + k * kCoverTile, k = k0 .. k1, in one
+// walk over its edges: lo[k - k0] .. hi[k - k0] (lo > hi where a line misses the polygon).
+void SidesOnLines(const SDL_FPoint* p, int n, float base, int k0, int k1, float* lo, float* hi) {
+    for (int k = 0; k <= k1 - k0; ++k) {
+        lo[k] = 1e30f;
+        hi[k] = -1e30f;
+    }
+    for (int i = 0; i < n; ++i) {
+        SDL_FPoint a = p[i], b = p[(i + 1) % n];
+        float ya = std::min(a.y, b.y), yb = std::max(a.y, b.y);
+        int ka = std::max(k0, static_cast<int>(std::ceil((ya - base) / kCoverTile)));
+        int kb = std::min(k1, static_cast<int>(std::floor((yb - base) / kCoverTile)));
+        if (ka > kb) continue;
+        if (a.y == b.y) {
+            for (int k = ka; k <= kb; ++k) {
+                lo[k - k0] = std::min({lo[k - k0], a.x, b.x});
+                hi[k - k0] = std::max({hi[k - k0], a.x, b.x});
+            }
+            continue;
+        }
+        const float slope = (b.x - a.x) / (b.y - a.y);
+        for (int k = ka; k <= kb; ++k) {
+            float x = a.x + slope * (base + static_cast<float>(k * kCoverTile) - a.y);
+            lo[k - k0] = std::min(lo[k - k0], x);
+            hi[k - k0] = std::max(hi[k - k0], x);
+        }
+    }
+}
+
+bool Bounds(const SDL_FPoint* p, int n, float& minX, float& maxX, float& minY, float& maxY) {
+    minX = maxX = p[0].x;
+    minY = maxY = p[0].y;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return false;
+        minX = std::min(minX, p[i].x);
+        maxX = std::max(maxX, p[i].x);
+        minY = std::min(minY, p[i].y);
+        maxY = std::max(maxY, p[i].y);
+    }
+    return true;
+}
+}  // namespace
+
+void SceneRenderer::Cover::Reset(const SDL_Rect& area) {
+    x0_ = area.x;
+    y0_ = area.y;
+    cols_ = std::max(0, (area.w + kCoverTile - 1) / kCoverTile);
+    rows_ = std::max(0, (area.h + kCoverTile - 1) / kCoverTile);
+    tiles_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), 0);
+}
+
+bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
+    float minX, maxX, minY, maxY;
+    if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return false;
+    // Most shapes that can be seen show so at their middle: look there first.
+    {
+        float cx = 0, cy = 0;
+        for (int i = 0; i < n; ++i) cx += p[i].x, cy += p[i].y;
+        int c = static_cast<int>(std::floor((cx / static_cast<float>(n) - static_cast<float>(x0_)) / kCoverTile));
+        int r = static_cast<int>(std::floor((cy / static_cast<float>(n) - static_cast<float>(y0_)) / kCoverTile));
+        if (c >= 0 && c < cols_ && r >= 0 && r < rows_ &&
+            !tiles_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)])
+            return false;
+    }
+    // What the shape can touch is its outline grown by the slack. Across the band of tile row r,
+    // that reaches as far as the outline does between the band's edges moved out by the slack:
+    // its sides on those two lines and any corner between them. Outside the frame nothing is
+    // drawn, so only tiles inside it count.
+    const float s = kCoverSlack;
+    int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
+    int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
+    if (r1 < r0) return true;
+    if (r1 - r0 + 2 > kCoverMaxLines) return false;
+    float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
+    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);      // band tops, raised
+    SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);  // band bottoms, lowered
+    for (int i = 0; i < n; ++i) {
+        // A corner lies between the moved edges of at most two bands.
+        int ra = std::max(r0, static_cast<int>(std::ceil((p[i].y - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
+        int rb = std::min(r1, static_cast<int>(std::floor((p[i].y + s - static_cast<float>(y0_)) / kCoverTile)));
+        for (int r = ra; r <= rb; ++r) {
+            loA[r - r0] = std::min(loA[r - r0], p[i].x);
+            hiA[r - r0] = std::max(hiA[r - r0], p[i].x);
+        }
+    }
+    for (int row = r0; row <= r1; ++row) {
+        float lo = std::min(loA[row - r0], loB[row - r0]), hi = std::max(hiA[row - r0], hiB[row - r0]);
+        if (lo > hi) continue;
+        int c0 = std::max(0, static_cast<int>(std::floor((lo - s - static_cast<float>(x0_)) / kCoverTile)));
+        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi + s - static_cast<float>(x0_)) / kCoverTile)));
+        const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
+        for (int c = c0; c <= c1; ++c)
+            if (!t[c]) return false;
+    }
+    return true;
+}
+
+void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {
+    float minX, maxX, minY, maxY;
+    if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return;
+    if (maxX - minX < kCoverTile + 2 * kCoverSlack || maxY - minY < kCoverTile + 2 * kCoverSlack) return;
+    // A tile is surely painted when its square, grown by the slack, lies inside the outline. Over
+    // a band the outline's sides bulge outward, so its narrowest cross-section is on one of the
+    // band's edges moved out by the slack.
+    const float s = kCoverSlack;
+    int r0 = std::max(0, static_cast<int>(std::ceil((minY + s - static_cast<float>(y0_)) / kCoverTile)));
+    int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
+    if (r1 < r0 || r1 - r0 + 2 > kCoverMaxLines) return;
+    float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
+    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);
+    SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);
+    for (int row = r0; row <= r1; ++row) {
+        if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
+        float lo = std::max(loA[row - r0], loB[row - r0]) + s, hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
+        int c0 = std::max(0, static_cast<int>(std::ceil((lo - static_cast<float>(x0_)) / kCoverTile)));
+        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi - static_cast<float>(x0_)) / kCoverTile)) - 1);
+        uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
+        for (int c = c0; c <= c1; ++c) t[c] = 1;
     }
 }
 

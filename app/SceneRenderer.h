@@ -10,6 +10,7 @@
 #include <SDL.h>
 
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -27,6 +28,9 @@ namespace frontend {
 class SceneRenderer : public engine::Renderer {
 public:
     explicit SceneRenderer(SDL_Renderer* renderer);
+    ~SceneRenderer() override;
+    SceneRenderer(const SceneRenderer&) = delete;
+    SceneRenderer& operator=(const SceneRenderer&) = delete;
     void Render(engine::Scene& scene) override;
 
     // The world's frame in a screen of `screen` pixels for a canvas reference size: fitted and
@@ -58,7 +62,10 @@ private:
         SDL_Texture* texture;
     };
 
-    void DrawWorld(engine::Scene& scene, const PixelRect& vp);
+    void DrawWorld(engine::Scene& scene, const PixelRect& vp, const SDL_Rect& clip);
+    // The letterbox, sky and ground; leaves the world's frame as the clip.
+    void DrawBackdrop(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback, const SDL_Rect& clip);
+    void PaintBackdrop(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback, const SDL_Rect& clip);
     void DrawSkyAndGround(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback);
     void DrawShadow(const CameraView& view, engine::Vec3 at, float radius);
     void AddModel(const CameraView& view, const engine::MeshRenderer& mr);
@@ -72,6 +79,9 @@ private:
     bool AddViewPolygon(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c, float objectDepth);
     // A textured quad already in screen pixels.
     void AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_Color tint, float objectDepth, float depth);
+    // A line of text at (x, y) in its colour, as a quad of the world's list.
+    void AddTextLine(const std::string& text, bool bold, float px, float x, float y, SDL_Color color, float objectDepth,
+                     float depth);
     SDL_Color Lit(engine::Color base, engine::Vec3 normal, float distance) const;
     SDL_Color Fogged(engine::Color c, float distance) const;
     void Flat(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c);
@@ -89,6 +99,23 @@ private:
     std::vector<Poly> polys_;
     std::vector<SDL_Vertex> vertices_;
     std::vector<uint32_t> order_;
+    std::vector<uint8_t> hidden_;  // by polygon: wholly painted over by opaque polygons drawn after it
+
+    // Which 8 x 8 pixel tiles of the world's frame are wholly painted by opaque polygons still
+    // to be drawn; a shape that lies only on such tiles cannot be seen and is skipped.
+    class Cover {
+    public:
+        void Reset(const SDL_Rect& area);
+        // Whether every pixel the polygon can touch lies on painted tiles (or outside the frame).
+        bool Hides(const SDL_FPoint* p, int n) const;
+        // Marks the tiles wholly inside an opaque polygon.
+        void Add(const SDL_FPoint* p, int n);
+
+    private:
+        int x0_ = 0, y0_ = 0, cols_ = 0, rows_ = 0;
+        std::vector<uint8_t> tiles_;
+    };
+    Cover cover_;
     uint32_t seq_ = 0;
 
     engine::Color fog_{0.5f, 0.6f, 0.7f, 1};
@@ -107,6 +134,13 @@ private:
         ModelRig rig;
     };
     std::unordered_map<const engine::Model*, CachedRig> rigs_;
+
+    // The software renderer keeps the letterbox, sky and ground as one picture while the camera
+    // and the backdrop stay as they are, and copies it instead of painting them again.
+    SDL_Texture* backdropPicture_ = nullptr;
+    int backdropW_ = 0, backdropH_ = 0;
+    std::vector<float> backdropKey_;
+    bool backdropValid_ = false;
 };
 
 }  // namespace frontend

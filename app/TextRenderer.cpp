@@ -68,6 +68,10 @@ bool SameStyle(const TextRenderer::Piece& p, const Atom& a) {
 }  // namespace
 
 TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+    // Only the software renderer gains from painted lines; a graphics card tints for free.
+    SDL_RendererInfo info{};
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+        paint_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && SDL_RenderTargetSupported(renderer_);
     if (TTF_Init() != 0) {
         engine::Log::Warning(std::string("Text is not drawn: the font library did not start: ") + TTF_GetError());
         return;
@@ -81,6 +85,7 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
 
 TextRenderer::~TextRenderer() {
     for (auto& [key, s] : sprites_) SDL_DestroyTexture(s.texture);
+    for (auto& [key, s] : painted_) SDL_DestroyTexture(s.texture);
     for (auto& [key, f] : fonts_)
         if (f) TTF_CloseFont(f);
     if (TTF_WasInit()) TTF_Quit();
@@ -147,6 +152,55 @@ TextRenderer::Sprite TextRenderer::LineSprite(std::string_view text, bool bold, 
     out.texture = it->second.texture;
     out.w = static_cast<float>(it->second.w) * k;
     out.h = static_cast<float>(it->second.h) * k;
+    return out;
+}
+
+TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold, float px, SDL_Color color) {
+    Painted out;
+    if (!paint_ || text.empty() || !ready() || !(px > 0) || !std::isfinite(px)) return out;
+    std::string key;
+    key.reserve(text.size() + 24);
+    key += std::to_string(std::lround(px * 64));
+    key += bold ? 'b' : 'r';
+    key += static_cast<char>(color.r);
+    key += static_cast<char>(color.g);
+    key += static_cast<char>(color.b);
+    key += static_cast<char>(color.a);
+    key += text;
+    auto it = painted_.find(key);
+    if (it == painted_.end()) {
+        CachedSprite c;
+        // The white picture, tinted and sized by the renderer itself into a picture of its own:
+        // the same pixels a tinted, stretched copy would put on the screen.
+        Sprite s = LineSprite(text, bold, px);
+        int w = static_cast<int>(s.w), h = static_cast<int>(s.h);
+        if (s.texture && w > 0 && h > 0) {
+            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
+            if (c.texture && SDL_SetRenderTarget(renderer_, c.texture) == 0) {
+                SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
+                SDL_RenderClear(renderer_);
+                SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
+                SDL_SetTextureColorMod(s.texture, color.r, color.g, color.b);
+                SDL_SetTextureAlphaMod(s.texture, color.a);
+                SDL_Rect dst{0, 0, w, h};
+                SDL_RenderCopy(renderer_, s.texture, nullptr, &dst);
+                SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
+                SDL_SetRenderTarget(renderer_, screen);
+                SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
+                c.w = w;
+                c.h = h;
+            } else if (c.texture) {
+                SDL_DestroyTexture(c.texture);
+                c.texture = nullptr;
+            }
+        }
+        it = painted_.emplace(std::move(key), c).first;
+    }
+    it->second.lastUsed = frame_;
+    out.texture = it->second.texture;
+    out.w = it->second.w;
+    out.h = it->second.h;
     return out;
 }
 
@@ -259,16 +313,35 @@ void TextRenderer::Draw(const Layout& l, SDL_FRect box, engine::Text::Align alig
             x = box.x + box.w - line.width;
         for (const Piece& p : line.pieces) {
             if (p.text.find_first_not_of(' ') == std::string::npos) continue;
-            Sprite s = LineSprite(p.text, p.bold, l.px);
-            if (!s.texture) continue;
             engine::Color c = p.color ? *p.color : tint;
             c.a = (p.color ? p.color->a * tint.a : tint.a) * alpha;
             Rgba8 b = ToBytes(ToDisplayColor(c));
             if (b.a == 0) continue;
-            SDL_FRect dst{x + p.x, y, s.w, s.h};
             // Light text gets a soft dark edge below it, so it reads over a bright sky too.
             float lum = 0.3f * c.r + 0.59f * c.g + 0.11f * c.b;
-            if (lum > 0.55f && l.px >= 14) {
+            const bool shadow = lum > 0.55f && l.px >= 14;
+            if (paint_) {
+                // In its colour at full opacity; a fade only scales the opacity.
+                Painted face = PaintedLine(p.text, p.bold, l.px, {b.r, b.g, b.b, 255});
+                if (!face.texture) continue;
+                SDL_FRect dst{x + p.x, y, static_cast<float>(face.w), static_cast<float>(face.h)};
+                if (shadow) {
+                    float off = std::max(1.0f, l.px / 20.0f);
+                    Painted dark = PaintedLine(p.text, p.bold, l.px, {0, 0, 0, static_cast<Uint8>(255 * 0.45f)});
+                    if (dark.texture) {
+                        SDL_FRect sh{dst.x + off * 0.5f, dst.y + off, dst.w, dst.h};
+                        SDL_SetTextureAlphaMod(dark.texture, b.a);
+                        SDL_RenderCopyF(renderer_, dark.texture, nullptr, &sh);
+                    }
+                }
+                SDL_SetTextureAlphaMod(face.texture, b.a);
+                SDL_RenderCopyF(renderer_, face.texture, nullptr, &dst);
+                continue;
+            }
+            Sprite s = LineSprite(p.text, p.bold, l.px);
+            if (!s.texture) continue;
+            SDL_FRect dst{x + p.x, y, s.w, s.h};
+            if (shadow) {
                 float off = std::max(1.0f, l.px / 20.0f);
                 SDL_FRect sh{dst.x + off * 0.5f, dst.y + off, dst.w, dst.h};
                 SDL_SetTextureColorMod(s.texture, 0, 0, 0);
@@ -292,6 +365,16 @@ void TextRenderer::EndFrame() {
         if (frame_ - it->second.lastUsed > keep) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = sprites_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    // Painted lines follow every size and colour a label takes while it bounces or flashes.
+    const uint64_t keepPainted = painted_.size() > 200 ? 1 : 30;
+    for (auto it = painted_.begin(); it != painted_.end();) {
+        if (frame_ - it->second.lastUsed > keepPainted) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = painted_.erase(it);
         } else {
             ++it;
         }

@@ -60,11 +60,22 @@ public:
         float w = 0, h = 0;
     };
     Sprite LineSprite(std::string_view text, bool bold, float px);
+
+    // One line already in its colour (and opacity) at exactly the size it is drawn at `px`, so the
+    // software renderer draws it with a plain copy instead of tinting and stretching it every
+    // frame. No texture when the renderer cannot draw into pictures.
+    struct Painted {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+    };
+    Painted PaintedLine(std::string_view text, bool bold, float px, SDL_Color color);
+    // Whether labels are drawn from painted lines.
+    bool paints() const { return paint_; }
     float MeasureWidth(std::string_view text, bool bold, float px);
 
     // Ends a frame: pictures and layouts unused for a while are released.
     void EndFrame();
-    size_t cachedTextures() const { return sprites_.size(); }
+    size_t cachedTextures() const { return sprites_.size() + painted_.size(); }
 
     // Sizes are drawn from a ladder of font sizes about 6 % apart, scaled to the exact size.
     static int LadderSize(float px);
@@ -86,6 +97,8 @@ private:
     std::string regularPath_, boldPath_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
     std::unordered_map<std::string, CachedSprite> sprites_;
+    std::unordered_map<std::string, CachedSprite> painted_;
+    bool paint_ = false;
     std::unordered_map<std::string, CachedLayout> layouts_;
     uint64_t frame_ = 1;
     std::string scratch_;
