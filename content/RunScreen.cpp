@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/DifficultyCaption.h"
 #include "content/StackLayout.h"
 #include "content/Templates.h"
 #include "content/UiKit.h"
@@ -309,7 +310,7 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
 
     GameObject& diff = Hidden(ui::Panel(canvas, "DifficultyMenu", {0, -330}, {960, 220}, pal::PanelLight));
     ui.DifficultyMenu = &diff;
-    ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
+    diff.AddComponent<DifficultyCaption>().text = &ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
     Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen), [u] { u->SetDifficultyEasy(); });
     Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold), [u] { u->SetDifficultyMedium(); });
     Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed), [u] { u->SetDifficultyHard(); });
