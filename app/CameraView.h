@@ -17,6 +17,8 @@ public:
                PixelRect viewport);
 
     engine::Vec3 ToView(engine::Vec3 world) const { return inverse_.Rotate(world - position_); }
+    // A world-space direction in view space.
+    engine::Vec3 ToViewDir(engine::Vec3 world) const { return inverse_.Rotate(world); }
     // A view-space point at or beyond the near plane to viewport pixels.
     engine::Vec2 ToScreen(engine::Vec3 view) const;
     // The world-space direction of the ray through a viewport pixel (not normalised).

@@ -45,7 +45,112 @@ SDL_FRect CanvasPainter::ToScreen(const engine::RectTransform::CanvasRect& r) co
     return {a.x, screen_.y - b.y, b.x - a.x, b.y - a.y};
 }
 
+CanvasPainter::~CanvasPainter() {
+    for (auto& [key, f] : faces_)
+        if (f.texture) SDL_DestroyTexture(f.texture);
+}
+
+void CanvasPainter::PaintButtonFace(SDL_FRect fr, float lift, bool pressed, bool rounded, Color c) {
+    // A raised face on a darker base; pressing sinks the face onto the base.
+    SDL_FRect base{fr.x, fr.y + lift, fr.w, fr.h - lift};
+    SDL_FRect face{fr.x, pressed ? fr.y + lift : fr.y, fr.w, fr.h - lift};
+    Color baseColor = Shade(c, 0.62f);
+    if (!rounded) {
+        batch_.Rect(base, ToSdl(baseColor));
+        batch_.Rect(face, ToSdl(c));
+        return;
+    }
+    batch_.RoundedRect(base, CornerRadius(base, scale_), ToSdl(baseColor));
+    batch_.RoundedRect(face, CornerRadius(face, scale_), ToSdl(c));
+    // A light rim on the upper half of the face reads as a bevel.
+    SDL_FRect shine{face.x + face.w * 0.04f, face.y + face.h * 0.08f, face.w * 0.92f, face.h * 0.3f};
+    batch_.RoundedRect(shine, CornerRadius(shine, scale_), ToSdl({1, 1, 1, 0.12f * c.a}));
+}
+
+void CanvasPainter::ButtonFace(SDL_FRect fr, float lift, bool pressed, bool rounded, Color c) {
+    // Only an opaque face can be kept as a picture: a see-through one shows what is behind it.
+    bool keep = batch_.software() && ToSdl(c).a == 255 && fr.w >= 1 && fr.h >= 1 && fr.w <= 2048 && fr.h <= 2048 &&
+                std::fabs(fr.x) < 1e6f && std::fabs(fr.y) < 1e6f;
+    if (!keep) {
+        PaintButtonFace(fr, lift, pressed, rounded, c);
+        return;
+    }
+    const float params[] = {fr.x, fr.y, fr.w, fr.h, lift, pressed ? 1.0f : 0.0f, rounded ? 1.0f : 0.0f,
+                            c.r, c.g, c.b, c.a, scale_};
+    std::string key(reinterpret_cast<const char*>(params), sizeof(params));
+    const uint64_t frame = batch_.frame();
+    auto found = faces_.find(key);
+    if (found == faces_.end()) {
+        // Painted only once it has stood still for a frame: a button in motion changes every frame.
+        faces_[key].lastUsed = frame;
+        PaintButtonFace(fr, lift, pressed, rounded, c);
+        return;
+    }
+    CachedFace& f = found->second;
+    if (!f.painted) {
+        if (f.lastUsed + 1 != frame) {
+            f.lastUsed = frame;
+            PaintButtonFace(fr, lift, pressed, rounded, c);
+            return;
+        }
+        f.painted = true;
+        // The picture covers the pixels the face touches; it is painted at the face's own
+        // coordinates, moved onto the picture by the viewport, so every edge falls on the same
+        // pixel as when painted straight onto the screen.
+        const int ix = static_cast<int>(std::floor(fr.x)), iy = static_cast<int>(std::floor(fr.y));
+        f.x = ix;
+        f.y = iy;
+        f.w = static_cast<int>(std::ceil(fr.x + fr.w)) - ix + 1;
+        f.h = static_cast<int>(std::ceil(fr.y + fr.h)) - iy + 1;
+        SDL_Renderer* r = batch_.renderer();
+        batch_.Flush();
+        f.texture = SDL_CreateTexture(r, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, f.w, f.h);
+        SDL_Texture* screen = SDL_GetRenderTarget(r);
+        if (f.texture && SDL_SetRenderTarget(r, f.texture) == 0) {
+            SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
+            SDL_RenderClear(r);
+            SDL_Rect view{-ix, -iy, ix + f.w, iy + f.h};
+            SDL_RenderSetViewport(r, &view);
+            SDL_Rect clip{ix, iy, f.w, f.h};
+            SDL_RenderSetClipRect(r, &clip);
+            PaintButtonFace(fr, lift, pressed, rounded, c);
+            batch_.Flush();
+            SDL_RenderSetClipRect(r, nullptr);
+            SDL_RenderSetViewport(r, nullptr);
+            SDL_SetRenderTarget(r, screen);
+            SDL_SetTextureBlendMode(f.texture, SDL_BLENDMODE_BLEND);
+        } else if (f.texture) {
+            SDL_DestroyTexture(f.texture);
+            f.texture = nullptr;
+        }
+    }
+    f.lastUsed = frame;
+    if (!f.texture) {
+        PaintButtonFace(fr, lift, pressed, rounded, c);
+        return;
+    }
+    batch_.Flush();
+    SDL_Rect dst{f.x, f.y, f.w, f.h};
+    SDL_RenderCopy(batch_.renderer(), f.texture, nullptr, &dst);
+}
+
+void CanvasPainter::ForgetUnusedFaces() {
+    const uint64_t frame = batch_.frame();
+    if (frame == sweptAt_) return;
+    sweptAt_ = frame;
+    const uint64_t keep = faces_.size() > 64 ? 1 : 30;
+    for (auto it = faces_.begin(); it != faces_.end();) {
+        if (frame - it->second.lastUsed > keep) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = faces_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
 void CanvasPainter::Draw(const engine::Canvas& canvas, engine::Vec2 screen) {
+    ForgetUnusedFaces();
     canvas_ = &canvas;
     screen_ = screen;
     scale_ = canvas.ScaleFactor(screen);
@@ -85,21 +190,8 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
         fr.w *= fill;
         using Shape = engine::Image::Shape;
         if (button && img->shape != Shape::Icon && c.a > 0.01f) {
-            // A raised face on a darker base; pressing sinks the face onto the base.
             float lift = std::clamp(r.h * 0.06f, 2.0f, 9.0f * scale_ + 1);
-            SDL_FRect base{fr.x, fr.y + lift, fr.w, fr.h - lift};
-            SDL_FRect face{fr.x, button->pressed ? fr.y + lift : fr.y, fr.w, fr.h - lift};
-            Color baseColor = Shade(c, 0.62f);
-            if (img->shape == Shape::Rect) {
-                batch_.Rect(base, ToSdl(baseColor));
-                batch_.Rect(face, ToSdl(c));
-            } else {
-                batch_.RoundedRect(base, CornerRadius(base, scale_), ToSdl(baseColor));
-                batch_.RoundedRect(face, CornerRadius(face, scale_), ToSdl(c));
-                // A light rim on the upper half of the face reads as a bevel.
-                SDL_FRect shine{face.x + face.w * 0.04f, face.y + face.h * 0.08f, face.w * 0.92f, face.h * 0.3f};
-                batch_.RoundedRect(shine, CornerRadius(shine, scale_), ToSdl({1, 1, 1, 0.12f * c.a}));
-            }
+            ButtonFace(fr, lift, button->pressed, img->shape != Shape::Rect, c);
         } else if (c.a > 0.003f) {
             switch (img->shape) {
                 case Shape::Rect: batch_.Rect(fr, ToSdl(c)); break;

@@ -58,6 +58,9 @@ public:
     void ResetStats();
     // Whether shapes are cut for SDL's software renderer.
     bool software() const { return software_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    // Counts frames (one per ResetStats).
+    uint64_t frame() const { return frame_; }
 
     // How a convex polygon is cut into triangles. SDL's software renderer tests every pixel of a
     // triangle's bounding box, so a long slanted face cut along its diagonal costs several times

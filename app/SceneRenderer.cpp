@@ -30,6 +30,28 @@ float Hash01(uint64_t a, uint64_t b) {
     return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
 
+// The convex outline of a few points, in order around it (at most n points).
+int ConvexHull(const SDL_FPoint* in, int n, SDL_FPoint* out) {
+    SDL_FPoint p[8];
+    n = std::min(n, 8);
+    std::copy(in, in + n, p);
+    std::sort(p, p + n, [](const SDL_FPoint& a, const SDL_FPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
+    auto cross = [](SDL_FPoint o, SDL_FPoint a, SDL_FPoint b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    SDL_FPoint h[16];
+    int k = 0;
+    for (int i = 0; i < n; ++i) {
+        while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
+        while (k >= lower && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
+        h[k++] = p[i];
+    }
+    k = std::max(0, k - 1);
+    std::copy(h, h + std::min(k, 8), out);
+    return std::min(k, 8);
+}
+
 // The box's corners in the order the face table below uses.
 constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
 
@@ -60,13 +82,16 @@ PixelRect SceneRenderer::WorldViewport(Vec2 screen, Vec2 reference) {
     return {(screen.x - w) * 0.5f, (screen.y - h) * 0.5f, w, h};
 }
 
-const ModelRig& SceneRenderer::RigOf(const std::shared_ptr<const engine::Model>& model) {
+const SceneRenderer::CachedRig& SceneRenderer::RigOf(const std::shared_ptr<const engine::Model>& model) {
     auto it = rigs_.find(model.get());
     if (it == rigs_.end() || it->second.model.expired() || it->second.model.lock() != model) {
-        CachedRig c{model, ModelRig::Of(*model)};
+        CachedRig c{model, ModelRig::Of(*model), {}};
+        c.turns.reserve(model->parts.size());
+        for (const engine::ModelPart& part : model->parts)
+            c.turns.push_back(Quat::Euler(part.rotationDeg.x, part.rotationDeg.y, part.rotationDeg.z));
         it = rigs_.insert_or_assign(model.get(), std::move(c)).first;
     }
-    return it->second.rig;
+    return it->second;
 }
 
 double SceneRenderer::EffectAge(uint64_t objectId, double now) {
@@ -80,9 +105,8 @@ SDL_Color SceneRenderer::Fogged(Color c, float distance) const {
     return ToSdl(Mix(c, {fog_.r, fog_.g, fog_.b, c.a}, f));
 }
 
-SDL_Color SceneRenderer::Lit(Color base, Vec3 n, float distance) const {
-    float d = std::max(0.0f, engine::Dot(n, lightDir_));
-    float k = 0.5f + 0.42f * d + 0.1f * std::max(0.0f, n.y);
+SDL_Color SceneRenderer::Lit(Color base, float towardLight, float up, float distance) const {
+    float k = 0.5f + 0.42f * std::max(0.0f, towardLight) + 0.1f * std::max(0.0f, up);
     return Fogged(Shade(base, k), distance);
 }
 
@@ -98,7 +122,8 @@ bool SceneRenderer::AddViewPolygon(const CameraView& view, const Vec3* pts, int 
         vertices_.push_back({{s.x, s.y}, c, {0, 0}});
         depth += clipped[i].z;
     }
-    polys_.push_back({objectDepth, depth / static_cast<float>(m), seq_++, first, static_cast<uint16_t>(m), nullptr});
+    polys_.push_back({objectDepth, depth / static_cast<float>(m), seq_++, first, static_cast<uint16_t>(m), nullptr, model_, 0, 0});
+    if (model_ != kNoModel) ++modelCovers_[model_].facesLeft;
     return true;
 }
 
@@ -107,7 +132,7 @@ void SceneRenderer::AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_C
     static const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     uint32_t first = static_cast<uint32_t>(vertices_.size());
     for (int i = 0; i < 4; ++i) vertices_.push_back({pts[i], tint, uv[i]});
-    polys_.push_back({objectDepth, depth, seq_++, first, 4, tex});
+    polys_.push_back({objectDepth, depth, seq_++, first, 4, tex, kNoModel, 0, 0});
 }
 
 void SceneRenderer::AddTextLine(const std::string& text, bool bold, float px, float x, float y, SDL_Color color,
@@ -327,6 +352,9 @@ void SceneRenderer::DrawShadow(const CameraView& view, Vec3 at, float radius) {
 void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const SDL_Rect& clip) {
     polys_.clear();
     vertices_.clear();
+    modelCovers_.clear();
+    outlines_.clear();
+    model_ = kNoModel;
     seq_ = 0;
     if (effectScene_ != &scene) {
         effectBirth_.clear();
@@ -385,16 +413,31 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
         }
         if (cover_.Hides(pts, n)) {
             hidden_[*it] = 1;
-            continue;
+        } else if (opaque) {
+            // A face whose top or bottom is painted over by nearer ones is drawn without it.
+            // The rows kept are drawn with the renderer's clip, so every edge stays exact.
+            float top, bottom;
+            if (cover_.Trim(pts, n, top, bottom)) {
+                Poly& q = polys_[*it];
+                q.rowsFrom = static_cast<int>(std::max(top, -1e6f));
+                q.rowsTo = static_cast<int>(std::min(bottom, 1e6f));
+            }
+            cover_.Add(pts, n);
         }
-        if (opaque) cover_.Add(pts, n);
+        // Once all of a model's faces are passed, its boxes' whole outlines are painted by
+        // what comes after: they hide what lies behind better than its faces one by one.
+        if (p.model != kNoModel && --modelCovers_[p.model].facesLeft == 0) {
+            const ModelCover& mc = modelCovers_[p.model];
+            for (uint32_t o = mc.firstOutline; o < mc.firstOutline + mc.outlines; ++o)
+                cover_.Add(outlines_[o].p, outlines_[o].n);
+        }
     }
 
     // Shadows and blood lie on the ground, under everything that stands on it.
     if (backdrop) {
         for (const engine::MeshRenderer* mr : renderers) {
             if (!mr->enabled() || !mr->visible || !mr->model || mr->model->parts.empty()) continue;
-            const ModelRig& rig = RigOf(mr->model);
+            const ModelRig& rig = RigOf(mr->model).rig;
             Affine a = WorldAffine(mr->transform());
             if (a.t.y - groundY_ > 1.0f) continue;
             float scale = engine::Length(a.c0);
@@ -433,6 +476,17 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
     for (uint32_t i : order_) {
         if (hidden_[i]) continue;
         const Poly& p = polys_[i];
+        if (p.rowsFrom < p.rowsTo) {
+            SDL_Rect rows{clip.x, std::max(clip.y, p.rowsFrom), clip.w, 0};
+            rows.h = std::min(clip.y + clip.h, p.rowsTo) - rows.y;
+            if (rows.h <= 0) continue;
+            batch_.Flush();
+            SDL_RenderSetClipRect(renderer_, &rows);
+            batch_.Vertices(p.texture, &vertices_[p.first], p.count);
+            batch_.Flush();
+            SDL_RenderSetClipRect(renderer_, &clip);
+            continue;
+        }
         batch_.Vertices(p.texture, &vertices_[p.first], p.count);
     }
     stats_.worldPolygons = polys_.size();
@@ -445,7 +499,8 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
 
 void SceneRenderer::AddModel(const CameraView& view, const engine::MeshRenderer& mr) {
     if (!mr.enabled() || !mr.visible || !mr.model || mr.model->parts.empty()) return;
-    const ModelRig& rig = RigOf(mr.model);
+    const CachedRig& cached = RigOf(mr.model);
+    const ModelRig& rig = cached.rig;
     Affine a = WorldAffine(mr.transform());
     float scale = std::max({engine::Length(a.c0), engine::Length(a.c1), engine::Length(a.c2)});
     Vec3 centre = a.Point({0, rig.height * 0.5f, 0});
@@ -463,43 +518,72 @@ void SceneRenderer::AddModel(const CameraView& view, const engine::MeshRenderer&
 
     MotionState motion = MotionOf(FindUp<engine::Animator>(mr.gameObject()));
     const float objectDepth = vc.z;
+    model_ = static_cast<uint32_t>(modelCovers_.size());
+    modelCovers_.push_back({0, static_cast<uint32_t>(outlines_.size()), 0});
     const Vec3 camPos = view.position();
     const float distance = engine::Length(centre - camPos);
 
-    for (const engine::ModelPart& part : mr.model->parts) {
-        Color base{1, 1, 1, 1};
-        if (part.material >= 0 && static_cast<size_t>(part.material) < mr.materials.size()) {
-            const engine::Material& m = mr.materials[static_cast<size_t>(part.material)];
-            base = ToDisplayColor(m.color());
-            if (m.HasColor("_EmissionColor")) {
-                Color e = ToDisplayColor(m.GetColor("_EmissionColor"));
-                base = {std::min(1.0f, base.r + e.r), std::min(1.0f, base.g + e.g), std::min(1.0f, base.b + e.b), base.a};
-            }
-        } else if (!mr.materials.empty()) {
-            base = ToDisplayColor(mr.materials.back().color());
+    // The materials as drawn, once for all the parts that share them.
+    materialColors_.clear();
+    for (const engine::Material& m : mr.materials) {
+        Color base = ToDisplayColor(m.color());
+        if (m.HasColor("_EmissionColor")) {
+            Color e = ToDisplayColor(m.GetColor("_EmissionColor"));
+            base = {std::min(1.0f, base.r + e.r), std::min(1.0f, base.g + e.g), std::min(1.0f, base.b + e.b), base.a};
         }
+        materialColors_.push_back(base);
+    }
+    const Vec3 lightView = view.ToViewDir(lightDir_), upView = view.ToViewDir({0, 1, 0});
+    const size_t partCount = mr.model->parts.size();
+    for (size_t pi = 0; pi < partCount; ++pi) {
+        const engine::ModelPart& part = mr.model->parts[pi];
+        Color base{1, 1, 1, 1};
+        if (part.material >= 0 && static_cast<size_t>(part.material) < materialColors_.size())
+            base = materialColors_[static_cast<size_t>(part.material)];
+        else if (!materialColors_.empty())
+            base = ToDisplayColor(mr.materials.back().color());
         if (base.a <= 0.01f) continue;  // a hidden overlay material
 
+        // The box's placement is affine: its centre and half-edges, in view space.
         LimbPose pose = PoseLimb(part, rig, motion);
-        Quat pr = Quat::Euler(part.rotationDeg.x, part.rotationDeg.y, part.rotationDeg.z);
+        const Quat& pr = cached.turns[pi];
         Vec3 h = part.size * 0.5f;
-        Vec3 world[8], viewPts[8];
-        for (int i = 0; i < 8; ++i) {
-            Vec3 local{(i & 1) ? h.x : -h.x, (i & 2) ? h.y : -h.y, (i & 4) ? h.z : -h.z};
-            Vec3 p = pose.Apply(part.center + pr.Rotate(local));
-            world[i] = a.Point(p);
-            viewPts[i] = view.ToView(world[i]);
-        }
-        Vec3 boxCentre = (world[0] + world[7]) * 0.5f;
+        Vec3 o = view.ToView(a.Point(pose.Apply(part.center)));
+        Vec3 ex = view.ToViewDir(a.Dir(pose.rotation.Rotate(pr.Rotate({h.x, 0, 0}))));
+        Vec3 ey = view.ToViewDir(a.Dir(pose.rotation.Rotate(pr.Rotate({0, h.y, 0}))));
+        Vec3 ez = view.ToViewDir(a.Dir(pose.rotation.Rotate(pr.Rotate({0, 0, h.z}))));
+        Vec3 viewPts[8];
+        for (int i = 0; i < 8; ++i)
+            viewPts[i] = o + ((i & 1) ? ex : -ex) + ((i & 2) ? ey : -ey) + ((i & 4) ? ez : -ez);
+        // Each face by its outward normal; the lens sits at the view's origin.
         for (const auto& f : kFaces) {
-            Vec3 fc = (world[f[0]] + world[f[1]] + world[f[2]] + world[f[3]]) * 0.25f;
-            Vec3 n = engine::Cross(world[f[1]] - world[f[0]], world[f[3]] - world[f[0]]);
-            if (engine::Dot(n, fc - boxCentre) < 0) n = -n;
-            if (engine::Dot(n, camPos - fc) <= 0) continue;  // facing away
+            Vec3 fc = (viewPts[f[0]] + viewPts[f[1]] + viewPts[f[2]] + viewPts[f[3]]) * 0.25f;
+            Vec3 n = engine::Cross(viewPts[f[1]] - viewPts[f[0]], viewPts[f[3]] - viewPts[f[0]]);
+            if (engine::Dot(n, fc - o) < 0) n = -n;
+            if (engine::Dot(n, fc) >= 0) continue;  // facing away
             Vec3 quad[4] = {viewPts[f[0]], viewPts[f[1]], viewPts[f[2]], viewPts[f[3]]};
-            AddViewPolygon(view, quad, 4, Lit(base, engine::Normalized(n), distance), objectDepth);
+            Vec3 nn = engine::Normalized(n);
+            AddViewPolygon(view, quad, 4, Lit(base, engine::Dot(nn, lightView), engine::Dot(nn, upView), distance),
+                           objectDepth);
+        }
+        // An opaque box wholly in front of the lens fills its outline on the screen.
+        bool whole = ToSdl(base).a == 255;
+        for (int i = 0; i < 8 && whole; ++i) whole = viewPts[i].z >= view.nearPlane();
+        if (whole) {
+            SDL_FPoint corners[8];
+            for (int i = 0; i < 8; ++i) {
+                Vec2 s = view.ToScreen(viewPts[i]);
+                corners[i] = {s.x, s.y};
+            }
+            Outline o;
+            o.n = ConvexHull(corners, 8, o.p);
+            if (o.n >= 3) {
+                outlines_.push_back(o);
+                ++modelCovers_[model_].outlines;
+            }
         }
     }
+    model_ = kNoModel;
 }
 
 void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect& fx, double now) {
@@ -788,11 +872,25 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
             !tiles_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)])
             return false;
     }
+    // The box around everything it can touch: a small shape is judged by that alone.
+    const float s = kCoverSlack;
+    {
+        int c0 = std::max(0, static_cast<int>(std::floor((minX - s - static_cast<float>(x0_)) / kCoverTile)));
+        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((maxX + s - static_cast<float>(x0_)) / kCoverTile)));
+        int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
+        int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
+        bool all = true;
+        for (int r = r0; r <= r1 && all; ++r) {
+            const uint8_t* t = &tiles_[static_cast<size_t>(r) * static_cast<size_t>(cols_)];
+            for (int c = c0; c <= c1 && all; ++c) all = t[c] != 0;
+        }
+        if (all) return true;
+        if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 9) return false;
+    }
     // What the shape can touch is its outline grown by the slack. Across the band of tile row r,
     // that reaches as far as the outline does between the band's edges moved out by the slack:
     // its sides on those two lines and any corner between them. Outside the frame nothing is
     // drawn, so only tiles inside it count.
-    const float s = kCoverSlack;
     int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
     int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
     if (r1 < r0) return true;
@@ -819,6 +917,47 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
             if (!t[c]) return false;
     }
     return true;
+}
+
+bool SceneRenderer::Cover::Trim(const SDL_FPoint* p, int n, float& top, float& bottom) const {
+    float minX, maxX, minY, maxY;
+    if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return false;
+    if (maxY - minY < 3 * kCoverTile) return false;  // too short to gain
+    const float s = kCoverSlack;
+    int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
+    int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
+    if (r1 - r0 < 2 || r1 - r0 + 2 > kCoverMaxLines) return false;
+    float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
+    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);
+    SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);
+    for (int i = 0; i < n; ++i) {
+        int ra = std::max(r0, static_cast<int>(std::ceil((p[i].y - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
+        int rb = std::min(r1, static_cast<int>(std::floor((p[i].y + s - static_cast<float>(y0_)) / kCoverTile)));
+        for (int r = ra; r <= rb; ++r) {
+            loA[r - r0] = std::min(loA[r - r0], p[i].x);
+            hiA[r - r0] = std::max(hiA[r - r0], p[i].x);
+        }
+    }
+    // Whether everything the polygon can touch across a band of rows is painted.
+    auto painted = [&](int row) {
+        float lo = std::min(loA[row - r0], loB[row - r0]), hi = std::max(hiA[row - r0], hiB[row - r0]);
+        if (lo > hi) return true;
+        int c0 = std::max(0, static_cast<int>(std::floor((lo - s - static_cast<float>(x0_)) / kCoverTile)));
+        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi + s - static_cast<float>(x0_)) / kCoverTile)));
+        const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
+        for (int c = c0; c <= c1; ++c)
+            if (!t[c]) return false;
+        return true;
+    };
+    int a = r0, b = r1;
+    while (a <= r1 && painted(a)) ++a;
+    while (b > a && painted(b)) --b;
+    if (a > r1) return false;  // all painted: Hides would have said so
+    // What lies beyond a cut line can touch pixels up to the slack nearer: the cut lines keep
+    // that distance from the painted bands.
+    top = a > r0 ? static_cast<float>(y0_ + a * kCoverTile) - std::ceil(s) : -1e30f;
+    bottom = b < r1 ? static_cast<float>(y0_ + (b + 1) * kCoverTile) + std::ceil(s) : 1e30f;
+    return top > minY + 1 || bottom < maxY - 1;
 }
 
 void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {

@@ -60,7 +60,10 @@ private:
         uint32_t first;
         uint16_t count;
         SDL_Texture* texture;
+        uint32_t model;  // the model it is a face of, or kNoModel
+        int rowsFrom, rowsTo;  // when rowsFrom < rowsTo, only these pixel rows can be seen
     };
+    static constexpr uint32_t kNoModel = 0xFFFFFFFFu;
 
     void DrawWorld(engine::Scene& scene, const PixelRect& vp, const SDL_Rect& clip);
     // The letterbox, sky and ground; leaves the world's frame as the clip.
@@ -82,12 +85,18 @@ private:
     // A line of text at (x, y) in its colour, as a quad of the world's list.
     void AddTextLine(const std::string& text, bool bold, float px, float x, float y, SDL_Color color, float objectDepth,
                      float depth);
-    SDL_Color Lit(engine::Color base, engine::Vec3 normal, float distance) const;
+    // A face's colour from its normal's cosines with the light and with up, fogged by distance.
+    SDL_Color Lit(engine::Color base, float towardLight, float up, float distance) const;
     SDL_Color Fogged(engine::Color c, float distance) const;
     void Flat(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c);
 
     double EffectAge(uint64_t objectId, double now);
-    const ModelRig& RigOf(const std::shared_ptr<const engine::Model>& model);
+    struct CachedRig {
+        std::weak_ptr<const engine::Model> model;  // a freed model's address may come back
+        ModelRig rig;
+        std::vector<engine::Quat> turns;  // each part's authored turn
+    };
+    const CachedRig& RigOf(const std::shared_ptr<const engine::Model>& model);
 
     SDL_Renderer* renderer_;
     GeometryBatch batch_;
@@ -100,6 +109,20 @@ private:
     std::vector<SDL_Vertex> vertices_;
     std::vector<uint32_t> order_;
     std::vector<uint8_t> hidden_;  // by polygon: wholly painted over by opaque polygons drawn after it
+    // Each model's opaque boxes as outlines on the screen (a box's front faces fill its outline
+    // without a gap), and how many of the model's faces the front-to-back walk has still to pass.
+    struct ModelCover {
+        uint32_t facesLeft = 0;
+        uint32_t firstOutline = 0, outlines = 0;
+    };
+    struct Outline {
+        SDL_FPoint p[8];
+        int n = 0;
+    };
+    std::vector<ModelCover> modelCovers_;
+    std::vector<Outline> outlines_;
+    std::vector<engine::Color> materialColors_;  // scratch: a model's materials as drawn
+    uint32_t model_ = kNoModel;  // the model whose faces are being added
 
     // Which 8 x 8 pixel tiles of the world's frame are wholly painted by opaque polygons still
     // to be drawn; a shape that lies only on such tiles cannot be seen and is skipped.
@@ -110,6 +133,9 @@ private:
         bool Hides(const SDL_FPoint* p, int n) const;
         // Marks the tiles wholly inside an opaque polygon.
         void Add(const SDL_FPoint* p, int n);
+        // Level lines above `top` and below `bottom` of which the polygon lies on painted tiles
+        // only: it need only be drawn between them. False when neither end is hidden.
+        bool Trim(const SDL_FPoint* p, int n, float& top, float& bottom) const;
 
     private:
         int x0_ = 0, y0_ = 0, cols_ = 0, rows_ = 0;
@@ -129,10 +155,6 @@ private:
     std::unordered_map<uint64_t, Born> effectBirth_;
     const engine::Scene* effectScene_ = nullptr;
     uint64_t frame_ = 0;
-    struct CachedRig {
-        std::weak_ptr<const engine::Model> model;  // a freed model's address may come back
-        ModelRig rig;
-    };
     std::unordered_map<const engine::Model*, CachedRig> rigs_;
 
     // The software renderer keeps the letterbox, sky and ground as one picture while the camera
