@@ -282,7 +282,13 @@ int GeometryBatch::Strip(const SDL_FPoint* p, int n, int (*out)[3]) {
         maxX = std::max(maxX, p[i].x);
         maxY = std::max(maxY, p[i].y);
     }
-    const int start = maxX - minX >= maxY - minY ? left : top;
+    int start = maxX - minX >= maxY - minY ? left : top;
+    if (n == 4) {
+        // A quad has two ways to be halved: along the diagonal whose halves have the smaller boxes.
+        float ac = BoxArea(p[0], p[1], p[2]) + BoxArea(p[0], p[2], p[3]);
+        float bd = BoxArea(p[1], p[2], p[3]) + BoxArea(p[1], p[3], p[0]);
+        start = ac <= bd ? 1 : 0;
+    }
     int a = (start + 1) % n, b = (start + n - 1) % n;
     int k = 0;
     out[k][0] = start, out[k][1] = a, out[k][2] = b, ++k;

@@ -417,12 +417,11 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
             // A face whose top or bottom is painted over by nearer ones is drawn without it.
             // The rows kept are drawn with the renderer's clip, so every edge stays exact.
             float top, bottom;
-            if (cover_.Trim(pts, n, top, bottom)) {
+            if (cover_.Claim(pts, n, top, bottom)) {
                 Poly& q = polys_[*it];
                 q.rowsFrom = static_cast<int>(std::max(top, -1e6f));
                 q.rowsTo = static_cast<int>(std::min(bottom, 1e6f));
             }
-            cover_.Add(pts, n);
         }
         // Once all of a model's faces are passed, its boxes' whole outlines are painted by
         // what comes after: they hide what lies behind better than its faces one by one.
@@ -919,45 +918,75 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     return true;
 }
 
-bool SceneRenderer::Cover::Trim(const SDL_FPoint* p, int n, float& top, float& bottom) const {
+bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& bottom) {
     float minX, maxX, minY, maxY;
     if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return false;
-    if (maxY - minY < 3 * kCoverTile) return false;  // too short to gain
+    const bool big = maxX - minX >= kCoverTile + 2 * kCoverSlack && maxY - minY >= kCoverTile + 2 * kCoverSlack;
+    const bool tall = maxY - minY >= 3 * kCoverTile;
+    if (!big) return false;  // too small to paint a whole tile or to gain by a cut
     const float s = kCoverSlack;
     int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
     int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
-    if (r1 - r0 < 2 || r1 - r0 + 2 > kCoverMaxLines) return false;
+    if (r1 < r0 || r1 - r0 + 2 > kCoverMaxLines) return false;
+    // The sides on each band's edges moved out by the slack, once for both questions.
     float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
     SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);
     SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);
-    for (int i = 0; i < n; ++i) {
-        int ra = std::max(r0, static_cast<int>(std::ceil((p[i].y - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
-        int rb = std::min(r1, static_cast<int>(std::floor((p[i].y + s - static_cast<float>(y0_)) / kCoverTile)));
-        for (int r = ra; r <= rb; ++r) {
-            loA[r - r0] = std::min(loA[r - r0], p[i].x);
-            hiA[r - r0] = std::max(hiA[r - r0], p[i].x);
+
+    // First, before this polygon counts: which bands at its top and bottom are painted over
+    // already. The polygon can reach as far across a band as its sides on the moved edges and
+    // any corner between them.
+    bool trimmed = false;
+    if (tall && r1 - r0 >= 2) {
+        float reachLo[kCoverMaxLines], reachHi[kCoverMaxLines];
+        for (int r = r0; r <= r1; ++r) {
+            reachLo[r - r0] = std::min(loA[r - r0], loB[r - r0]);
+            reachHi[r - r0] = std::max(hiA[r - r0], hiB[r - r0]);
+        }
+        for (int i = 0; i < n; ++i) {
+            int ra = std::max(r0, static_cast<int>(std::ceil((p[i].y - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
+            int rb = std::min(r1, static_cast<int>(std::floor((p[i].y + s - static_cast<float>(y0_)) / kCoverTile)));
+            for (int r = ra; r <= rb; ++r) {
+                reachLo[r - r0] = std::min(reachLo[r - r0], p[i].x);
+                reachHi[r - r0] = std::max(reachHi[r - r0], p[i].x);
+            }
+        }
+        auto painted = [&](int row) {
+            float lo = reachLo[row - r0], hi = reachHi[row - r0];
+            if (lo > hi) return true;
+            int c0 = std::max(0, static_cast<int>(std::floor((lo - s - static_cast<float>(x0_)) / kCoverTile)));
+            int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi + s - static_cast<float>(x0_)) / kCoverTile)));
+            const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
+            for (int c = c0; c <= c1; ++c)
+                if (!t[c]) return false;
+            return true;
+        };
+        int a = r0, b = r1;
+        while (a <= r1 && painted(a)) ++a;
+        while (b > a && painted(b)) --b;
+        if (a <= r1) {
+            // What lies beyond a cut line can touch pixels up to the slack nearer: the cut lines
+            // keep that distance from the painted bands.
+            top = a > r0 ? static_cast<float>(y0_ + a * kCoverTile) - std::ceil(s) : -1e30f;
+            bottom = b < r1 ? static_cast<float>(y0_ + (b + 1) * kCoverTile) + std::ceil(s) : 1e30f;
+            trimmed = top > minY + 1 || bottom < maxY - 1;
         }
     }
-    // Whether everything the polygon can touch across a band of rows is painted.
-    auto painted = [&](int row) {
-        float lo = std::min(loA[row - r0], loB[row - r0]), hi = std::max(hiA[row - r0], hiB[row - r0]);
-        if (lo > hi) return true;
-        int c0 = std::max(0, static_cast<int>(std::floor((lo - s - static_cast<float>(x0_)) / kCoverTile)));
-        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi + s - static_cast<float>(x0_)) / kCoverTile)));
-        const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
-        for (int c = c0; c <= c1; ++c)
-            if (!t[c]) return false;
-        return true;
-    };
-    int a = r0, b = r1;
-    while (a <= r1 && painted(a)) ++a;
-    while (b > a && painted(b)) --b;
-    if (a > r1) return false;  // all painted: Hides would have said so
-    // What lies beyond a cut line can touch pixels up to the slack nearer: the cut lines keep
-    // that distance from the painted bands.
-    top = a > r0 ? static_cast<float>(y0_ + a * kCoverTile) - std::ceil(s) : -1e30f;
-    bottom = b < r1 ? static_cast<float>(y0_ + (b + 1) * kCoverTile) + std::ceil(s) : 1e30f;
-    return top > minY + 1 || bottom < maxY - 1;
+
+    // Then the tiles it paints for certain: a tile's square grown by the slack inside the
+    // outline. Over a band the sides bulge outward, so the narrowest cross-section is on one of
+    // the moved edges; only bands whose moved edges both cross the polygon count.
+    for (int row = r0; row <= r1; ++row) {
+        const float ya = static_cast<float>(y0_ + row * kCoverTile) - s, yb = static_cast<float>(y0_ + (row + 1) * kCoverTile) + s;
+        if (ya < minY || yb > maxY) continue;
+        if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
+        float lo = std::max(loA[row - r0], loB[row - r0]) + s, hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
+        int c0 = std::max(0, static_cast<int>(std::ceil((lo - static_cast<float>(x0_)) / kCoverTile)));
+        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi - static_cast<float>(x0_)) / kCoverTile)) - 1);
+        uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
+        for (int c = c0; c <= c1; ++c) t[c] = 1;
+    }
+    return trimmed;
 }
 
 void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {

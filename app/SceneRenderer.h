@@ -133,9 +133,10 @@ private:
         bool Hides(const SDL_FPoint* p, int n) const;
         // Marks the tiles wholly inside an opaque polygon.
         void Add(const SDL_FPoint* p, int n);
-        // Level lines above `top` and below `bottom` of which the polygon lies on painted tiles
-        // only: it need only be drawn between them. False when neither end is hidden.
-        bool Trim(const SDL_FPoint* p, int n, float& top, float& bottom) const;
+        // An opaque polygon about to be drawn: true, with level lines, when above `top` and
+        // below `bottom` it lies on painted tiles only (it need only be drawn between them);
+        // then its own tiles are marked, as Add does.
+        bool Claim(const SDL_FPoint* p, int n, float& top, float& bottom);
 
     private:
         int x0_ = 0, y0_ = 0, cols_ = 0, rows_ = 0;
