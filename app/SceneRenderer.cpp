@@ -219,6 +219,20 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
                               static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
                               static_cast<float>(clip.h), sky.r, sky.g, sky.b, sky.a, ground.r, ground.g, ground.b,
                               ground.a, backdrop ? 1.0f : 0.0f, groundY_};
+    if (backdropValid_ && key == backdropKey_) {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetTextureBlendMode(backdropPicture_, SDL_BLENDMODE_NONE);
+        SDL_RenderCopy(renderer_, backdropPicture_, nullptr, nullptr);
+        SDL_RenderSetClipRect(renderer_, &clip);
+        return;
+    }
+    // A picture pays only once the view stands still: while it moves, paint it straight away.
+    const bool still = key == lastBackdropKey_;
+    lastBackdropKey_ = key;
+    if (!still) {
+        PaintBackdrop(view, backdrop, fallback, clip);
+        return;
+    }
     if (backdropPicture_ && (backdropW_ != w || backdropH_ != h)) {
         SDL_DestroyTexture(backdropPicture_);
         backdropPicture_ = nullptr;
@@ -230,7 +244,7 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
         backdropH_ = h;
         backdropValid_ = false;
     }
-    if (backdropPicture_ && (!backdropValid_ || key != backdropKey_)) {
+    if (backdropPicture_) {
         backdropValid_ = false;
         SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
         if (SDL_SetRenderTarget(renderer_, backdropPicture_) == 0) {
@@ -252,10 +266,19 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
 
 void SceneRenderer::PaintBackdrop(const CameraView& view, const engine::Backdrop* backdrop, Color fallback,
                                   const SDL_Rect& clip) {
-    SDL_Color lb = ToSdl(kLetterbox);
-    SDL_SetRenderDrawColor(renderer_, lb.r, lb.g, lb.b, 255);
+    // The sky and ground paint every pixel of the world's frame; only a frame narrower than the
+    // screen leaves a letterbox to clear.
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    const PixelRect& vp = view.viewport();
+    const bool fills = vp.x <= 0 && vp.y <= 0 && vp.x + vp.w >= static_cast<float>(w) &&
+                       vp.y + vp.h >= static_cast<float>(h) && std::isfinite(view.HorizonY());
     SDL_RenderSetClipRect(renderer_, nullptr);
-    SDL_RenderClear(renderer_);
+    if (!fills) {
+        SDL_Color lb = ToSdl(kLetterbox);
+        SDL_SetRenderDrawColor(renderer_, lb.r, lb.g, lb.b, 255);
+        SDL_RenderClear(renderer_);
+    }
     SDL_RenderSetClipRect(renderer_, &clip);
     DrawSkyAndGround(view, backdrop, fallback);
 }

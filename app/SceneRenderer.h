@@ -162,7 +162,7 @@ private:
     // and the backdrop stay as they are, and copies it instead of painting them again.
     SDL_Texture* backdropPicture_ = nullptr;
     int backdropW_ = 0, backdropH_ = 0;
-    std::vector<float> backdropKey_;
+    std::vector<float> backdropKey_, lastBackdropKey_;
     bool backdropValid_ = false;
 };
 

@@ -30,7 +30,10 @@ struct SoftwareTarget {
     }
 };
 
-void BM_RenderFrame(benchmark::State& state) {
+// The crowded lane, drawn over and over. With `movingCamera` the camera sways a hair every frame,
+// so nothing of the backdrop can be reused from the frame before (the game's cameras stand
+// still; this is what a frame costs when one does not).
+void RenderCrowd(benchmark::State& state, bool movingCamera) {
     const int enemies = static_cast<int>(state.range(0));
     SoftwareTarget target(1080, 1920);
     if (!target.renderer) {
@@ -58,8 +61,12 @@ void BM_RenderFrame(benchmark::State& state) {
         for (int i = 0; i < 5; ++i) eng.Tick(1.0f / 60.0f);
 
         frontend::SceneRenderer renderer(target.renderer);
-        size_t models = 0, polygons = 0;
+        engine::Transform* camera = scene.mainCamera() ? &scene.mainCamera()->transform() : nullptr;
+        const engine::Vec3 rest = camera ? camera->localPosition : engine::Vec3{};
+        size_t models = 0, polygons = 0, frame = 0;
         for (auto _ : state) {
+            if (movingCamera && camera)
+                camera->localPosition = rest + engine::Vec3{0.001f * static_cast<float>(++frame % 2), 0, 0};
             renderer.Render(scene);
             models = renderer.stats().models;
             polygons = renderer.stats().worldPolygons;
@@ -70,6 +77,10 @@ void BM_RenderFrame(benchmark::State& state) {
     }
     std::filesystem::remove_all(dir);
 }
+
+void BM_RenderFrame(benchmark::State& state) { RenderCrowd(state, false); }
+void BM_RenderFrameMovingCamera(benchmark::State& state) { RenderCrowd(state, true); }
 BENCHMARK(BM_RenderFrame)->Arg(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrameMovingCamera)->Arg(50)->Unit(benchmark::kMillisecond);
 
 }  // namespace
