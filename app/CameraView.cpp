@@ -51,7 +51,7 @@ int ClipToNear(const Vec3* in, int n, float nearZ, Vec3* out) {
     int m = 0;
     for (int i = 0; i < n; ++i) {
         const Vec3& a = in[i];
-        const Vec3& b = in[(i + 1) % n];
+        const Vec3& b = in[i + 1 < n ? i + 1 : 0];
         bool aIn = a.z >= nearZ, bIn = b.z >= nearZ;
         if (aIn) out[m++] = a;
         if (aIn != bIn) {

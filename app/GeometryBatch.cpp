@@ -43,7 +43,7 @@ int ClipSide(const SDL_FPoint* in, int n, int axis, float v, bool keepBelow, SDL
     int m = 0;
     for (int i = 0; i < n; ++i) {
         const SDL_FPoint& a = in[i];
-        const SDL_FPoint& b = in[(i + 1) % n];
+        const SDL_FPoint& b = in[i + 1 < n ? i + 1 : 0];
         bool ia = inside(a), ib = inside(b);
         if (ia) out[m++] = a;
         if (ia != ib) {
@@ -295,11 +295,11 @@ int GeometryBatch::Strip(const SDL_FPoint* p, int n, int (*out)[3]) {
     bool forward = true;
     while (k < n - 2) {
         if (forward) {
-            int a2 = (a + 1) % n;
+            int a2 = a + 1 < n ? a + 1 : 0;
             out[k][0] = a, out[k][1] = a2, out[k][2] = b;
             a = a2;
         } else {
-            int b2 = (b + n - 1) % n;
+            int b2 = b > 0 ? b - 1 : n - 1;
             out[k][0] = a, out[k][1] = b2, out[k][2] = b;
             b = b2;
         }
@@ -372,7 +372,7 @@ void GeometryBatch::Convex(const SDL_FPoint* in, int n, SDL_Color c, bool alone)
         l = 1e30f;
         r = -1e30f;
         for (int i = 0; i < k; ++i) {
-            SDL_FPoint e0 = p[i], e1 = p[(i + 1) % k];
+            SDL_FPoint e0 = p[i], e1 = p[i + 1 < k ? i + 1 : 0];
             if (e0.y == e1.y) {
                 if (e0.y == y) {
                     l = std::min({l, e0.x, e1.x});

@@ -830,6 +830,18 @@ constexpr int kCoverTile = 8;
 constexpr float kCoverSlack = 3.0f;
 constexpr int kCoverMaxLines = 600;
 
+// floor(v / kCoverTile) and ceil(v / kCoverTile), without a call into the maths library.
+inline int TileFloor(float v) {
+    v = std::clamp(v * (1.0f / kCoverTile), -1e8f, 1e8f);
+    int i = static_cast<int>(v);
+    return i - (static_cast<float>(i) > v ? 1 : 0);
+}
+inline int TileCeil(float v) {
+    v = std::clamp(v * (1.0f / kCoverTile), -1e8f, 1e8f);
+    int i = static_cast<int>(v);
+    return i + (static_cast<float>(i) < v ? 1 : 0);
+}
+
 // The sides of a convex polygon on the level lines y = base + k * kCoverTile, k = k0 .. k1, in one
 // walk over its edges: lo[k - k0] .. hi[k - k0] (lo > hi where a line misses the polygon).
 void SidesOnLines(const SDL_FPoint* p, int n, float base, int k0, int k1, float* lo, float* hi) {
@@ -838,10 +850,10 @@ void SidesOnLines(const SDL_FPoint* p, int n, float base, int k0, int k1, float*
         hi[k] = -1e30f;
     }
     for (int i = 0; i < n; ++i) {
-        SDL_FPoint a = p[i], b = p[(i + 1) % n];
+        SDL_FPoint a = p[i], b = p[i + 1 < n ? i + 1 : 0];
         float ya = std::min(a.y, b.y), yb = std::max(a.y, b.y);
-        int ka = std::max(k0, static_cast<int>(std::ceil((ya - base) / kCoverTile)));
-        int kb = std::min(k1, static_cast<int>(std::floor((yb - base) / kCoverTile)));
+        int ka = std::max(k0, TileCeil(ya - base));
+        int kb = std::min(k1, TileFloor(yb - base));
         if (ka > kb) continue;
         if (a.y == b.y) {
             for (int k = ka; k <= kb; ++k) {
@@ -888,8 +900,8 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     {
         float cx = 0, cy = 0;
         for (int i = 0; i < n; ++i) cx += p[i].x, cy += p[i].y;
-        int c = static_cast<int>(std::floor((cx / static_cast<float>(n) - static_cast<float>(x0_)) / kCoverTile));
-        int r = static_cast<int>(std::floor((cy / static_cast<float>(n) - static_cast<float>(y0_)) / kCoverTile));
+        int c = TileFloor(cx / static_cast<float>(n) - static_cast<float>(x0_));
+        int r = TileFloor(cy / static_cast<float>(n) - static_cast<float>(y0_));
         if (c >= 0 && c < cols_ && r >= 0 && r < rows_ &&
             !tiles_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)])
             return false;
@@ -897,10 +909,10 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     // The box around everything it can touch: a small shape is judged by that alone.
     const float s = kCoverSlack;
     {
-        int c0 = std::max(0, static_cast<int>(std::floor((minX - s - static_cast<float>(x0_)) / kCoverTile)));
-        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((maxX + s - static_cast<float>(x0_)) / kCoverTile)));
-        int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
-        int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
+        int c0 = std::max(0, TileFloor(minX - s - static_cast<float>(x0_)));
+        int c1 = std::min(cols_ - 1, TileFloor(maxX + s - static_cast<float>(x0_)));
+        int r0 = std::max(0, TileFloor(minY - s - static_cast<float>(y0_)));
+        int r1 = std::min(rows_ - 1, TileFloor(maxY + s - static_cast<float>(y0_)));
         bool all = true;
         for (int r = r0; r <= r1 && all; ++r) {
             const uint8_t* t = &tiles_[static_cast<size_t>(r) * static_cast<size_t>(cols_)];
@@ -913,8 +925,8 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     // that reaches as far as the outline does between the band's edges moved out by the slack:
     // its sides on those two lines and any corner between them. Outside the frame nothing is
     // drawn, so only tiles inside it count.
-    int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
-    int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
+    int r0 = std::max(0, TileFloor(minY - s - static_cast<float>(y0_)));
+    int r1 = std::min(rows_ - 1, TileFloor(maxY + s - static_cast<float>(y0_)));
     if (r1 < r0) return true;
     if (r1 - r0 + 2 > kCoverMaxLines) return false;
     float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
@@ -922,8 +934,8 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);  // band bottoms, lowered
     for (int i = 0; i < n; ++i) {
         // A corner lies between the moved edges of at most two bands.
-        int ra = std::max(r0, static_cast<int>(std::ceil((p[i].y - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
-        int rb = std::min(r1, static_cast<int>(std::floor((p[i].y + s - static_cast<float>(y0_)) / kCoverTile)));
+        int ra = std::max(r0, TileCeil(p[i].y - s - static_cast<float>(y0_)) - 1);
+        int rb = std::min(r1, TileFloor(p[i].y + s - static_cast<float>(y0_)));
         for (int r = ra; r <= rb; ++r) {
             loA[r - r0] = std::min(loA[r - r0], p[i].x);
             hiA[r - r0] = std::max(hiA[r - r0], p[i].x);
@@ -932,8 +944,8 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     for (int row = r0; row <= r1; ++row) {
         float lo = std::min(loA[row - r0], loB[row - r0]), hi = std::max(hiA[row - r0], hiB[row - r0]);
         if (lo > hi) continue;
-        int c0 = std::max(0, static_cast<int>(std::floor((lo - s - static_cast<float>(x0_)) / kCoverTile)));
-        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi + s - static_cast<float>(x0_)) / kCoverTile)));
+        int c0 = std::max(0, TileFloor(lo - s - static_cast<float>(x0_)));
+        int c1 = std::min(cols_ - 1, TileFloor(hi + s - static_cast<float>(x0_)));
         const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
         for (int c = c0; c <= c1; ++c)
             if (!t[c]) return false;
@@ -948,8 +960,8 @@ bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& 
     const bool tall = maxY - minY >= 3 * kCoverTile;
     if (!big) return false;  // too small to paint a whole tile or to gain by a cut
     const float s = kCoverSlack;
-    int r0 = std::max(0, static_cast<int>(std::floor((minY - s - static_cast<float>(y0_)) / kCoverTile)));
-    int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY + s - static_cast<float>(y0_)) / kCoverTile)));
+    int r0 = std::max(0, TileFloor(minY - s - static_cast<float>(y0_)));
+    int r1 = std::min(rows_ - 1, TileFloor(maxY + s - static_cast<float>(y0_)));
     if (r1 < r0 || r1 - r0 + 2 > kCoverMaxLines) return false;
     // The sides on each band's edges moved out by the slack, once for both questions.
     float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
@@ -967,8 +979,8 @@ bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& 
             reachHi[r - r0] = std::max(hiA[r - r0], hiB[r - r0]);
         }
         for (int i = 0; i < n; ++i) {
-            int ra = std::max(r0, static_cast<int>(std::ceil((p[i].y - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
-            int rb = std::min(r1, static_cast<int>(std::floor((p[i].y + s - static_cast<float>(y0_)) / kCoverTile)));
+            int ra = std::max(r0, TileCeil(p[i].y - s - static_cast<float>(y0_)) - 1);
+            int rb = std::min(r1, TileFloor(p[i].y + s - static_cast<float>(y0_)));
             for (int r = ra; r <= rb; ++r) {
                 reachLo[r - r0] = std::min(reachLo[r - r0], p[i].x);
                 reachHi[r - r0] = std::max(reachHi[r - r0], p[i].x);
@@ -977,8 +989,8 @@ bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& 
         auto painted = [&](int row) {
             float lo = reachLo[row - r0], hi = reachHi[row - r0];
             if (lo > hi) return true;
-            int c0 = std::max(0, static_cast<int>(std::floor((lo - s - static_cast<float>(x0_)) / kCoverTile)));
-            int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi + s - static_cast<float>(x0_)) / kCoverTile)));
+            int c0 = std::max(0, TileFloor(lo - s - static_cast<float>(x0_)));
+            int c1 = std::min(cols_ - 1, TileFloor(hi + s - static_cast<float>(x0_)));
             const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
             for (int c = c0; c <= c1; ++c)
                 if (!t[c]) return false;
@@ -1004,8 +1016,8 @@ bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& 
         if (ya < minY || yb > maxY) continue;
         if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
         float lo = std::max(loA[row - r0], loB[row - r0]) + s, hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
-        int c0 = std::max(0, static_cast<int>(std::ceil((lo - static_cast<float>(x0_)) / kCoverTile)));
-        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi - static_cast<float>(x0_)) / kCoverTile)) - 1);
+        int c0 = std::max(0, TileCeil(lo - static_cast<float>(x0_)));
+        int c1 = std::min(cols_ - 1, TileFloor(hi - static_cast<float>(x0_)) - 1);
         uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
         for (int c = c0; c <= c1; ++c) t[c] = 1;
     }
@@ -1020,8 +1032,8 @@ void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {
     // a band the outline's sides bulge outward, so its narrowest cross-section is on one of the
     // band's edges moved out by the slack.
     const float s = kCoverSlack;
-    int r0 = std::max(0, static_cast<int>(std::ceil((minY + s - static_cast<float>(y0_)) / kCoverTile)));
-    int r1 = std::min(rows_ - 1, static_cast<int>(std::floor((maxY - s - static_cast<float>(y0_)) / kCoverTile)) - 1);
+    int r0 = std::max(0, TileCeil(minY + s - static_cast<float>(y0_)));
+    int r1 = std::min(rows_ - 1, TileFloor(maxY - s - static_cast<float>(y0_)) - 1);
     if (r1 < r0 || r1 - r0 + 2 > kCoverMaxLines) return;
     float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
     SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);
@@ -1029,8 +1041,8 @@ void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {
     for (int row = r0; row <= r1; ++row) {
         if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
         float lo = std::max(loA[row - r0], loB[row - r0]) + s, hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
-        int c0 = std::max(0, static_cast<int>(std::ceil((lo - static_cast<float>(x0_)) / kCoverTile)));
-        int c1 = std::min(cols_ - 1, static_cast<int>(std::floor((hi - static_cast<float>(x0_)) / kCoverTile)) - 1);
+        int c0 = std::max(0, TileCeil(lo - static_cast<float>(x0_)));
+        int c1 = std::min(cols_ - 1, TileFloor(hi - static_cast<float>(x0_)) - 1);
         uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
         for (int c = c0; c <= c1; ++c) t[c] = 1;
     }
