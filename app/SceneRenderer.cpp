@@ -871,6 +871,26 @@ void SidesOnLines(const SDL_FPoint* p, int n, float base, int k0, int k1, float*
     }
 }
 
+// How far across the band of each tile row r0 .. r1 a polygon grown by the slack `s` can reach:
+// as far as its sides on the band's edges moved out by the slack (loA/hiA on the raised tops,
+// loB/hiB on the lowered bottoms) and any corner between them. lo > hi where it misses the band.
+void ReachAcrossBands(const SDL_FPoint* p, int n, float s, float y0, int r0, int r1, const float* loA,
+                      const float* hiA, const float* loB, const float* hiB, float* lo, float* hi) {
+    for (int r = r0; r <= r1; ++r) {
+        lo[r - r0] = std::min(loA[r - r0], loB[r - r0]);
+        hi[r - r0] = std::max(hiA[r - r0], hiB[r - r0]);
+    }
+    for (int i = 0; i < n; ++i) {
+        // A corner lies between the moved edges of at most two bands.
+        int ra = std::max(r0, TileCeil(p[i].y - s - y0) - 1);
+        int rb = std::min(r1, TileFloor(p[i].y + s - y0));
+        for (int r = ra; r <= rb; ++r) {
+            lo[r - r0] = std::min(lo[r - r0], p[i].x);
+            hi[r - r0] = std::max(hi[r - r0], p[i].x);
+        }
+    }
+}
+
 bool Bounds(const SDL_FPoint* p, int n, float& minX, float& maxX, float& minY, float& maxY) {
     minX = maxX = p[0].x;
     minY = maxY = p[0].y;
@@ -932,17 +952,10 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
     SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);      // band tops, raised
     SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);  // band bottoms, lowered
-    for (int i = 0; i < n; ++i) {
-        // A corner lies between the moved edges of at most two bands.
-        int ra = std::max(r0, TileCeil(p[i].y - s - static_cast<float>(y0_)) - 1);
-        int rb = std::min(r1, TileFloor(p[i].y + s - static_cast<float>(y0_)));
-        for (int r = ra; r <= rb; ++r) {
-            loA[r - r0] = std::min(loA[r - r0], p[i].x);
-            hiA[r - r0] = std::max(hiA[r - r0], p[i].x);
-        }
-    }
+    float reachLo[kCoverMaxLines], reachHi[kCoverMaxLines];
+    ReachAcrossBands(p, n, s, static_cast<float>(y0_), r0, r1, loA, hiA, loB, hiB, reachLo, reachHi);
     for (int row = r0; row <= r1; ++row) {
-        float lo = std::min(loA[row - r0], loB[row - r0]), hi = std::max(hiA[row - r0], hiB[row - r0]);
+        float lo = reachLo[row - r0], hi = reachHi[row - r0];
         if (lo > hi) continue;
         int c0 = std::max(0, TileFloor(lo - s - static_cast<float>(x0_)));
         int c1 = std::min(cols_ - 1, TileFloor(hi + s - static_cast<float>(x0_)));
@@ -974,18 +987,7 @@ bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& 
     bool trimmed = false;
     if (tall && r1 - r0 >= 2) {
         float reachLo[kCoverMaxLines], reachHi[kCoverMaxLines];
-        for (int r = r0; r <= r1; ++r) {
-            reachLo[r - r0] = std::min(loA[r - r0], loB[r - r0]);
-            reachHi[r - r0] = std::max(hiA[r - r0], hiB[r - r0]);
-        }
-        for (int i = 0; i < n; ++i) {
-            int ra = std::max(r0, TileCeil(p[i].y - s - static_cast<float>(y0_)) - 1);
-            int rb = std::min(r1, TileFloor(p[i].y + s - static_cast<float>(y0_)));
-            for (int r = ra; r <= rb; ++r) {
-                reachLo[r - r0] = std::min(reachLo[r - r0], p[i].x);
-                reachHi[r - r0] = std::max(reachHi[r - r0], p[i].x);
-            }
-        }
+        ReachAcrossBands(p, n, s, static_cast<float>(y0_), r0, r1, loA, hiA, loB, hiB, reachLo, reachHi);
         auto painted = [&](int row) {
             float lo = reachLo[row - r0], hi = reachHi[row - r0];
             if (lo > hi) return true;
@@ -1011,16 +1013,7 @@ bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& 
     // Then the tiles it paints for certain: a tile's square grown by the slack inside the
     // outline. Over a band the sides bulge outward, so the narrowest cross-section is on one of
     // the moved edges; only bands whose moved edges both cross the polygon count.
-    for (int row = r0; row <= r1; ++row) {
-        const float ya = static_cast<float>(y0_ + row * kCoverTile) - s, yb = static_cast<float>(y0_ + (row + 1) * kCoverTile) + s;
-        if (ya < minY || yb > maxY) continue;
-        if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
-        float lo = std::max(loA[row - r0], loB[row - r0]) + s, hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
-        int c0 = std::max(0, TileCeil(lo - static_cast<float>(x0_)));
-        int c1 = std::min(cols_ - 1, TileFloor(hi - static_cast<float>(x0_)) - 1);
-        uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
-        for (int c = c0; c <= c1; ++c) t[c] = 1;
-    }
+    MarkInside(r0, r1, minY, maxY, loA, hiA, loB, hiB);
     return trimmed;
 }
 
@@ -1038,7 +1031,16 @@ void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {
     float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
     SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);
     SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);
+    MarkInside(r0, r1, minY, maxY, loA, hiA, loB, hiB);
+}
+
+void SceneRenderer::Cover::MarkInside(int r0, int r1, float minY, float maxY, const float* loA, const float* hiA,
+                                      const float* loB, const float* hiB) {
+    const float s = kCoverSlack;
     for (int row = r0; row <= r1; ++row) {
+        // Only bands whose moved edges both cross the polygon count.
+        const float ya = static_cast<float>(y0_ + row * kCoverTile) - s, yb = static_cast<float>(y0_ + (row + 1) * kCoverTile) + s;
+        if (ya < minY || yb > maxY) continue;
         if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
         float lo = std::max(loA[row - r0], loB[row - r0]) + s, hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
         int c0 = std::max(0, TileCeil(lo - static_cast<float>(x0_)));

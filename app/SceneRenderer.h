@@ -139,6 +139,10 @@ private:
         bool Claim(const SDL_FPoint* p, int n, float& top, float& bottom);
 
     private:
+        // Marks the tiles of rows r0 .. r1 that a polygon spanning minY .. maxY wholly covers,
+        // from its sides on each band's edges moved out by the slack.
+        void MarkInside(int r0, int r1, float minY, float maxY, const float* loA, const float* hiA, const float* loB,
+                        const float* hiB);
         int x0_ = 0, y0_ = 0, cols_ = 0, rows_ = 0;
         std::vector<uint8_t> tiles_;
     };

@@ -146,8 +146,11 @@ TEST(Resurrection, EachKindCostsItsPrice) {
             EXPECT_EQ(r.stats().*k.gateKills, bought ? 0 : 1);
             EXPECT_EQ(Shown(r.ui->*k.button), !bought);
             // No other kind moves.
-            for (const Kind& other : kKinds)
-                if (other.id != k.id) EXPECT_EQ(r.stats().*other.summons, 0) << other.id;
+            for (const Kind& other : kKinds) {
+                if (other.id != k.id) {
+                    EXPECT_EQ(r.stats().*other.summons, 0) << other.id;
+                }
+            }
         }
     }
 }

@@ -59,7 +59,7 @@ struct Options {
     int bestiaryRows = 7;
     int highscorePreference = -1;  // -1: no stored "Highscore"
     bool isInfinite = true;
-    std::function<void(engine::Scene&)> extra;  // more objects for one test
+    std::function<void(engine::Scene&)> extra = {};  // more objects for one test
 };
 
 struct RunScreen {
