@@ -39,6 +39,13 @@ struct WindowRun {
 WindowRun RunInWindow(const std::vector<std::string>& args, EnvChanges env, const std::string& dir) {
     WindowRun run;
     env["WAYLAND_DISPLAY"] = std::nullopt;
+    // In a sanitizer build the display stack (X client, GL driver, D-Bus) keeps allocations to
+    // the end of the process, which the leak checker would report as the game's; the game's own
+    // code is leak-checked in-process and in the headless runs.
+    if (!env.count("ASAN_OPTIONS")) {
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env["ASAN_OPTIONS"] = std::string(asan && *asan ? std::string(asan) + ":" : "") + "detect_leaks=0";
+    }
     if (apptest::OnPath("xvfb-run")) {
         env["SDL_VIDEODRIVER"] = std::nullopt;
         env["DISPLAY"] = std::nullopt;
