@@ -15,7 +15,7 @@
 namespace frontend {
 
 class AppLifecycle {
-public:
+  public:
     explicit AppLifecycle(engine::Engine& engine);
     ~AppLifecycle();
     AppLifecycle(const AppLifecycle&) = delete;
@@ -53,7 +53,7 @@ public:
     // The scene's profile store writes the record.
     static void SaveProfile(engine::Engine& engine);
 
-private:
+  private:
     static int Watch(void* self, SDL_Event* e);
 
     engine::Engine& engine_;

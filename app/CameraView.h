@@ -12,7 +12,7 @@ struct PixelRect {
 };
 
 class CameraView {
-public:
+  public:
     CameraView(engine::Vec3 position, engine::Quat rotation, float fovDeg, float nearPlane, float farPlane,
                PixelRect viewport);
 
@@ -35,7 +35,7 @@ public:
     float farPlane() const { return far_; }
     const PixelRect& viewport() const { return viewport_; }
 
-private:
+  private:
     engine::Vec3 position_;
     engine::Quat rotation_;
     engine::Quat inverse_;

@@ -18,7 +18,9 @@ SDL_Color ToSdl(Color c) {
 
 namespace {
 
-Color WithAlpha(Color c, float alpha) { return {c.r, c.g, c.b, c.a * alpha}; }
+Color WithAlpha(Color c, float alpha) {
+    return {c.r, c.g, c.b, c.a * alpha};
+}
 
 // What a selectable's look says about its state, applied to its own image.
 Color StateTint(Color c, const engine::Selectable* s) {
@@ -28,7 +30,9 @@ Color StateTint(Color c, const engine::Selectable* s) {
     return c;
 }
 
-float CornerRadius(SDL_FRect r, float scale) { return std::min({r.w * 0.5f, r.h * 0.5f, 26.0f * scale}); }
+float CornerRadius(SDL_FRect r, float scale) {
+    return std::min({r.w * 0.5f, r.h * 0.5f, 26.0f * scale});
+}
 
 }  // namespace
 
@@ -69,14 +73,14 @@ void CanvasPainter::PaintButtonFace(SDL_FRect fr, float lift, bool pressed, bool
 
 void CanvasPainter::ButtonFace(SDL_FRect fr, float lift, bool pressed, bool rounded, Color c) {
     // Only an opaque face can be kept as a picture: a see-through one shows what is behind it.
-    bool keep = batch_.software() && ToSdl(c).a == 255 && fr.w >= 1 && fr.h >= 1 && fr.w <= 2048 && fr.h <= 2048 &&
-                std::fabs(fr.x) < 1e6f && std::fabs(fr.y) < 1e6f;
+    bool keep = batch_.software() && ToSdl(c).a == 255 && fr.w >= 1 && fr.h >= 1 && fr.w <= 2048 &&
+                fr.h <= 2048 && std::fabs(fr.x) < 1e6f && std::fabs(fr.y) < 1e6f;
     if (!keep) {
         PaintButtonFace(fr, lift, pressed, rounded, c);
         return;
     }
-    const float params[] = {fr.x, fr.y, fr.w, fr.h, lift, pressed ? 1.0f : 0.0f, rounded ? 1.0f : 0.0f,
-                            c.r, c.g, c.b, c.a, scale_};
+    const float params[] = {fr.x, fr.y, fr.w, fr.h, lift,  pressed ? 1.0f : 0.0f, rounded ? 1.0f : 0.0f,
+                            c.r,  c.g,  c.b,  c.a,  scale_};
     std::string key(reinterpret_cast<const char*>(params), sizeof(params));
     const uint64_t frame = batch_.frame();
     auto found = faces_.find(key);
@@ -178,7 +182,7 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
     const auto* button = o.GetComponent<engine::Button>();
     const auto* slider = o.GetComponent<engine::Slider>();
     const auto* toggle = o.GetComponent<engine::Toggle>();
-    const engine::Selectable* selectable = button ? static_cast<const engine::Selectable*>(button)
+    const engine::Selectable* selectable = button   ? static_cast<const engine::Selectable*>(button)
                                            : slider ? static_cast<const engine::Selectable*>(slider)
                                                     : static_cast<const engine::Selectable*>(toggle);
     if (selectable && !selectable->enabled()) selectable = nullptr;
@@ -194,10 +198,18 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
             ButtonFace(fr, lift, button->pressed, img->shape != Shape::Rect, c);
         } else if (c.a > 0.003f) {
             switch (img->shape) {
-                case Shape::Rect: batch_.Rect(fr, ToSdl(c)); break;
-                case Shape::RoundedRect: batch_.RoundedRect(fr, CornerRadius(fr, scale_), ToSdl(c)); break;
-                case Shape::Circle: batch_.Ellipse(fr, ToSdl(c), 40); break;
-                case Shape::Ring: batch_.Ring(fr, std::max(2.0f, std::min(fr.w, fr.h) * 0.12f), ToSdl(c), 48); break;
+                case Shape::Rect:
+                    batch_.Rect(fr, ToSdl(c));
+                    break;
+                case Shape::RoundedRect:
+                    batch_.RoundedRect(fr, CornerRadius(fr, scale_), ToSdl(c));
+                    break;
+                case Shape::Circle:
+                    batch_.Ellipse(fr, ToSdl(c), 40);
+                    break;
+                case Shape::Ring:
+                    batch_.Ring(fr, std::max(2.0f, std::min(fr.w, fr.h) * 0.12f), ToSdl(c), 48);
+                    break;
                 case Shape::Icon:
                     batch_.Flush();
                     icons_.Draw(img->sprite, fr, c);
@@ -222,7 +234,8 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
                 int steps = static_cast<int>(std::lround(range));
                 for (int i = 0; i <= steps; ++i) {
                     float x = track.x + track.w * static_cast<float>(i) / static_cast<float>(steps);
-                    batch_.Rect({x - 1.5f, r.y + r.h + 2, 3, std::max(3.0f, r.h * 0.25f)}, ToSdl({1, 1, 1, 0.5f * alpha}));
+                    batch_.Rect({x - 1.5f, r.y + r.h + 2, 3, std::max(3.0f, r.h * 0.25f)},
+                                ToSdl({1, 1, 1, 0.5f * alpha}));
                 }
             }
             float d = std::max(r.h * 1.25f, 12.0f);
@@ -240,11 +253,14 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
     if (toggle && toggle->enabled()) {
         float side = r.h * 0.66f;
         SDL_FRect box{r.x + r.h * 0.17f, r.y + (r.h - side) * 0.5f, side, side};
-        batch_.RoundedRect(box, side * 0.18f, ToSdl(WithAlpha(StateTint({0.95f, 0.96f, 1.0f, 1}, toggle), alpha)));
+        batch_.RoundedRect(box, side * 0.18f,
+                           ToSdl(WithAlpha(StateTint({0.95f, 0.96f, 1.0f, 1}, toggle), alpha)));
         if (toggle->isOn()) {
             SDL_Color green = ToSdl(WithAlpha({0.2f, 0.7f, 0.3f, 1}, alpha));
-            batch_.Line({box.x + side * 0.18f, box.y + side * 0.52f}, {box.x + side * 0.42f, box.y + side * 0.76f}, side * 0.16f, green);
-            batch_.Line({box.x + side * 0.38f, box.y + side * 0.76f}, {box.x + side * 0.84f, box.y + side * 0.24f}, side * 0.16f, green);
+            batch_.Line({box.x + side * 0.18f, box.y + side * 0.52f},
+                        {box.x + side * 0.42f, box.y + side * 0.76f}, side * 0.16f, green);
+            batch_.Line({box.x + side * 0.38f, box.y + side * 0.76f},
+                        {box.x + side * 0.84f, box.y + side * 0.24f}, side * 0.16f, green);
         }
     }
 
@@ -267,7 +283,8 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
             }
             if (owner) {
                 float h = r.h;
-                if (auto* ort = ownerObject->GetComponent<engine::RectTransform>()) h = ToScreen(ort->RectInCanvas()).h;
+                if (auto* ort = ownerObject->GetComponent<engine::RectTransform>())
+                    h = ToScreen(ort->RectInCanvas()).h;
                 float lift = std::clamp(h * 0.06f, 2.0f, 9.0f * scale_ + 1);
                 box.y += owner->pressed ? lift * 0.5f : -lift * 0.5f;
                 if (!owner->IsInteractable()) tint.a *= 0.6f;

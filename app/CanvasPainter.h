@@ -18,8 +18,9 @@
 namespace frontend {
 
 class CanvasPainter {
-public:
-    CanvasPainter(GeometryBatch& batch, TextRenderer& text) : batch_(batch), text_(text), icons_(batch, text) {}
+  public:
+    CanvasPainter(GeometryBatch& batch, TextRenderer& text)
+        : batch_(batch), text_(text), icons_(batch, text) {}
     ~CanvasPainter();
     CanvasPainter(const CanvasPainter&) = delete;
     CanvasPainter& operator=(const CanvasPainter&) = delete;
@@ -30,7 +31,7 @@ public:
     // The fill and handle colours sliders are drawn with.
     static engine::Color SliderFill(const engine::Slider& s);
 
-private:
+  private:
     void Walk(const engine::GameObject& o, float alpha);
     void DrawElement(const engine::GameObject& o, const engine::RectTransform& rt, float alpha);
     SDL_FRect ToScreen(const engine::RectTransform::CanvasRect& r) const;

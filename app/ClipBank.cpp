@@ -21,8 +21,12 @@ struct Noise {
     }
 };
 
-float Saw(float phase) { return 2.0f * (phase - std::floor(phase + 0.5f)); }
-float Square(float phase) { return phase - std::floor(phase) < 0.5f ? 1.0f : -1.0f; }
+float Saw(float phase) {
+    return 2.0f * (phase - std::floor(phase + 0.5f));
+}
+float Square(float phase) {
+    return phase - std::floor(phase) < 0.5f ? 1.0f : -1.0f;
+}
 
 // Builds a clip of `seconds` from a sample function of time, then scales it to `peak`.
 Clip Make(const char* name, int rate, float seconds, float peak, const std::function<float(float)>& f) {
@@ -50,7 +54,9 @@ Clip Make(const char* name, int rate, float seconds, float peak, const std::func
 }
 
 // Attack-decay envelope: up in `a` seconds, then an exponential fall with time constant `d`.
-float Env(float t, float a, float d) { return t < a ? t / a : std::exp(-(t - a) / d); }
+float Env(float t, float a, float d) {
+    return t < a ? t / a : std::exp(-(t - a) / d);
+}
 
 }  // namespace
 
@@ -90,7 +96,8 @@ ClipBank::ClipBank(int rate) : sampleRate_(rate > 0 ? rate : 44100) {
         return a + b;
     }));
     // A button click: a short bright tick.
-    add(Make("click", r, 0.03f, 0.45f, [](float t) { return std::sin(kTau * 2200.0f * t) * Env(t, 0.0005f, 0.006f); }));
+    add(Make("click", r, 0.03f, 0.45f,
+             [](float t) { return std::sin(kTau * 2200.0f * t) * Env(t, 0.0005f, 0.006f); }));
     // Not enough XP: two low buzzes.
     add(Make("deny", r, 0.26f, 0.45f, [](float t) {
         float u = t < 0.12f ? t : t - 0.14f;
@@ -118,11 +125,11 @@ ClipBank::ClipBank(int rate) : sampleRate_(rate > 0 ? rate : 44100) {
                Env(t, 0.02f, 0.15f);
     }));
     // The player being struck: a dull low thud.
-    add(Make("hurt", r, 0.2f, 0.6f, [](float t) {
-        return std::sin(kTau * (90.0f * t - 80.0f * t * t)) * Env(t, 0.003f, 0.06f);
-    }));
+    add(Make("hurt", r, 0.2f, 0.6f,
+             [](float t) { return std::sin(kTau * (90.0f * t - 80.0f * t * t)) * Env(t, 0.003f, 0.06f); }));
 
-    fallback_ = Make("blip", r, 0.08f, 0.35f, [](float t) { return std::sin(kTau * 660.0f * t) * Env(t, 0.002f, 0.02f); });
+    fallback_ = Make("blip", r, 0.08f, 0.35f,
+                     [](float t) { return std::sin(kTau * 660.0f * t) * Env(t, 0.002f, 0.02f); });
 }
 
 const Clip* ClipBank::Find(std::string_view name) const {

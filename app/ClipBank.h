@@ -17,7 +17,7 @@ struct Clip {
 };
 
 class ClipBank {
-public:
+  public:
     explicit ClipBank(int sampleRate);
     // The clip of that name, or nullptr.
     const Clip* Find(std::string_view name) const;
@@ -27,7 +27,7 @@ public:
     std::vector<std::string> Names() const;
     int sampleRate() const { return sampleRate_; }
 
-private:
+  private:
     int sampleRate_;
     std::map<std::string, Clip, std::less<>> clips_;
     Clip fallback_;

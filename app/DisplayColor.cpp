@@ -5,7 +5,9 @@
 
 namespace frontend {
 namespace {
-float Finite(float v) { return std::isfinite(v) && v > 0 ? v : 0; }
+float Finite(float v) {
+    return std::isfinite(v) && v > 0 ? v : 0;
+}
 }  // namespace
 
 engine::Color ToDisplayColor(engine::Color c) {

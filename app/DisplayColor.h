@@ -22,6 +22,8 @@ Rgba8 ToBytes(engine::Color c);
 inline engine::Color Mix(engine::Color a, engine::Color b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
-inline engine::Color Shade(engine::Color c, float k) { return {c.r * k, c.g * k, c.b * k, c.a}; }
+inline engine::Color Shade(engine::Color c, float k) {
+    return {c.r * k, c.g * k, c.b * k, c.a};
+}
 
 }  // namespace frontend

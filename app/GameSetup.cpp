@@ -71,9 +71,9 @@ void SetUpGame(engine::Engine& engine, const std::string& dataDir, uint64_t seed
 bool LoadFirstScene(engine::Engine& engine) {
     const auto& scenes = engine.Scenes();
     if (scenes.empty()) return false;
-    auto first = std::min_element(scenes.begin(), scenes.end(), [](const engine::SceneInfo& a, const engine::SceneInfo& b) {
-        return a.buildIndex < b.buildIndex;
-    });
+    auto first = std::min_element(
+        scenes.begin(), scenes.end(),
+        [](const engine::SceneInfo& a, const engine::SceneInfo& b) { return a.buildIndex < b.buildIndex; });
     std::string name = first->name;
     return engine.LoadSceneNow(name) != nullptr;
 }

@@ -24,8 +24,12 @@ constexpr float kSmallShape = 6000;
 
 constexpr int kTileW = 256, kTileH = 64;
 
-int AlignUp(int v, int a) { return v >= 0 ? (v + a - 1) / a * a : -((-v) / a * a); }
-int AlignDown(int v, int a) { return v >= 0 ? v / a * a : -((-v + a - 1) / a * a); }
+int AlignUp(int v, int a) {
+    return v >= 0 ? (v + a - 1) / a * a : -((-v) / a * a);
+}
+int AlignDown(int v, int a) {
+    return v >= 0 ? v / a * a : -((-v + a - 1) / a * a);
+}
 
 float Box(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, const SDL_Rect& clip) {
     float x0 = std::max(std::min({a.x, b.x, c.x}), static_cast<float>(clip.x));
@@ -49,7 +53,10 @@ int ClipSide(const SDL_FPoint* in, int n, int axis, float v, bool keepBelow, SDL
         if (ia != ib) {
             float t = (v - coord(a)) / (coord(b) - coord(a));
             SDL_FPoint p{a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
-            if (axis == 0) p.x = v; else p.y = v;
+            if (axis == 0)
+                p.x = v;
+            else
+                p.y = v;
             out[m++] = p;
         }
     }
@@ -60,7 +67,8 @@ int ClipSide(const SDL_FPoint* in, int n, int axis, float v, bool keepBelow, SDL
 
 GeometryBatch::GeometryBatch(SDL_Renderer* renderer) : renderer_(renderer) {
     SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0) software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
+        software_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
 }
 
 GeometryBatch::~GeometryBatch() {
@@ -93,9 +101,10 @@ void GeometryBatch::Begin(SDL_Texture* texture, bool blend) {
 
 void GeometryBatch::Flush() {
     if (!indices_.empty()) {
-        if (!texture_) SDL_SetRenderDrawBlendMode(renderer_, blend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()), indices_.data(),
-                           static_cast<int>(indices_.size()));
+        if (!texture_)
+            SDL_SetRenderDrawBlendMode(renderer_, blend_ ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
+        SDL_RenderGeometry(renderer_, texture_, vertices_.data(), static_cast<int>(vertices_.size()),
+                           indices_.data(), static_cast<int>(indices_.size()));
         ++drawCalls_;
     }
     vertices_.clear();
@@ -119,7 +128,8 @@ int GeometryBatch::Slabs(const SDL_FPoint* p, int n, Slab* out) {
     int m = 0;
     for (int i = 0; i < n && m < 32; ++i) ys[m++] = p[i].y;
     std::sort(ys, ys + m);
-    m = static_cast<int>(std::unique(ys, ys + m, [](float a, float b) { return std::fabs(a - b) < 0.25f; }) - ys);
+    m = static_cast<int>(std::unique(ys, ys + m, [](float a, float b) { return std::fabs(a - b) < 0.25f; }) -
+                         ys);
     auto span = [&](float y, float& l, float& r) {
         l = 1e30f;
         r = -1e30f;
@@ -127,7 +137,8 @@ int GeometryBatch::Slabs(const SDL_FPoint* p, int n, Slab* out) {
             SDL_FPoint a = p[i], b = p[(i + 1) % n];
             float lo = std::min(a.y, b.y), hi = std::max(a.y, b.y);
             if (y < lo - 0.26f || y > hi + 0.26f) continue;
-            float x = std::fabs(b.y - a.y) < 1e-4f ? std::min(a.x, b.x) : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
+            float x = std::fabs(b.y - a.y) < 1e-4f ? std::min(a.x, b.x)
+                                                   : a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y);
             float x2 = std::fabs(b.y - a.y) < 1e-4f ? std::max(a.x, b.x) : x;
             l = std::min(l, x);
             r = std::max(r, x2);
@@ -243,7 +254,8 @@ SDL_Texture* GeometryBatch::Tile(SDL_Color c) {
         // renderer's fastest translucent fill.
         if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, kTileW, kTileH, 32, SDL_PIXELFORMAT_RGB888)) {
             SDL_FillRect(s, nullptr, SDL_MapRGB(s->format, c.r, c.g, c.b));
-            t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, kTileW, kTileH);
+            t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STATIC, kTileW,
+                                          kTileH);
             if (t.texture) {
                 SDL_UpdateTexture(t.texture, nullptr, s->pixels, s->pitch);
                 SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -322,14 +334,16 @@ void GeometryBatch::Convex(const SDL_FPoint* in, int n, SDL_Color c, bool alone)
         maxY = std::max(maxY, in[i].y);
     }
     if (!(std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY))) return;
-    if (maxX < clip.x - 1 || minX > clip.x + clip.w + 1 || maxY < clip.y - 1 || minY > clip.y + clip.h + 1) return;
+    if (maxX < clip.x - 1 || minX > clip.x + clip.w + 1 || maxY < clip.y - 1 || minY > clip.y + clip.h + 1)
+        return;
 
     const float tri = blend ? kBlendTriangle : kTriangle;
     const float triPx = blend ? kBlendTrianglePx : kTrianglePx;
     int strip[72][3];
     int nt = Strip(in, n, strip);
     float fan = 0;
-    for (int i = 0; i < nt; ++i) fan += tri + triPx * Box(in[strip[i][0]], in[strip[i][1]], in[strip[i][2]], clip);
+    for (int i = 0; i < nt; ++i)
+        fan += tri + triPx * Box(in[strip[i][0]], in[strip[i][1]], in[strip[i][2]], clip);
     // The polygon whole, in triangles that zig-zag along its long side.
     auto plainFan = [&](const SDL_FPoint* p, int m) {
         Begin(nullptr, blend);
@@ -338,7 +352,8 @@ void GeometryBatch::Convex(const SDL_FPoint* in, int n, SDL_Color c, bool alone)
         int k = Strip(p, m, t);
         int base = static_cast<int>(vertices_.size());
         for (int i = 0; i < m; ++i) vertices_.push_back({p[i], c, {0, 0}});
-        for (int i = 0; i < k; ++i) indices_.insert(indices_.end(), {base + t[i][0], base + t[i][1], base + t[i][2]});
+        for (int i = 0; i < k; ++i)
+            indices_.insert(indices_.end(), {base + t[i][0], base + t[i][1], base + t[i][2]});
     };
     // Cuts widen the outline to whole pixels: harmless where an opaque face meets its
     // neighbour, a visible seam where two translucent shapes meet.
@@ -358,7 +373,8 @@ void GeometryBatch::Convex(const SDL_FPoint* in, int n, SDL_Color c, bool alone)
     m = ClipSide(b, m, 1, static_cast<float>(clip.y + clip.h + 2), true, a);
     int k = 0;
     for (int i = 0; i < m; ++i) {
-        SDL_FPoint p{static_cast<float>(static_cast<int>(a[i].x)), static_cast<float>(static_cast<int>(a[i].y))};
+        SDL_FPoint p{static_cast<float>(static_cast<int>(a[i].x)),
+                     static_cast<float>(static_cast<int>(a[i].y))};
         if (k > 0 && p.x == b[k - 1].x && p.y == b[k - 1].y) continue;
         b[k++] = p;
     }
@@ -462,7 +478,8 @@ void GeometryBatch::Convex(const SDL_FPoint* in, int n, SDL_Color c, bool alone)
     Flush();
     for (int i = 0; i < np; ++i) {
         const Piece& s = pieces[i];
-        if (s.x1 > s.x0) PixelRect(s.x0, static_cast<int>(s.ya), s.x1 - s.x0, static_cast<int>(s.yb - s.ya), c);
+        if (s.x1 > s.x0)
+            PixelRect(s.x0, static_cast<int>(s.ya), s.x1 - s.x0, static_cast<int>(s.yb - s.ya), c);
     }
     Begin(nullptr, blend);
     for (int i = 0; i < np; ++i) {
@@ -470,7 +487,8 @@ void GeometryBatch::Convex(const SDL_FPoint* in, int n, SDL_Color c, bool alone)
         if (s.x1 > s.x0) {
             auto side = [&](float o0, float inner, float o1) {
                 if (o0 == o1 && o0 != inner) {
-                    int lo = static_cast<int>(std::min(o0, inner)), hi = static_cast<int>(std::max(o0, inner));
+                    int lo = static_cast<int>(std::min(o0, inner)),
+                        hi = static_cast<int>(std::max(o0, inner));
                     Flush();
                     PixelRect(lo, static_cast<int>(s.ya), hi - lo, static_cast<int>(s.yb - s.ya), c);
                     Begin(nullptr, blend);
@@ -636,7 +654,8 @@ void GeometryBatch::Line(SDL_FPoint a, SDL_FPoint b, float width, SDL_Color c) {
     float len = std::sqrt(dx * dx + dy * dy);
     if (len < 1e-3f) return;
     float nx = -dy / len * width * 0.5f, ny = dx / len * width * 0.5f;
-    SDL_FPoint q[4] = {{a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
+    SDL_FPoint q[4] = {
+        {a.x + nx, a.y + ny}, {b.x + nx, b.y + ny}, {b.x - nx, b.y - ny}, {a.x - nx, a.y - ny}};
     Polygon(q, 4, c);
 }
 

@@ -22,7 +22,7 @@
 namespace frontend {
 
 class GeometryBatch {
-public:
+  public:
     explicit GeometryBatch(SDL_Renderer* renderer);
     ~GeometryBatch();
     GeometryBatch(const GeometryBatch&) = delete;
@@ -39,7 +39,8 @@ public:
     // A convex polygon with a colour per corner.
     void Polygon(const SDL_FPoint* points, const SDL_Color* colors, int n);
     // A convex polygon of a texture (uv per corner), tinted.
-    void TexturedPolygon(SDL_Texture* texture, const SDL_FPoint* points, const SDL_FPoint* uv, int n, SDL_Color tint);
+    void TexturedPolygon(SDL_Texture* texture, const SDL_FPoint* points, const SDL_FPoint* uv, int n,
+                         SDL_Color tint);
 
     // A convex polygon of ready-made vertices (positions, colours and, with a texture, uv).
     void Vertices(SDL_Texture* texture, const SDL_Vertex* v, int n);
@@ -73,7 +74,7 @@ public:
     };
     static int Slabs(const SDL_FPoint* p, int n, Slab* out);
 
-private:
+  private:
     void Begin(SDL_Texture* texture, bool blend);
     void Fan(const SDL_Vertex* v, int n);
     void Triangle(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color color);

@@ -21,7 +21,9 @@ std::string Lower(std::string_view s) {
     return out;
 }
 
-bool Has(const std::string& s, const char* word) { return s.find(word) != std::string::npos; }
+bool Has(const std::string& s, const char* word) {
+    return s.find(word) != std::string::npos;
+}
 
 SDL_Color Tinted(Color c, Color tint) {
     Rgba8 b = ToBytes(ToDisplayColor({c.r * tint.r, c.g * tint.g, c.b * tint.b, c.a * tint.a}));
@@ -49,27 +51,36 @@ int IconPainter::EnemyKindOf(std::string_view sprite) {
 }
 
 void IconPainter::Face(int kind, SDL_FRect r, Color tint) {
-    static const Color skin[9] = {{0.5f, 0.5f, 0.5f, 1},    {0.45f, 0.68f, 0.35f, 1}, {0.85f, 0.7f, 0.55f, 1},
-                                  {0.62f, 0.75f, 0.2f, 1},  {0.45f, 0.38f, 0.32f, 1}, {0.22f, 0.2f, 0.28f, 1},
-                                  {0.2f, 0.55f, 0.25f, 1},  {0.75f, 0.12f, 0.1f, 1},  {0.6f, 0.6f, 0.58f, 1}};
-    static const Color eyes[9] = {{0, 0, 0, 1},          {0.9f, 0.1f, 0.1f, 1}, {0.1f, 0.1f, 0.1f, 1},
+    static const Color skin[9] = {{0.5f, 0.5f, 0.5f, 1},   {0.45f, 0.68f, 0.35f, 1}, {0.85f, 0.7f, 0.55f, 1},
+                                  {0.62f, 0.75f, 0.2f, 1}, {0.45f, 0.38f, 0.32f, 1}, {0.22f, 0.2f, 0.28f, 1},
+                                  {0.2f, 0.55f, 0.25f, 1}, {0.75f, 0.12f, 0.1f, 1},  {0.6f, 0.6f, 0.58f, 1}};
+    static const Color eyes[9] = {{0, 0, 0, 1},           {0.9f, 0.1f, 0.1f, 1},  {0.1f, 0.1f, 0.1f, 1},
                                   {0.95f, 0.9f, 0.1f, 1}, {1.0f, 0.85f, 0.1f, 1}, {0.7f, 0.3f, 1.0f, 1},
-                                  {1.0f, 0.9f, 0.2f, 1},  {1.0f, 0.8f, 0.1f, 1}, {0.3f, 0.9f, 1.0f, 1}};
+                                  {1.0f, 0.9f, 0.2f, 1},  {1.0f, 0.8f, 0.1f, 1},  {0.3f, 0.9f, 1.0f, 1}};
     // Ears, horns and hats go behind and above the head.
     switch (kind) {
         case 2:  // helmet
-            batch_.RoundedRect(Sub(r, 0.14f, 0.08f, 0.72f, 0.26f), r.w * 0.1f, Tinted({0.35f, 0.42f, 0.22f, 1}, tint));
+            batch_.RoundedRect(Sub(r, 0.14f, 0.08f, 0.72f, 0.26f), r.w * 0.1f,
+                               Tinted({0.35f, 0.42f, 0.22f, 1}, tint));
             break;
         case 3: {  // pointed ears
-            SDL_FPoint a[3] = {{r.x + r.w * 0.2f, r.y + r.h * 0.4f}, {r.x, r.y + r.h * 0.2f}, {r.x + r.w * 0.22f, r.y + r.h * 0.58f}};
-            SDL_FPoint b[3] = {{r.x + r.w * 0.8f, r.y + r.h * 0.4f}, {r.x + r.w * 0.78f, r.y + r.h * 0.58f}, {r.x + r.w, r.y + r.h * 0.2f}};
+            SDL_FPoint a[3] = {{r.x + r.w * 0.2f, r.y + r.h * 0.4f},
+                               {r.x, r.y + r.h * 0.2f},
+                               {r.x + r.w * 0.22f, r.y + r.h * 0.58f}};
+            SDL_FPoint b[3] = {{r.x + r.w * 0.8f, r.y + r.h * 0.4f},
+                               {r.x + r.w * 0.78f, r.y + r.h * 0.58f},
+                               {r.x + r.w, r.y + r.h * 0.2f}};
             batch_.Polygon(a, 3, Tinted(skin[3], tint));
             batch_.Polygon(b, 3, Tinted(skin[3], tint));
             break;
         }
         case 4: {  // wolf ears
-            SDL_FPoint a[3] = {{r.x + r.w * 0.2f, r.y + r.h * 0.35f}, {r.x + r.w * 0.25f, r.y}, {r.x + r.w * 0.42f, r.y + r.h * 0.25f}};
-            SDL_FPoint b[3] = {{r.x + r.w * 0.58f, r.y + r.h * 0.25f}, {r.x + r.w * 0.75f, r.y}, {r.x + r.w * 0.8f, r.y + r.h * 0.35f}};
+            SDL_FPoint a[3] = {{r.x + r.w * 0.2f, r.y + r.h * 0.35f},
+                               {r.x + r.w * 0.25f, r.y},
+                               {r.x + r.w * 0.42f, r.y + r.h * 0.25f}};
+            SDL_FPoint b[3] = {{r.x + r.w * 0.58f, r.y + r.h * 0.25f},
+                               {r.x + r.w * 0.75f, r.y},
+                               {r.x + r.w * 0.8f, r.y + r.h * 0.35f}};
             batch_.Polygon(a, 3, Tinted(skin[4], tint));
             batch_.Polygon(b, 3, Tinted(skin[4], tint));
             break;
@@ -78,8 +89,12 @@ void IconPainter::Face(int kind, SDL_FRect r, Color tint) {
             batch_.Rect(Sub(r, 0.45f, 0.0f, 0.1f, 0.3f), Tinted({0.55f, 0.15f, 0.7f, 1}, tint));
             break;
         case 7: {  // horns
-            SDL_FPoint a[3] = {{r.x + r.w * 0.22f, r.y + r.h * 0.3f}, {r.x + r.w * 0.12f, r.y}, {r.x + r.w * 0.36f, r.y + r.h * 0.24f}};
-            SDL_FPoint b[3] = {{r.x + r.w * 0.64f, r.y + r.h * 0.24f}, {r.x + r.w * 0.88f, r.y}, {r.x + r.w * 0.78f, r.y + r.h * 0.3f}};
+            SDL_FPoint a[3] = {{r.x + r.w * 0.22f, r.y + r.h * 0.3f},
+                               {r.x + r.w * 0.12f, r.y},
+                               {r.x + r.w * 0.36f, r.y + r.h * 0.24f}};
+            SDL_FPoint b[3] = {{r.x + r.w * 0.64f, r.y + r.h * 0.24f},
+                               {r.x + r.w * 0.88f, r.y},
+                               {r.x + r.w * 0.78f, r.y + r.h * 0.3f}};
             batch_.Polygon(a, 3, Tinted({0.9f, 0.85f, 0.7f, 1}, tint));
             batch_.Polygon(b, 3, Tinted({0.9f, 0.85f, 0.7f, 1}, tint));
             break;
@@ -93,9 +108,11 @@ void IconPainter::Face(int kind, SDL_FRect r, Color tint) {
     batch_.Rect({head.x + head.w * 0.2f, ey, es, es * (kind == 8 ? 0.5f : 1.0f)}, Tinted(eyes[kind], tint));
     batch_.Rect({head.x + head.w * 0.64f, ey, es, es * (kind == 8 ? 0.5f : 1.0f)}, Tinted(eyes[kind], tint));
     if (kind == 6)  // forked tongue
-        batch_.Rect({head.x + head.w * 0.45f, head.y + head.h, head.w * 0.1f, r.h * 0.14f}, Tinted({0.85f, 0.1f, 0.2f, 1}, tint));
+        batch_.Rect({head.x + head.w * 0.45f, head.y + head.h, head.w * 0.1f, r.h * 0.14f},
+                    Tinted({0.85f, 0.1f, 0.2f, 1}, tint));
     if (kind == 1)  // a zombie's crooked mouth
-        batch_.Rect({head.x + head.w * 0.3f, head.y + head.h * 0.72f, head.w * 0.4f, head.h * 0.08f}, Tinted({0.2f, 0.25f, 0.15f, 1}, tint));
+        batch_.Rect({head.x + head.w * 0.3f, head.y + head.h * 0.72f, head.w * 0.4f, head.h * 0.08f},
+                    Tinted({0.2f, 0.25f, 0.15f, 1}, tint));
 }
 
 void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
@@ -112,11 +129,14 @@ void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
         SDL_Color red = Tinted({0.9f, 0.15f, 0.2f, 1}, tint);
         batch_.Ellipse(Sub(r, 0.08f, 0.12f, 0.46f, 0.46f), red);
         batch_.Ellipse(Sub(r, 0.46f, 0.12f, 0.46f, 0.46f), red);
-        SDL_FPoint t[3] = {{r.x + r.w * 0.1f, r.y + r.h * 0.42f}, {r.x + r.w * 0.9f, r.y + r.h * 0.42f}, {r.x + r.w * 0.5f, r.y + r.h * 0.9f}};
+        SDL_FPoint t[3] = {{r.x + r.w * 0.1f, r.y + r.h * 0.42f},
+                           {r.x + r.w * 0.9f, r.y + r.h * 0.42f},
+                           {r.x + r.w * 0.5f, r.y + r.h * 0.9f}};
         batch_.Polygon(t, 3, red);
     } else if (Has(s, "sword") || Has(s, "attack") || Has(s, "damage")) {
         SDL_Color steel = Tinted({0.85f, 0.88f, 0.95f, 1}, tint);
-        batch_.Line({r.x + r.w * 0.25f, r.y + r.h * 0.75f}, {r.x + r.w * 0.85f, r.y + r.h * 0.15f}, r.w * 0.12f, steel);
+        batch_.Line({r.x + r.w * 0.25f, r.y + r.h * 0.75f}, {r.x + r.w * 0.85f, r.y + r.h * 0.15f},
+                    r.w * 0.12f, steel);
         batch_.Line({r.x + r.w * 0.15f, r.y + r.h * 0.6f}, {r.x + r.w * 0.4f, r.y + r.h * 0.85f}, r.w * 0.1f,
                     Tinted({0.6f, 0.45f, 0.2f, 1}, tint));
         batch_.Line({r.x + r.w * 0.1f, r.y + r.h * 0.9f}, {r.x + r.w * 0.25f, r.y + r.h * 0.75f}, r.w * 0.1f,
@@ -126,7 +146,8 @@ void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
         batch_.Ring(Sub(r, 0.1f, 0.1f, 0.8f, 0.8f), r.w * 0.07f, Tinted({0.75f, 0.5f, 0.1f, 1}, tint));
         batch_.Flush();
         const auto& l = text_.LayoutText("XP", false, true, r.h * 0.36f, r.w * 0.7f, r.h * 0.5f);
-        text_.Draw(l, Sub(r, 0.15f, 0.25f, 0.7f, 0.5f), engine::Text::Align::Center, {0.45f, 0.28f, 0.05f, tint.a}, 1);
+        text_.Draw(l, Sub(r, 0.15f, 0.25f, 0.7f, 0.5f), engine::Text::Align::Center,
+                   {0.45f, 0.28f, 0.05f, tint.a}, 1);
     } else if (Has(s, "star")) {
         SDL_Color gold = Tinted({1.0f, 0.84f, 0.3f, 1}, tint);
         SDL_FPoint c{r.x + r.w * 0.5f, r.y + r.h * 0.53f};
@@ -143,18 +164,25 @@ void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
         batch_.Rect(Sub(r, 0.24f, 0.18f, 0.18f, 0.64f), white);
         batch_.Rect(Sub(r, 0.58f, 0.18f, 0.18f, 0.64f), white);
     } else if (Has(s, "play") || Has(s, "resume")) {
-        SDL_FPoint t[3] = {{r.x + r.w * 0.28f, r.y + r.h * 0.18f}, {r.x + r.w * 0.8f, r.y + r.h * 0.5f}, {r.x + r.w * 0.28f, r.y + r.h * 0.82f}};
+        SDL_FPoint t[3] = {{r.x + r.w * 0.28f, r.y + r.h * 0.18f},
+                           {r.x + r.w * 0.8f, r.y + r.h * 0.5f},
+                           {r.x + r.w * 0.28f, r.y + r.h * 0.82f}};
         batch_.Polygon(t, 3, white);
     } else if (Has(s, "close") || Has(s, "cross")) {
-        batch_.Line({r.x + r.w * 0.22f, r.y + r.h * 0.22f}, {r.x + r.w * 0.78f, r.y + r.h * 0.78f}, r.w * 0.13f, white);
-        batch_.Line({r.x + r.w * 0.78f, r.y + r.h * 0.22f}, {r.x + r.w * 0.22f, r.y + r.h * 0.78f}, r.w * 0.13f, white);
+        batch_.Line({r.x + r.w * 0.22f, r.y + r.h * 0.22f}, {r.x + r.w * 0.78f, r.y + r.h * 0.78f},
+                    r.w * 0.13f, white);
+        batch_.Line({r.x + r.w * 0.78f, r.y + r.h * 0.22f}, {r.x + r.w * 0.22f, r.y + r.h * 0.78f},
+                    r.w * 0.13f, white);
     } else if (Has(s, "check") || Has(s, "tick")) {
-        batch_.Line({r.x + r.w * 0.18f, r.y + r.h * 0.52f}, {r.x + r.w * 0.42f, r.y + r.h * 0.76f}, r.w * 0.13f, white);
-        batch_.Line({r.x + r.w * 0.38f, r.y + r.h * 0.76f}, {r.x + r.w * 0.84f, r.y + r.h * 0.26f}, r.w * 0.13f, white);
+        batch_.Line({r.x + r.w * 0.18f, r.y + r.h * 0.52f}, {r.x + r.w * 0.42f, r.y + r.h * 0.76f},
+                    r.w * 0.13f, white);
+        batch_.Line({r.x + r.w * 0.38f, r.y + r.h * 0.76f}, {r.x + r.w * 0.84f, r.y + r.h * 0.26f},
+                    r.w * 0.13f, white);
     } else if (Has(s, "lock")) {
         SDL_Color metal = Tinted({0.7f, 0.7f, 0.75f, 1}, tint);
         batch_.Ring(Sub(r, 0.26f, 0.08f, 0.48f, 0.56f), r.w * 0.09f, metal);
-        batch_.RoundedRect(Sub(r, 0.16f, 0.42f, 0.68f, 0.5f), r.w * 0.08f, Tinted({0.85f, 0.7f, 0.25f, 1}, tint));
+        batch_.RoundedRect(Sub(r, 0.16f, 0.42f, 0.68f, 0.5f), r.w * 0.08f,
+                           Tinted({0.85f, 0.7f, 0.25f, 1}, tint));
         batch_.Rect(Sub(r, 0.46f, 0.56f, 0.08f, 0.2f), Tinted({0.2f, 0.15f, 0.05f, 1}, tint));
     } else if (Has(s, "skull") || Has(s, "death") || Has(s, "kill")) {
         batch_.Ellipse(Sub(r, 0.15f, 0.08f, 0.7f, 0.66f), white);
@@ -168,7 +196,8 @@ void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
         for (int i = 0; i < 8; ++i) {
             float a = 2 * kPi * static_cast<float>(i) / 8;
             batch_.Line({c.x + std::cos(a) * r.w * 0.22f, c.y + std::sin(a) * r.h * 0.22f},
-                        {c.x + std::cos(a) * r.w * 0.46f, c.y + std::sin(a) * r.h * 0.46f}, r.w * 0.14f, grey);
+                        {c.x + std::cos(a) * r.w * 0.46f, c.y + std::sin(a) * r.h * 0.46f}, r.w * 0.14f,
+                        grey);
         }
         batch_.Ring(Sub(r, 0.18f, 0.18f, 0.64f, 0.64f), r.w * 0.16f, grey);
     } else if (Has(s, "gate") || Has(s, "portal")) {
@@ -182,7 +211,10 @@ void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
         // A name we have no picture for: its first letter on a disc, so it is still told apart.
         batch_.Ellipse(Sub(r, 0.05f, 0.05f, 0.9f, 0.9f), Tinted({0.35f, 0.4f, 0.55f, 1}, tint));
         batch_.Flush();
-        std::string letter = sprite.empty() ? std::string("?") : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(sprite[0]))));
+        std::string letter =
+            sprite.empty()
+                ? std::string("?")
+                : std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(sprite[0]))));
         const auto& l = text_.LayoutText(letter, false, true, r.h * 0.55f, r.w * 0.8f, r.h * 0.8f);
         text_.Draw(l, Sub(r, 0.1f, 0.1f, 0.8f, 0.8f), engine::Text::Align::Center, {1, 1, 1, tint.a}, 1);
     }

@@ -14,14 +14,14 @@
 namespace frontend {
 
 class IconPainter {
-public:
+  public:
     IconPainter(GeometryBatch& batch, TextRenderer& text) : batch_(batch), text_(text) {}
     void Draw(std::string_view sprite, SDL_FRect rect, engine::Color tint);
 
     // The enemy kind (1..8) a sprite name shows, or 0.
     static int EnemyKindOf(std::string_view sprite);
 
-private:
+  private:
     void Face(int kind, SDL_FRect r, engine::Color tint);
     GeometryBatch& batch_;
     TextRenderer& text_;

@@ -9,14 +9,14 @@
 namespace frontend {
 
 struct LaunchOptions {
-    bool bot = false;                  // the autoplayer plays
-    bool headless = false;             // no window
-    bool continueGame = false;         // the autoplayer presses Continue instead of New Game
-    std::optional<float> seconds;      // end after this much real time; absent: until closed
-    std::optional<uint64_t> seed;      // seeds the game's random generator
-    std::string dataDir;               // overrides the per-user data folder
-    std::string screenshot;            // PNG of the last frame, written when the run ends
-    int windowWidth = 540;             // half a phone's 1080 x 1920, so it fits a desktop screen
+    bool bot = false;              // the autoplayer plays
+    bool headless = false;         // no window
+    bool continueGame = false;     // the autoplayer presses Continue instead of New Game
+    std::optional<float> seconds;  // end after this much real time; absent: until closed
+    std::optional<uint64_t> seed;  // seeds the game's random generator
+    std::string dataDir;           // overrides the per-user data folder
+    std::string screenshot;        // PNG of the last frame, written when the run ends
+    int windowWidth = 540;         // half a phone's 1080 x 1920, so it fits a desktop screen
     int windowHeight = 960;
 };
 

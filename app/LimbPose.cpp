@@ -19,7 +19,9 @@ float Smooth(float t) {
     t = engine::Clamp01(t);
     return t * t * (3 - 2 * t);
 }
-float Lerp(float a, float b, float t) { return a + (b - a) * t; }
+float Lerp(float a, float b, float t) {
+    return a + (b - a) * t;
+}
 
 // The top end of a part after its own authored turn: where a leg meets the hip, an arm the
 // shoulder.
@@ -27,7 +29,9 @@ Vec3 TopOf(const engine::ModelPart& p) {
     Quat r = Quat::Euler(p.rotationDeg.x, p.rotationDeg.y, p.rotationDeg.z);
     return p.center + r.Rotate({0, p.size.y * 0.5f, 0});
 }
-Vec3 BottomOf(const engine::ModelPart& p) { return p.center - Vec3{0, p.size.y * 0.5f, 0}; }
+Vec3 BottomOf(const engine::ModelPart& p) {
+    return p.center - Vec3{0, p.size.y * 0.5f, 0};
+}
 
 // The striking arm's angle about x through one attack: wind up high, strike down, recover.
 float StrikeAngle(float t) {
@@ -42,7 +46,9 @@ float StrikeLean(float t) {
     return Lerp(1, 0, Smooth((t - 0.6f) / 0.4f));
 }
 
-bool Is(std::string_view a, const char* b) { return a == b; }
+bool Is(std::string_view a, const char* b) {
+    return a == b;
+}
 
 }  // namespace
 

@@ -25,7 +25,7 @@ MotionState MotionOf(const engine::Animator* animator);
 
 // Where a model's joints are, found once per model.
 struct ModelRig {
-    float height = 1;             // top of the highest part
+    float height = 1;  // top of the highest part
     bool hasLegs = false;
     bool hasArmR = false, hasArmL = false;
     engine::Vec3 shoulderR{}, shoulderL{};

@@ -11,7 +11,7 @@
 namespace frontend {
 
 class Mixer {
-public:
+  public:
     explicit Mixer(size_t maxVoices = 24) : maxVoices_(maxVoices) {}
     // volume 0..1 (clamped). A clip of another sample rate is played as it is.
     void Play(const Clip& clip, float volume);
@@ -22,7 +22,7 @@ public:
     // Master gain applied to the whole mix.
     float gain = 0.8f;
 
-private:
+  private:
     struct Voice {
         const Clip* clip;
         size_t position;

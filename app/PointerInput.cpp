@@ -68,7 +68,8 @@ bool PointerInput::Handle(const SDL_Event& e) {
             return true;
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || mouseAsTouch_ || e.button.button != SDL_BUTTON_LEFT) return true;
+            if (e.button.which == SDL_TOUCH_MOUSEID || mouseAsTouch_ || e.button.button != SDL_BUTTON_LEFT)
+                return true;
             if (e.type == SDL_MOUSEBUTTONDOWN)
                 Down(FromWindow(e.button.x, e.button.y));
             else

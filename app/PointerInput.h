@@ -13,7 +13,7 @@
 namespace frontend {
 
 class PointerInput {
-public:
+  public:
     // Sets SDL's hints for the scheme above (before the window is made). Returns whether the
     // mouse will arrive as touch; if not, real mouse events are read instead.
     static bool InstallHints();
@@ -34,7 +34,7 @@ public:
     bool held() const { return held_; }
     engine::Vec2 position() const { return position_; }
 
-private:
+  private:
     void Down(engine::Vec2 p);
     void Move(engine::Vec2 p);
     void Up(engine::Vec2 p);

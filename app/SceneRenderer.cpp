@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <numeric>
 #include <cstdio>
+#include <numeric>
 
 #include "app/Affine.h"
 #include "app/DisplayColor.h"
@@ -35,8 +35,12 @@ int ConvexHull(const SDL_FPoint* in, int n, SDL_FPoint* out) {
     SDL_FPoint p[8];
     n = std::min(n, 8);
     std::copy(in, in + n, p);
-    std::sort(p, p + n, [](const SDL_FPoint& a, const SDL_FPoint& b) { return a.x < b.x || (a.x == b.x && a.y < b.y); });
-    auto cross = [](SDL_FPoint o, SDL_FPoint a, SDL_FPoint b) { return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x); };
+    std::sort(p, p + n, [](const SDL_FPoint& a, const SDL_FPoint& b) {
+        return a.x < b.x || (a.x == b.x && a.y < b.y);
+    });
+    auto cross = [](SDL_FPoint o, SDL_FPoint a, SDL_FPoint b) {
+        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
+    };
     SDL_FPoint h[16];
     int k = 0;
     for (int i = 0; i < n; ++i) {
@@ -53,7 +57,8 @@ int ConvexHull(const SDL_FPoint* in, int n, SDL_FPoint* out) {
 }
 
 // The box's corners in the order the face table below uses.
-constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1}, {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
+constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
+                              {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
 
 // The first enabled component of a kind on the object or, failing that, above it.
 template <class T>
@@ -110,7 +115,8 @@ SDL_Color SceneRenderer::Lit(Color base, float towardLight, float up, float dist
     return Fogged(Shade(base, k), distance);
 }
 
-bool SceneRenderer::AddViewPolygon(const CameraView& view, const Vec3* pts, int n, SDL_Color c, float objectDepth) {
+bool SceneRenderer::AddViewPolygon(const CameraView& view, const Vec3* pts, int n, SDL_Color c,
+                                   float objectDepth) {
     Vec3 clipped[16];
     if (n > 15) n = 15;
     int m = ClipToNear(pts, n, view.nearPlane(), clipped);
@@ -122,12 +128,14 @@ bool SceneRenderer::AddViewPolygon(const CameraView& view, const Vec3* pts, int 
         vertices_.push_back({{s.x, s.y}, c, {0, 0}});
         depth += clipped[i].z;
     }
-    polys_.push_back({objectDepth, depth / static_cast<float>(m), seq_++, first, static_cast<uint16_t>(m), nullptr, model_, 0, 0});
+    polys_.push_back({objectDepth, depth / static_cast<float>(m), seq_++, first, static_cast<uint16_t>(m),
+                      nullptr, model_, 0, 0});
     if (model_ != kNoModel) ++modelCovers_[model_].facesLeft;
     return true;
 }
 
-void SceneRenderer::AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_Color tint, float objectDepth, float depth) {
+void SceneRenderer::AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_Color tint, float objectDepth,
+                                  float depth) {
     if (!tex || tint.a == 0) return;
     static const SDL_FPoint uv[4] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
     uint32_t first = static_cast<uint32_t>(vertices_.size());
@@ -135,8 +143,8 @@ void SceneRenderer::AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_C
     polys_.push_back({objectDepth, depth, seq_++, first, 4, tex, kNoModel, 0, 0});
 }
 
-void SceneRenderer::AddTextLine(const std::string& text, bool bold, float px, float x, float y, SDL_Color color,
-                                float objectDepth, float depth) {
+void SceneRenderer::AddTextLine(const std::string& text, bool bold, float px, float x, float y,
+                                SDL_Color color, float objectDepth, float depth) {
     if (color.a == 0) return;
     if (text_.paints()) {
         // Painted in its colour once; drawn as a plain copy at the colour's opacity.
@@ -214,11 +222,35 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
     const PixelRect& vp = view.viewport();
     const Color sky = backdrop ? backdrop->sky : fallback;
     const Color ground = backdrop ? backdrop->ground : Color{};
-    std::vector<float> key = {static_cast<float>(w), static_cast<float>(h), p.x, p.y, p.z, q.x, q.y, q.z, q.w,
-                              view.HorizonY(), view.PixelsPerUnit(1), vp.x, vp.y, vp.w, vp.h,
-                              static_cast<float>(clip.x), static_cast<float>(clip.y), static_cast<float>(clip.w),
-                              static_cast<float>(clip.h), sky.r, sky.g, sky.b, sky.a, ground.r, ground.g, ground.b,
-                              ground.a, backdrop ? 1.0f : 0.0f, groundY_};
+    std::vector<float> key = {static_cast<float>(w),
+                              static_cast<float>(h),
+                              p.x,
+                              p.y,
+                              p.z,
+                              q.x,
+                              q.y,
+                              q.z,
+                              q.w,
+                              view.HorizonY(),
+                              view.PixelsPerUnit(1),
+                              vp.x,
+                              vp.y,
+                              vp.w,
+                              vp.h,
+                              static_cast<float>(clip.x),
+                              static_cast<float>(clip.y),
+                              static_cast<float>(clip.w),
+                              static_cast<float>(clip.h),
+                              sky.r,
+                              sky.g,
+                              sky.b,
+                              sky.a,
+                              ground.r,
+                              ground.g,
+                              ground.b,
+                              ground.a,
+                              backdrop ? 1.0f : 0.0f,
+                              groundY_};
     if (backdropValid_ && key == backdropKey_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetTextureBlendMode(backdropPicture_, SDL_BLENDMODE_NONE);
@@ -239,7 +271,8 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
         backdropValid_ = false;
     }
     if (!backdropPicture_ && w > 0 && h > 0) {
-        backdropPicture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        backdropPicture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
         backdropW_ = w;
         backdropH_ = h;
         backdropValid_ = false;
@@ -283,7 +316,8 @@ void SceneRenderer::PaintBackdrop(const CameraView& view, const engine::Backdrop
     DrawSkyAndGround(view, backdrop, fallback);
 }
 
-void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backdrop* backdrop, Color fallback) {
+void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backdrop* backdrop,
+                                     Color fallback) {
     const PixelRect& vp = view.viewport();
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
     Color sky = backdrop ? backdrop->sky : fallback;
@@ -352,7 +386,8 @@ void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backd
             Vec3 m = pl + (pr - pl) * tm;
             int ix = static_cast<int>(std::floor(m.x / tile)), iz = static_cast<int>(std::floor(m.z / tile));
             bool odd = ((ix + iz) & 1) != 0;
-            float jitter = 0.97f + 0.05f * Hash01(static_cast<uint64_t>(ix + 1000), static_cast<uint64_t>(iz + 1000));
+            float jitter =
+                0.97f + 0.05f * Hash01(static_cast<uint64_t>(ix + 1000), static_cast<uint64_t>(iz + 1000));
             SDL_Color c = Fogged(Shade(ground, (odd ? 0.94f : 1.03f) * jitter), engine::Length(m - cp));
             float x0 = std::round(vp.x + vp.w * t0), x1 = std::round(vp.x + vp.w * t1);
             if (x1 <= x0) continue;
@@ -551,7 +586,8 @@ void SceneRenderer::AddModel(const CameraView& view, const engine::MeshRenderer&
         Color base = ToDisplayColor(m.color());
         if (m.HasColor("_EmissionColor")) {
             Color e = ToDisplayColor(m.GetColor("_EmissionColor"));
-            base = {std::min(1.0f, base.r + e.r), std::min(1.0f, base.g + e.g), std::min(1.0f, base.b + e.b), base.a};
+            base = {std::min(1.0f, base.r + e.r), std::min(1.0f, base.g + e.g), std::min(1.0f, base.b + e.b),
+                    base.a};
         }
         materialColors_.push_back(base);
     }
@@ -585,7 +621,8 @@ void SceneRenderer::AddModel(const CameraView& view, const engine::MeshRenderer&
             if (engine::Dot(n, fc) >= 0) continue;  // facing away
             Vec3 quad[4] = {viewPts[f[0]], viewPts[f[1]], viewPts[f[2]], viewPts[f[3]]};
             Vec3 nn = engine::Normalized(n);
-            AddViewPolygon(view, quad, 4, Lit(base, engine::Dot(nn, lightView), engine::Dot(nn, upView), distance),
+            AddViewPolygon(view, quad, 4,
+                           Lit(base, engine::Dot(nn, lightView), engine::Dot(nn, upView), distance),
                            objectDepth);
         }
         // An opaque box wholly in front of the lens fills its outline on the screen.
@@ -642,7 +679,8 @@ void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect
         // The ring stands in the gate's own plane and turns with it; the outer colour rims it,
         // the inner colour fills it.
         Color outer = colorOf("OuterGateColor", {0.4f, 0.6f, 1.0f, 1});
-        Color inner = fx.HasVector4("InnerGateColor") ? ToDisplayColor(fx.GetVector4("InnerGateColor")) : outer;
+        Color inner =
+            fx.HasVector4("InnerGateColor") ? ToDisplayColor(fx.GetVector4("InnerGateColor")) : outer;
         const int seg = 36;
         float R = fx.size;
         auto ringPoint = [&](float r, int i) {
@@ -651,7 +689,8 @@ void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect
         };
         const float depth = vc.z;
         for (int i = 0; i < seg; ++i) {  // soft glow around
-            Vec3 q[4] = {ringPoint(R * 1.22f, i), ringPoint(R * 1.22f, i + 1), ringPoint(R, i + 1), ringPoint(R, i)};
+            Vec3 q[4] = {ringPoint(R * 1.22f, i), ringPoint(R * 1.22f, i + 1), ringPoint(R, i + 1),
+                         ringPoint(R, i)};
             AddViewPolygon(view, q, 4, ToSdl({outer.r, outer.g, outer.b, 0.28f}), depth);
         }
         {  // the swirling inside
@@ -660,23 +699,29 @@ void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect
             Vec3 c0 = view.ToView(a.t);
             for (int i = 0; i < seg; ++i) {
                 Vec3 tri[3] = {c0, d[i], d[(i + 1) % seg]};
-                AddViewPolygon(view, tri, 3, ToSdl({inner.r * 0.8f + 0.15f, inner.g * 0.8f + 0.15f, inner.b * 0.8f + 0.15f, 0.55f}), depth);
+                AddViewPolygon(
+                    view, tri, 3,
+                    ToSdl({inner.r * 0.8f + 0.15f, inner.g * 0.8f + 0.15f, inner.b * 0.8f + 0.15f, 0.55f}),
+                    depth);
             }
             for (int arm = 0; arm < 3; ++arm) {
                 for (int k = 0; k < 6; ++k) {
                     float t0 = static_cast<float>(k) / 6, t1 = static_cast<float>(k + 1) / 6;
-                    float a0 = static_cast<float>(arm) * 2 * kPi / 3 + t0 * 2.4f, a1 = static_cast<float>(arm) * 2 * kPi / 3 + t1 * 2.4f;
+                    float a0 = static_cast<float>(arm) * 2 * kPi / 3 + t0 * 2.4f,
+                          a1 = static_cast<float>(arm) * 2 * kPi / 3 + t1 * 2.4f;
                     float r0 = R * 0.78f * t0, r1 = R * 0.78f * t1, wdt = R * 0.09f;
-                    Vec3 q[4] = {view.ToView(a.Point({std::cos(a0) * r0, std::sin(a0) * r0, 0})),
-                                 view.ToView(a.Point({std::cos(a1) * r1, std::sin(a1) * r1, 0})),
-                                 view.ToView(a.Point({std::cos(a1) * (r1 + wdt), std::sin(a1) * (r1 + wdt), 0})),
-                                 view.ToView(a.Point({std::cos(a0) * (r0 + wdt), std::sin(a0) * (r0 + wdt), 0}))};
+                    Vec3 q[4] = {
+                        view.ToView(a.Point({std::cos(a0) * r0, std::sin(a0) * r0, 0})),
+                        view.ToView(a.Point({std::cos(a1) * r1, std::sin(a1) * r1, 0})),
+                        view.ToView(a.Point({std::cos(a1) * (r1 + wdt), std::sin(a1) * (r1 + wdt), 0})),
+                        view.ToView(a.Point({std::cos(a0) * (r0 + wdt), std::sin(a0) * (r0 + wdt), 0}))};
                     AddViewPolygon(view, q, 4, ToSdl(Mix(inner, {1, 1, 1, 1}, 0.45f)), depth);
                 }
             }
         }
         for (int i = 0; i < seg; ++i) {  // the rim, banded so its spin shows
-            Vec3 q[4] = {ringPoint(R, i), ringPoint(R, i + 1), ringPoint(R * 0.8f, i + 1), ringPoint(R * 0.8f, i)};
+            Vec3 q[4] = {ringPoint(R, i), ringPoint(R, i + 1), ringPoint(R * 0.8f, i + 1),
+                         ringPoint(R * 0.8f, i)};
             float k = (i / 3) % 2 ? 0.72f : 1.0f;
             AddViewPolygon(view, q, 4, ToSdl(Shade(outer, k)), depth);
         }
@@ -693,7 +738,8 @@ void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect
             float ang = 2 * kPi * Hash01(o.id(), static_cast<uint64_t>(i));
             float sp = 1.2f + 1.6f * Hash01(o.id(), 50 + static_cast<uint64_t>(i));
             float up = 2.0f + 2.5f * Hash01(o.id(), 90 + static_cast<uint64_t>(i));
-            Vec3 p = a.t + Vec3{std::cos(ang) * sp * t, 0.8f * size + up * t - 4.9f * t * t, std::sin(ang) * sp * t};
+            Vec3 p = a.t + Vec3{std::cos(ang) * sp * t, 0.8f * size + up * t - 4.9f * t * t,
+                                std::sin(ang) * sp * t};
             if (p.y < groundY_) continue;
             Vec3 v = view.ToView(p);
             float r = 0.07f * size;
@@ -710,8 +756,10 @@ void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect
         centre.z -= 0.05f;  // in front of whatever was hit
         float fade = 1 - u;
         for (int i = 0; i < 8; ++i) {
-            float ang = 2 * kPi * (static_cast<float>(i) + 0.3f * Hash01(o.id(), static_cast<uint64_t>(i))) / 8;
-            float r0 = size * (0.15f + 0.35f * u), r1 = size * (0.45f + 0.6f * u), wdt = size * 0.08f * fade + 0.01f;
+            float ang =
+                2 * kPi * (static_cast<float>(i) + 0.3f * Hash01(o.id(), static_cast<uint64_t>(i))) / 8;
+            float r0 = size * (0.15f + 0.35f * u), r1 = size * (0.45f + 0.6f * u),
+                  wdt = size * 0.08f * fade + 0.01f;
             Vec2 dir{std::cos(ang), std::sin(ang)}, nrm{-dir.y, dir.x};
             Vec2 off[3] = {dir * r0 + nrm * wdt, dir * r1, dir * r0 - nrm * wdt};
             billboard(centre, off, 3, ToSdl({c.r, c.g, c.b, fade}), centre.z);
@@ -726,8 +774,10 @@ void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect
         float r1 = size * (0.3f + u), r0 = r1 * 0.8f;
         for (int i = 0; i < 16; ++i) {
             float a0 = 2 * kPi * static_cast<float>(i) / 16, a1 = 2 * kPi * static_cast<float>(i + 1) / 16;
-            Vec2 off[4] = {{std::cos(a0) * r1, std::sin(a0) * r1}, {std::cos(a1) * r1, std::sin(a1) * r1},
-                           {std::cos(a1) * r0, std::sin(a1) * r0}, {std::cos(a0) * r0, std::sin(a0) * r0}};
+            Vec2 off[4] = {{std::cos(a0) * r1, std::sin(a0) * r1},
+                           {std::cos(a1) * r1, std::sin(a1) * r1},
+                           {std::cos(a1) * r0, std::sin(a1) * r0},
+                           {std::cos(a0) * r0, std::sin(a0) * r0}};
             billboard(vc, off, 4, ToSdl({c.r, c.g, c.b, 1 - u}), vc.z);
         }
         return;
@@ -746,8 +796,8 @@ void SceneRenderer::AddWorldCanvas(const CameraView& view, const engine::Canvas&
     AddCanvasElement(view, a, canvas.gameObject(), 1.0f, depth);
 }
 
-void SceneRenderer::AddCanvasElement(const CameraView& view, const Affine& a, const GameObject& o, float alpha,
-                                     float objectDepth) {
+void SceneRenderer::AddCanvasElement(const CameraView& view, const Affine& a, const GameObject& o,
+                                     float alpha, float objectDepth) {
     for (auto* g : o.GetComponents<engine::FadeGroup>())
         if (g->enabled()) alpha *= engine::Clamp01(g->alpha);
     if (alpha <= 0.002f) return;
@@ -766,28 +816,31 @@ void SceneRenderer::AddCanvasElement(const CameraView& view, const Affine& a, co
             float t = s->normalizedValue();
             float inset = (r.max.y - r.min.y) * 0.14f;
             if (t > 0)
-                quad(r.min.x + inset, r.min.y + inset, r.min.x + inset + (r.max.x - r.min.x - 2 * inset) * t, r.max.y - inset,
-                     CanvasPainter::SliderFill(*s));
+                quad(r.min.x + inset, r.min.y + inset, r.min.x + inset + (r.max.x - r.min.x - 2 * inset) * t,
+                     r.max.y - inset, CanvasPainter::SliderFill(*s));
         }
         if (auto* text = o.GetComponent<engine::Text>(); text && text->enabled() && !text->text.empty()) {
             Vec3 p0 = corner(r.min.x, r.max.y), p1 = corner(r.max.x, r.min.y);
             if (p0.z >= view.nearPlane() && p1.z >= view.nearPlane()) {
                 Vec2 s0 = view.ToScreen(p0), s1 = view.ToScreen(p1);
-                SDL_FRect box{std::min(s0.x, s1.x), std::min(s0.y, s1.y), std::fabs(s1.x - s0.x), std::fabs(s1.y - s0.y)};
+                SDL_FRect box{std::min(s0.x, s1.x), std::min(s0.y, s1.y), std::fabs(s1.x - s0.x),
+                              std::fabs(s1.y - s0.y)};
                 float unitPx = (r.max.y - r.min.y) > 0 ? box.h / (r.max.y - r.min.y) : 0;
                 float px = text->fontSize * std::fabs(r.scale.y) * unitPx;
                 if (px >= 4 && box.w > 1) {
-                    const auto& l = text_.LayoutText(text->text, text->richText, text->bold, px, box.w, box.h);
+                    const auto& l =
+                        text_.LayoutText(text->text, text->richText, text->bold, px, box.w, box.h);
                     float y = box.y + (box.h - l.height) * 0.5f;
                     for (const auto& line : l.lines) {
-                        float x = text->align == engine::Text::Align::Left    ? box.x
-                                  : text->align == engine::Text::Align::Right ? box.x + box.w - line.width
-                                                                              : box.x + (box.w - line.width) * 0.5f;
+                        float x = text->align == engine::Text::Align::Left ? box.x
+                                  : text->align == engine::Text::Align::Right
+                                      ? box.x + box.w - line.width
+                                      : box.x + (box.w - line.width) * 0.5f;
                         for (const auto& piece : line.pieces) {
                             Color c = piece.color ? *piece.color : text->color;
                             c.a = (piece.color ? piece.color->a * text->color.a : text->color.a) * alpha;
-                            AddTextLine(piece.text, piece.bold, l.px, x + piece.x, y, ToSdl(ToDisplayColor(c)), objectDepth,
-                                        objectDepth);
+                            AddTextLine(piece.text, piece.bold, l.px, x + piece.x, y,
+                                        ToSdl(ToDisplayColor(c)), objectDepth, objectDepth);
                         }
                         y += l.lineHeight;
                     }
@@ -816,7 +869,8 @@ void SceneRenderer::AddWorldText(const CameraView& view, const engine::WorldText
             float off = std::max(1.0f, l.px / 18.0f);
             AddTextLine(piece.text, piece.bold, l.px, x + piece.x + off, y + off,
                         {0, 0, 0, static_cast<Uint8>(110 * engine::Clamp01(col.a))}, v.z - 0.5f, v.z);
-            AddTextLine(piece.text, piece.bold, l.px, x + piece.x, y, ToSdl(ToDisplayColor(col)), v.z - 0.5f, v.z);
+            AddTextLine(piece.text, piece.bold, l.px, x + piece.x, y, ToSdl(ToDisplayColor(col)), v.z - 0.5f,
+                        v.z);
         }
         y += l.lineHeight;
     }
@@ -950,7 +1004,7 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
     if (r1 < r0) return true;
     if (r1 - r0 + 2 > kCoverMaxLines) return false;
     float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
-    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);      // band tops, raised
+    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);          // band tops, raised
     SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);  // band bottoms, lowered
     float reachLo[kCoverMaxLines], reachHi[kCoverMaxLines];
     ReachAcrossBands(p, n, s, static_cast<float>(y0_), r0, r1, loA, hiA, loB, hiB, reachLo, reachHi);
@@ -969,7 +1023,8 @@ bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
 bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& bottom) {
     float minX, maxX, minY, maxY;
     if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return false;
-    const bool big = maxX - minX >= kCoverTile + 2 * kCoverSlack && maxY - minY >= kCoverTile + 2 * kCoverSlack;
+    const bool big =
+        maxX - minX >= kCoverTile + 2 * kCoverSlack && maxY - minY >= kCoverTile + 2 * kCoverSlack;
     const bool tall = maxY - minY >= 3 * kCoverTile;
     if (!big) return false;  // too small to paint a whole tile or to gain by a cut
     const float s = kCoverSlack;
@@ -1034,15 +1089,17 @@ void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {
     MarkInside(r0, r1, minY, maxY, loA, hiA, loB, hiB);
 }
 
-void SceneRenderer::Cover::MarkInside(int r0, int r1, float minY, float maxY, const float* loA, const float* hiA,
-                                      const float* loB, const float* hiB) {
+void SceneRenderer::Cover::MarkInside(int r0, int r1, float minY, float maxY, const float* loA,
+                                      const float* hiA, const float* loB, const float* hiB) {
     const float s = kCoverSlack;
     for (int row = r0; row <= r1; ++row) {
         // Only bands whose moved edges both cross the polygon count.
-        const float ya = static_cast<float>(y0_ + row * kCoverTile) - s, yb = static_cast<float>(y0_ + (row + 1) * kCoverTile) + s;
+        const float ya = static_cast<float>(y0_ + row * kCoverTile) - s,
+                    yb = static_cast<float>(y0_ + (row + 1) * kCoverTile) + s;
         if (ya < minY || yb > maxY) continue;
         if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
-        float lo = std::max(loA[row - r0], loB[row - r0]) + s, hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
+        float lo = std::max(loA[row - r0], loB[row - r0]) + s,
+              hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
         int c0 = std::max(0, TileCeil(lo - static_cast<float>(x0_)));
         int c1 = std::min(cols_ - 1, TileFloor(hi - static_cast<float>(x0_)) - 1);
         uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];

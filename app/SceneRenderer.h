@@ -26,7 +26,7 @@
 namespace frontend {
 
 class SceneRenderer : public engine::Renderer {
-public:
+  public:
     explicit SceneRenderer(SDL_Renderer* renderer);
     ~SceneRenderer() override;
     SceneRenderer(const SceneRenderer&) = delete;
@@ -52,7 +52,7 @@ public:
     const Stats& stats() const { return stats_; }
     TextRenderer& text() { return text_; }
 
-private:
+  private:
     struct Poly {
         float objectDepth;
         float depth;
@@ -60,31 +60,35 @@ private:
         uint32_t first;
         uint16_t count;
         SDL_Texture* texture;
-        uint32_t model;  // the model it is a face of, or kNoModel
+        uint32_t model;        // the model it is a face of, or kNoModel
         int rowsFrom, rowsTo;  // when rowsFrom < rowsTo, only these pixel rows can be seen
     };
     static constexpr uint32_t kNoModel = 0xFFFFFFFFu;
 
     void DrawWorld(engine::Scene& scene, const PixelRect& vp, const SDL_Rect& clip);
     // The letterbox, sky and ground; leaves the world's frame as the clip.
-    void DrawBackdrop(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback, const SDL_Rect& clip);
-    void PaintBackdrop(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback, const SDL_Rect& clip);
+    void DrawBackdrop(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback,
+                      const SDL_Rect& clip);
+    void PaintBackdrop(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback,
+                       const SDL_Rect& clip);
     void DrawSkyAndGround(const CameraView& view, const engine::Backdrop* backdrop, engine::Color fallback);
     void DrawShadow(const CameraView& view, engine::Vec3 at, float radius);
     void AddModel(const CameraView& view, const engine::MeshRenderer& mr);
     void AddEffect(const CameraView& view, const engine::VisualEffect& fx, double now);
     void AddWorldCanvas(const CameraView& view, const engine::Canvas& canvas);
     void AddWorldText(const CameraView& view, const engine::WorldText& text);
-    void AddCanvasElement(const CameraView& view, const struct Affine& a, const engine::GameObject& o, float alpha,
-                          float objectDepth);
+    void AddCanvasElement(const CameraView& view, const struct Affine& a, const engine::GameObject& o,
+                          float alpha, float objectDepth);
 
     // Adds a view-space polygon (cut at the near plane) with one colour; false if nothing is left.
-    bool AddViewPolygon(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c, float objectDepth);
+    bool AddViewPolygon(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c,
+                        float objectDepth);
     // A textured quad already in screen pixels.
-    void AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_Color tint, float objectDepth, float depth);
+    void AddScreenQuad(SDL_Texture* tex, const SDL_FPoint* pts, SDL_Color tint, float objectDepth,
+                       float depth);
     // A line of text at (x, y) in its colour, as a quad of the world's list.
-    void AddTextLine(const std::string& text, bool bold, float px, float x, float y, SDL_Color color, float objectDepth,
-                     float depth);
+    void AddTextLine(const std::string& text, bool bold, float px, float x, float y, SDL_Color color,
+                     float objectDepth, float depth);
     // A face's colour from its normal's cosines with the light and with up, fogged by distance.
     SDL_Color Lit(engine::Color base, float towardLight, float up, float distance) const;
     SDL_Color Fogged(engine::Color c, float distance) const;
@@ -122,12 +126,12 @@ private:
     std::vector<ModelCover> modelCovers_;
     std::vector<Outline> outlines_;
     std::vector<engine::Color> materialColors_;  // scratch: a model's materials as drawn
-    uint32_t model_ = kNoModel;  // the model whose faces are being added
+    uint32_t model_ = kNoModel;                  // the model whose faces are being added
 
     // Which 8 x 8 pixel tiles of the world's frame are wholly painted by opaque polygons still
     // to be drawn; a shape that lies only on such tiles cannot be seen and is skipped.
     class Cover {
-    public:
+      public:
         void Reset(const SDL_Rect& area);
         // Whether every pixel the polygon can touch lies on painted tiles (or outside the frame).
         bool Hides(const SDL_FPoint* p, int n) const;
@@ -138,11 +142,11 @@ private:
         // then its own tiles are marked, as Add does.
         bool Claim(const SDL_FPoint* p, int n, float& top, float& bottom);
 
-    private:
+      private:
         // Marks the tiles of rows r0 .. r1 that a polygon spanning minY .. maxY wholly covers,
         // from its sides on each band's edges moved out by the slack.
-        void MarkInside(int r0, int r1, float minY, float maxY, const float* loA, const float* hiA, const float* loB,
-                        const float* hiB);
+        void MarkInside(int r0, int r1, float minY, float maxY, const float* loA, const float* hiA,
+                        const float* loB, const float* hiB);
         int x0_ = 0, y0_ = 0, cols_ = 0, rows_ = 0;
         std::vector<uint8_t> tiles_;
     };

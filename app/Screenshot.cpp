@@ -20,7 +20,8 @@ bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
     if (ok) {
         // The picture is opaque whatever the renderer left in its alpha channel.
         for (int y = 0; y < h; ++y) {
-            auto* row = static_cast<Uint8*>(shot->pixels) + static_cast<size_t>(y) * static_cast<size_t>(shot->pitch);
+            auto* row =
+                static_cast<Uint8*>(shot->pixels) + static_cast<size_t>(y) * static_cast<size_t>(shot->pitch);
             for (int x = 0; x < w; ++x) row[x * 4 + 3] = 255;
         }
         ok = IMG_SavePNG(shot, path.c_str()) == 0;

@@ -16,7 +16,7 @@
 namespace frontend {
 
 class SdlAudio : public engine::AudioBackend {
-public:
+  public:
     // Opens the default output device (SDL's audio subsystem must be initialised). nullptr with
     // the reason in *error when there is no usable device.
     static std::unique_ptr<SdlAudio> Open(std::string* error);
@@ -28,7 +28,7 @@ public:
     const ClipBank& bank() const { return *bank_; }
     int sampleRate() const { return bank_->sampleRate(); }
 
-private:
+  private:
     SdlAudio() = default;
     static void Callback(void* self, Uint8* stream, int len);
 

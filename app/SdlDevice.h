@@ -10,7 +10,7 @@
 namespace frontend {
 
 class SdlDevice : public engine::Device {
-public:
+  public:
     SdlDevice();  // SDL's haptic subsystem is initialised here when it can be
     ~SdlDevice() override;
     SdlDevice(const SdlDevice&) = delete;
@@ -22,7 +22,7 @@ public:
 
     static constexpr Uint32 kVibrateMs = 120;
 
-private:
+  private:
     SDL_Haptic* haptic_ = nullptr;
 };
 

@@ -21,7 +21,8 @@ bool Readable(const std::string& path) {
 }
 
 std::string FindFont(const char* file) {
-    const std::string candidates[] = {std::string(WAVETAP_FONT_DIR) + "/" + file, std::string("fonts/") + file, file};
+    const std::string candidates[] = {std::string(WAVETAP_FONT_DIR) + "/" + file,
+                                      std::string("fonts/") + file, file};
     for (const auto& c : candidates)
         if (Readable(c)) return c;
     return {};
@@ -62,7 +63,8 @@ std::vector<Atom> Atomize(const std::vector<engine::ui::TextRun>& runs, bool bas
 }
 
 bool SameStyle(const TextRenderer::Piece& p, const Atom& a) {
-    return p.bold == a.bold && p.color.has_value() == a.color.has_value() && (!p.color || *p.color == *a.color);
+    return p.bold == a.bold && p.color.has_value() == a.color.has_value() &&
+           (!p.color || *p.color == *a.color);
 }
 
 }  // namespace
@@ -73,7 +75,8 @@ TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
     if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
         paint_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && SDL_RenderTargetSupported(renderer_);
     if (TTF_Init() != 0) {
-        engine::Log::Warning(std::string("Text is not drawn: the font library did not start: ") + TTF_GetError());
+        engine::Log::Warning(std::string("Text is not drawn: the font library did not start: ") +
+                             TTF_GetError());
         return;
     }
     regularPath_ = FindFont("DejaVuSans.ttf");
@@ -175,7 +178,8 @@ TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold
         Sprite s = LineSprite(text, bold, px);
         int w = static_cast<int>(s.w), h = static_cast<int>(s.h);
         if (s.texture && w > 0 && h > 0) {
-            c.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+            c.texture =
+                SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
             SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
             if (c.texture && SDL_SetRenderTarget(renderer_, c.texture) == 0) {
                 SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
@@ -204,8 +208,8 @@ TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold
     return out;
 }
 
-const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool rich, bool bold, float px, float boxW,
-                                                     float boxH) {
+const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool rich, bool bold, float px,
+                                                     float boxW, float boxH) {
     std::string key;
     key.reserve(text.size() + 48);
     key += text;
@@ -302,7 +306,8 @@ const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool
     return entry.layout;
 }
 
-void TextRenderer::Draw(const Layout& l, SDL_FRect box, engine::Text::Align align, engine::Color tint, float alpha) {
+void TextRenderer::Draw(const Layout& l, SDL_FRect box, engine::Text::Align align, engine::Color tint,
+                        float alpha) {
     if (!ready() || l.lines.empty()) return;
     float y = box.y + (box.h - l.height) * 0.5f;
     for (const Line& line : l.lines) {
@@ -327,7 +332,8 @@ void TextRenderer::Draw(const Layout& l, SDL_FRect box, engine::Text::Align alig
                 SDL_FRect dst{x + p.x, y, static_cast<float>(face.w), static_cast<float>(face.h)};
                 if (shadow) {
                     float off = std::max(1.0f, l.px / 20.0f);
-                    Painted dark = PaintedLine(p.text, p.bold, l.px, {0, 0, 0, static_cast<Uint8>(255 * 0.45f)});
+                    Painted dark =
+                        PaintedLine(p.text, p.bold, l.px, {0, 0, 0, static_cast<Uint8>(255 * 0.45f)});
                     if (dark.texture) {
                         SDL_FRect sh{dst.x + off * 0.5f, dst.y + off, dst.w, dst.h};
                         SDL_SetTextureAlphaMod(dark.texture, b.a);

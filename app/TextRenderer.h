@@ -20,7 +20,7 @@
 namespace frontend {
 
 class TextRenderer {
-public:
+  public:
     explicit TextRenderer(SDL_Renderer* renderer);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
@@ -42,7 +42,7 @@ public:
     };
     struct Layout {
         std::vector<Line> lines;
-        float px = 0;          // the size it was laid out at (after shrinking)
+        float px = 0;  // the size it was laid out at (after shrinking)
         float lineHeight = 0;
         float width = 0, height = 0;
     };
@@ -52,7 +52,8 @@ public:
     const Layout& LayoutText(std::string_view text, bool rich, bool bold, float px, float boxW, float boxH);
     // Draws a layout into a box: lines centred vertically, aligned horizontally. `tint` is the
     // label's colour, `alpha` the fade of the groups above it.
-    void Draw(const Layout& layout, SDL_FRect box, engine::Text::Align align, engine::Color tint, float alpha);
+    void Draw(const Layout& layout, SDL_FRect box, engine::Text::Align align, engine::Color tint,
+              float alpha);
 
     // One line's picture for drawing at `px` (its size in pixels at that size).
     struct Sprite {
@@ -80,7 +81,7 @@ public:
     // Sizes are drawn from a ladder of font sizes about 6 % apart, scaled to the exact size.
     static int LadderSize(float px);
 
-private:
+  private:
     TTF_Font* Font(int size, bool bold);
 
     struct CachedSprite {

@@ -42,7 +42,8 @@ bool StartVideo(std::string* why) {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* name = SDL_GetVideoDriver(i);
         // These draw nowhere a player could see; they are only for tests that ask for them.
-        if (!std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") || !std::strcmp(name, "evdev")) continue;
+        if (!std::strcmp(name, "offscreen") || !std::strcmp(name, "dummy") || !std::strcmp(name, "evdev"))
+            continue;
         // A desktop session names its display; probing one that is not there only adds noise.
         if (!std::strcmp(name, "x11") && !SDL_getenv("DISPLAY")) {
             reasons += std::string(reasons.empty() ? "" : "; ") + "x11: DISPLAY not set";
@@ -94,12 +95,14 @@ int RunWindow(const LaunchOptions& options) {
         return 1;
     }
     ScratchFolder scratchFolder(scratch ? dataDir : std::string());
-    if (scratch) std::printf("wavetap: the autoplayer keeps its save in the scratch folder %s\n", dataDir.c_str());
+    if (scratch)
+        std::printf("wavetap: the autoplayer keeps its save in the scratch folder %s\n", dataDir.c_str());
     IMG_Init(IMG_INIT_PNG);
 
     SdlWindow w;
-    w.window = SDL_CreateWindow("wavetap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
-                                options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    w.window =
+        SDL_CreateWindow("wavetap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
+                         options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!w.window) {
         std::fprintf(stderr, "wavetap: cannot open a window: %s\n", SDL_GetError());
         return 1;
@@ -204,7 +207,8 @@ int RunWindow(const LaunchOptions& options) {
         SDL_RenderPresent(w.renderer);
         if (!vsync) {
             // Without vertical sync, a frame every sixtieth of a second is plenty.
-            double took = static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq);
+            double took =
+                static_cast<double>(SDL_GetPerformanceCounter() - frameStart) / static_cast<double>(freq);
             if (took < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - took) * 1000));
         }
     }
@@ -231,7 +235,8 @@ int RunHeadlessGame(const LaunchOptions& options) {
     }
     ScratchFolder scratchFolder(options.dataDir.empty() ? h.dataDir : std::string());
     if (options.dataDir.empty())
-        std::fprintf(stderr, "wavetap: the headless run keeps its save in the scratch folder %s\n", h.dataDir.c_str());
+        std::fprintf(stderr, "wavetap: the headless run keeps its save in the scratch folder %s\n",
+                     h.dataDir.c_str());
 
     int code = 0;
     if (!options.screenshot.empty()) {

@@ -20,7 +20,7 @@ constexpr float kBoxSize = 0.5f;
 constexpr float kSpeed = 10.0f;
 
 class PassCounter : public Component {
-public:
+  public:
     int enters = 0;
     int exits = 0;
     void OnContactStart(Collider&) override { ++enters; }
@@ -28,7 +28,7 @@ public:
 };
 
 class LanesRun {
-public:
+  public:
     explicit LanesRun(int n) : n_(n) { Build(); }
 
     void Build() {
@@ -72,7 +72,7 @@ public:
         if (badRuns_ > 0) state.SkipWithError("a run did not see every walker enter and leave once");
     }
 
-private:
+  private:
     int n_;
     Engine engine_;
     PassCounter* counter_ = nullptr;
@@ -106,8 +106,12 @@ void RunLanes(benchmark::State& state, bool allPairs) {
     state.SetItemsProcessed(state.iterations() * n);
 }
 
-void BM_Lanes(benchmark::State& state) { RunLanes(state, false); }
-void BM_LanesAllPairs(benchmark::State& state) { RunLanes(state, true); }
+void BM_Lanes(benchmark::State& state) {
+    RunLanes(state, false);
+}
+void BM_LanesAllPairs(benchmark::State& state) {
+    RunLanes(state, true);
+}
 
 }  // namespace
 

@@ -1,12 +1,11 @@
 // Save and load of a full player record: the text writer and reader alone, and the whole save
 // point and scene-start load through storage.
 #include <benchmark/benchmark.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
-
-#include <stdlib.h>
 
 #include "engine/services.h"
 #include "game/profile/PlayerSaveFile.h"
@@ -68,7 +67,7 @@ BENCHMARK(BM_ProfileLoadFromMemory);
 
 // On disk each save is flushed before it replaces the old file; this is what a save point costs.
 class DiskFixture : public benchmark::Fixture {
-public:
+  public:
     void SetUp(const benchmark::State&) override {
         std::string t = (std::filesystem::temp_directory_path() / "wavetap-bench-XXXXXX").string();
         std::vector<char> buf(t.begin(), t.end());

@@ -2,9 +2,8 @@
 // walking in (box models posed by their walk state, each with its health bar), the backdrop, the
 // player and the run screen's HUD, drawn at a phone's 1080 x 1920 by SDL's software renderer into
 // memory.
-#include <benchmark/benchmark.h>
-
 #include <SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -78,8 +77,12 @@ void RenderCrowd(benchmark::State& state, bool movingCamera) {
     std::filesystem::remove_all(dir);
 }
 
-void BM_RenderFrame(benchmark::State& state) { RenderCrowd(state, false); }
-void BM_RenderFrameMovingCamera(benchmark::State& state) { RenderCrowd(state, true); }
+void BM_RenderFrame(benchmark::State& state) {
+    RenderCrowd(state, false);
+}
+void BM_RenderFrameMovingCamera(benchmark::State& state) {
+    RenderCrowd(state, true);
+}
 BENCHMARK(BM_RenderFrame)->Arg(50)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrameMovingCamera)->Arg(50)->Unit(benchmark::kMillisecond);
 

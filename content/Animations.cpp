@@ -2,8 +2,8 @@
 
 namespace content {
 
-using engine::AnimCondition;
 using engine::AnimatorController;
+using engine::AnimCondition;
 
 std::shared_ptr<const AnimatorController> EnemyAnimator() {
     static const auto c = [] {
@@ -12,8 +12,14 @@ std::shared_ptr<const AnimatorController> EnemyAnimator() {
         a->bools = {"IsWalking", "IsAttacking"};
         a->transitions = {
             {"", "Attack", {{"IsAttacking", AnimCondition::Kind::IfTrue}}, false},
-            {"", "Walk", {{"IsWalking", AnimCondition::Kind::IfTrue}, {"IsAttacking", AnimCondition::Kind::IfFalse}}, false},
-            {"", "Idle", {{"IsWalking", AnimCondition::Kind::IfFalse}, {"IsAttacking", AnimCondition::Kind::IfFalse}}, false},
+            {"",
+             "Walk",
+             {{"IsWalking", AnimCondition::Kind::IfTrue}, {"IsAttacking", AnimCondition::Kind::IfFalse}},
+             false},
+            {"",
+             "Idle",
+             {{"IsWalking", AnimCondition::Kind::IfFalse}, {"IsAttacking", AnimCondition::Kind::IfFalse}},
+             false},
         };
         return a;
     }();

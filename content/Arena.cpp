@@ -119,8 +119,8 @@ Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
                                                  &summoner.Summon3Hitbox};
         for (int i = 0; i < 3; ++i) {
             std::string n = std::to_string(i + 1);
-            GameObject& point = Marker(s, ("Summon" + n + "Point").c_str(), o + points[i],
-                                       Quat::Euler(0, 180, 0));
+            GameObject& point =
+                Marker(s, ("Summon" + n + "Point").c_str(), o + points[i], Quat::Euler(0, 180, 0));
             *pointFields[i] = &point;
             GameObject& hb = s.CreateObject("Summon" + n + "Hitbox");
             hb.transform.localPosition = o + Vec3{laneX[i], 0.9f, -4.2f};

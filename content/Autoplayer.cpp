@@ -38,15 +38,24 @@ constexpr std::array<Kind, 8> kKinds{{{8, "Statue", "Statue", 4000, 30},
 
 int OwnedCount(const PlayerStats& s, int id) {
     switch (id) {
-        case 1: return s.zombieSummon;
-        case 2: return s.tankSummon;
-        case 3: return s.goblinSummon;
-        case 4: return s.wolfSummon;
-        case 5: return s.dKnightSummon;
-        case 6: return s.snakeSummon;
-        case 7: return s.demonSummon;
-        case 8: return s.statueSummon;
-        default: return 0;
+        case 1:
+            return s.zombieSummon;
+        case 2:
+            return s.tankSummon;
+        case 3:
+            return s.goblinSummon;
+        case 4:
+            return s.wolfSummon;
+        case 5:
+            return s.dKnightSummon;
+        case 6:
+            return s.snakeSummon;
+        case 7:
+            return s.demonSummon;
+        case 8:
+            return s.statueSummon;
+        default:
+            return 0;
     }
 }
 
@@ -110,8 +119,9 @@ FrameInput Autoplayer::TapField() {
     engine::Scene* s = engine_.activeScene();
     if (!s) return {};
     const engine::Vec2 size = engine_.screenSize;
-    for (engine::Vec2 p : {engine::Vec2{size.x * 0.5f, size.y * 0.56f}, engine::Vec2{size.x * 0.5f, size.y * 0.45f},
-                           engine::Vec2{size.x * 0.25f, size.y * 0.5f}, engine::Vec2{size.x * 0.75f, size.y * 0.5f}}) {
+    for (engine::Vec2 p :
+         {engine::Vec2{size.x * 0.5f, size.y * 0.56f}, engine::Vec2{size.x * 0.5f, size.y * 0.45f},
+          engine::Vec2{size.x * 0.25f, size.y * 0.5f}, engine::Vec2{size.x * 0.75f, size.y * 0.5f}}) {
         if (engine::ui::HitTest(*s, p, size)) continue;
         FrameInput in;
         in.pointerDown = in.pointerUp = true;
@@ -171,7 +181,8 @@ void Autoplayer::PlanStartScreen() {
         plan_.push_back({"MenuUI/Play"});
         return;
     }
-    if (Shown("StartUI")) plan_.push_back({options_.continueGame ? "StartUI/Continue" : "StartUI/NewGame", 1.0f});
+    if (Shown("StartUI"))
+        plan_.push_back({options_.continueGame ? "StartUI/Continue" : "StartUI/NewGame", 1.0f});
 }
 
 bool Autoplayer::PlanGateEnd() {
@@ -216,7 +227,8 @@ bool Autoplayer::PlanShop() {
     const bool wantHeal = low && st.PlayerXP >= 10 && st.PlayerHealth < st.PlayerMaxHealth;
     // In a gate run the XP is kept for the resurrections at its end; only healing is bought.
     const bool wantDamage = !inGate && st.PlayerXP >= damageCost;
-    const bool wantRange = !inGate && st.PlayerXP >= rangeCost && st.PAtkRange.x <= 12.0f && st.PAtkRangeCount <= st.PAtkDam;
+    const bool wantRange =
+        !inGate && st.PlayerXP >= rangeCost && st.PAtkRange.x <= 12.0f && st.PAtkRangeCount <= st.PAtkDam;
     const bool wantHealth = !inGate && st.PlayerXP >= 20 && st.PlayerMaxHealth < 100 + 10 * st.PAtkDam;
     if (!wantHeal && !wantDamage && !wantRange && !wantHealth) return false;
     plan_.push_back({"DefaultMenu/Shop"});
@@ -251,7 +263,8 @@ bool Autoplayer::PlanSummons() {
         if (have[i] == want[i]->id) continue;
         std::string n = std::to_string(i + 1);
         plan_.push_back({"SummonMenu/Slot" + n, 0.2f});
-        plan_.push_back({"SummonMenu/Slider" + n + "Carrier/" + want[i]->button + "Summon" + n + "Button", 0.2f});
+        plan_.push_back(
+            {"SummonMenu/Slider" + n + "Carrier/" + want[i]->button + "Summon" + n + "Button", 0.2f});
         Say("summon slot " + n + ": " + want[i]->button);
     }
     plan_.push_back({"SummonMenu/Back"});

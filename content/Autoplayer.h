@@ -20,7 +20,7 @@ struct AutoplayerOptions {
 };
 
 class Autoplayer {
-public:
+  public:
     explicit Autoplayer(engine::Engine& engine, AutoplayerOptions options = {});
 
     // The pointer input for the next frame.
@@ -30,7 +30,7 @@ public:
     int uiTaps() const { return uiTaps_; }
     int fieldTaps() const { return fieldTaps_; }
 
-private:
+  private:
     struct Step {
         std::string path;  // "Panel/Child/Button": the first name is found anywhere in the scene
         float delay = 0.3f;

@@ -9,9 +9,12 @@ namespace content {
 
 const char* DifficultyName(int difficultyId) {
     switch (difficultyId) {
-        case 1: return "Easy";
-        case 3: return "Hard";
-        default: return "Medium";
+        case 1:
+            return "Easy";
+        case 3:
+            return "Hard";
+        default:
+            return "Medium";
     }
 }
 

@@ -11,7 +11,7 @@ class PlayerData;
 namespace content {
 
 class DifficultyCaption : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Text> text;
     engine::Ref<PlayerData> playerData;  // found when started if not set
 

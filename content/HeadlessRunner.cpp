@@ -41,15 +41,16 @@ std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
         j["maxHealth"] = s.PlayerMaxHealth;
         j["health"] = s.PlayerHealth;
         j["rangeCount"] = s.PAtkRangeCount;
-        j["kills"] = s.zombieKills + s.tankKills + s.goblinKills + s.wolfKills + s.dKnightKills + s.snakeKills +
-                     s.demonKills + s.statueKills;
+        j["kills"] = s.zombieKills + s.tankKills + s.goblinKills + s.wolfKills + s.dKnightKills +
+                     s.snakeKills + s.demonKills + s.statueKills;
         j["gateKills"] = s.zombieGateKills + s.tankGateKills + s.goblinGateKills + s.wolfGateKills +
                          s.dKnightGateKills + s.snakeGateKills + s.demonGateKills + s.statueGateKills;
-        j["gatesRolled"] = s.commonGatesRolled + s.rareGatesRolled + s.legendaryGatesRolled + s.mythicGatesRolled;
+        j["gatesRolled"] =
+            s.commonGatesRolled + s.rareGatesRolled + s.legendaryGatesRolled + s.mythicGatesRolled;
         j["gatesEntered"] =
             s.commonGatesEntered + s.rareGatesEntered + s.legendaryGatesEntered + s.mythicGatesEntered;
-        j["gatesCompleted"] =
-            s.commonGatesCompleted + s.rareGatesCompleted + s.legendaryGatesCompleted + s.mythicGatesCompleted;
+        j["gatesCompleted"] = s.commonGatesCompleted + s.rareGatesCompleted + s.legendaryGatesCompleted +
+                              s.mythicGatesCompleted;
         j["deaths"] = deaths;
         int slots[3] = {s.Summon1ID, s.Summon2ID, s.Summon3ID};
         if (auto* ui = e.activeScene()->FindFirst<UIManager>(true)) {
@@ -58,8 +59,8 @@ std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
             slots[2] = ui->summon3Value;
         }
         j["slots"] = {slots[0], slots[1], slots[2]};
-        j["summons"] = {{"zombie", s.zombieSummon}, {"tank", s.tankSummon},     {"goblin", s.goblinSummon},
-                        {"wolf", s.wolfSummon},     {"snake", s.snakeSummon},   {"dKnight", s.dKnightSummon},
+        j["summons"] = {{"zombie", s.zombieSummon}, {"tank", s.tankSummon},    {"goblin", s.goblinSummon},
+                        {"wolf", s.wolfSummon},     {"snake", s.snakeSummon},  {"dKnight", s.dKnightSummon},
                         {"demon", s.demonSummon},   {"statue", s.statueSummon}};
         int claimed = 0;
         if (s.completedObjectives)
@@ -77,8 +78,8 @@ int RunHeadless(const HeadlessOptions& o) {
     AutoplayerOptions bo;
     bo.continueGame = o.continueGame;
     bo.progress = [&e](const std::string& line) {
-        std::fprintf(stderr, "[bot %7.2fs] %s\n", static_cast<double>(static_cast<float>(e.time().unscaledTime)),
-                     line.c_str());
+        std::fprintf(stderr, "[bot %7.2fs] %s\n",
+                     static_cast<double>(static_cast<float>(e.time().unscaledTime)), line.c_str());
     };
     Autoplayer bot(e, bo);
 

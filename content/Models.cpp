@@ -12,7 +12,9 @@ using engine::Vec3;
 
 namespace {
 
-Material Mat(const char* name, float r, float g, float b) { return Material(name, Color{r, g, b, 1}); }
+Material Mat(const char* name, float r, float g, float b) {
+    return Material(name, Color{r, g, b, 1});
+}
 
 ModelPart Box(Vec3 c, Vec3 s, int mat, const char* part = "", Vec3 rot = {}) {
     ModelPart p;
@@ -51,8 +53,9 @@ std::array<Visual, 9> BuildEnemies() {
         parts[5].rotationDeg = {-80, 0, 0};
         parts.push_back(Box({-0.1f, 1.62f, 0.22f}, {0.08f, 0.08f, 0.02f}, 3, "head"));
         parts.push_back(Box({0.1f, 1.62f, 0.22f}, {0.08f, 0.08f, 0.02f}, 3, "head"));
-        v[1] = Make("Zombie", {Mat("skin", 0.45f, 0.68f, 0.35f), Mat("shirt", 0.25f, 0.35f, 0.6f),
-                               Mat("trousers", 0.3f, 0.25f, 0.2f), Mat("eyes", 0.9f, 0.1f, 0.1f)},
+        v[1] = Make("Zombie",
+                    {Mat("skin", 0.45f, 0.68f, 0.35f), Mat("shirt", 0.25f, 0.35f, 0.6f),
+                     Mat("trousers", 0.3f, 0.25f, 0.2f), Mat("eyes", 0.9f, 0.1f, 0.1f)},
                     parts);
     }
     {  // 2 TankSoldier: broad, olive armour, helmet, heavy gun
@@ -60,8 +63,9 @@ std::array<Visual, 9> BuildEnemies() {
         parts[2].size = {1.0f, 0.9f, 0.6f};
         parts.push_back(Box({0, 2.05f, 0}, {0.62f, 0.2f, 0.62f}, 1, "head"));
         parts.push_back(Box({0.55f, 1.15f, 0.45f}, {0.18f, 0.18f, 0.9f}, 3, "weapon"));
-        v[2] = Make("TankSoldier", {Mat("skin", 0.85f, 0.7f, 0.55f), Mat("armour", 0.35f, 0.42f, 0.22f),
-                                    Mat("boots", 0.2f, 0.2f, 0.18f), Mat("gun", 0.15f, 0.15f, 0.17f)},
+        v[2] = Make("TankSoldier",
+                    {Mat("skin", 0.85f, 0.7f, 0.55f), Mat("armour", 0.35f, 0.42f, 0.22f),
+                     Mat("boots", 0.2f, 0.2f, 0.18f), Mat("gun", 0.15f, 0.15f, 0.17f)},
                     parts);
     }
     {  // 3 Goblin: small, yellow-green, big ears, dagger
@@ -69,8 +73,9 @@ std::array<Visual, 9> BuildEnemies() {
         parts.push_back(Box({-0.25f, 1.15f, 0}, {0.22f, 0.08f, 0.06f}, 0, "head"));
         parts.push_back(Box({0.25f, 1.15f, 0}, {0.22f, 0.08f, 0.06f}, 0, "head"));
         parts.push_back(Box({0.32f, 0.55f, 0.2f}, {0.05f, 0.05f, 0.35f}, 2, "weapon"));
-        v[3] = Make("Goblin", {Mat("skin", 0.62f, 0.75f, 0.2f), Mat("rags", 0.45f, 0.3f, 0.15f),
-                               Mat("blade", 0.8f, 0.8f, 0.85f)},
+        v[3] = Make("Goblin",
+                    {Mat("skin", 0.62f, 0.75f, 0.2f), Mat("rags", 0.45f, 0.3f, 0.15f),
+                     Mat("blade", 0.8f, 0.8f, 0.85f)},
                     parts);
     }
     {  // 4 Werewolf: hunched grey-brown fur, snout, tail, claws
@@ -82,8 +87,9 @@ std::array<Visual, 9> BuildEnemies() {
         parts.push_back(Box({0, 0.9f, -0.45f}, {0.14f, 0.14f, 0.6f}, 1, "tail", {-30, 0, 0}));
         parts.push_back(Box({-0.1f, 1.7f, 0.24f}, {0.06f, 0.06f, 0.02f}, 2, "head"));
         parts.push_back(Box({0.1f, 1.7f, 0.24f}, {0.06f, 0.06f, 0.02f}, 2, "head"));
-        v[4] = Make("Werewolf", {Mat("fur", 0.45f, 0.38f, 0.32f), Mat("darkfur", 0.3f, 0.25f, 0.22f),
-                                 Mat("eyes", 1.0f, 0.85f, 0.1f)},
+        v[4] = Make("Werewolf",
+                    {Mat("fur", 0.45f, 0.38f, 0.32f), Mat("darkfur", 0.3f, 0.25f, 0.22f),
+                     Mat("eyes", 1.0f, 0.85f, 0.1f)},
                     parts);
     }
     {  // 5 DarkKnight: black armour, purple plume, long sword
@@ -91,8 +97,9 @@ std::array<Visual, 9> BuildEnemies() {
         parts.push_back(Box({0, 2.05f, -0.05f}, {0.08f, 0.3f, 0.4f}, 2, "head"));
         parts.push_back(Box({0.5f, 1.0f, 0.5f}, {0.07f, 0.07f, 1.1f}, 3, "weapon"));
         parts.push_back(Box({-0.5f, 1.0f, 0.15f}, {0.08f, 0.6f, 0.45f}, 0, "armL"));
-        v[5] = Make("DarkKnight", {Mat("armour", 0.12f, 0.12f, 0.16f), Mat("helm", 0.22f, 0.2f, 0.28f),
-                                   Mat("plume", 0.55f, 0.15f, 0.7f), Mat("steel", 0.75f, 0.75f, 0.85f)},
+        v[5] = Make("DarkKnight",
+                    {Mat("armour", 0.12f, 0.12f, 0.16f), Mat("helm", 0.22f, 0.2f, 0.28f),
+                     Mat("plume", 0.55f, 0.15f, 0.7f), Mat("steel", 0.75f, 0.75f, 0.85f)},
                     parts);
     }
     {  // 6 Snake: a long low body of segments, head raised
@@ -102,8 +109,9 @@ std::array<Visual, 9> BuildEnemies() {
                                 i < 3 ? "body" : "tail"));
         parts.push_back(Box({0, 0.55f, 0.25f}, {0.42f, 0.3f, 0.5f}, 0, "head"));
         parts.push_back(Box({0, 0.45f, 0.55f}, {0.08f, 0.02f, 0.18f}, 2, "head"));
-        v[6] = Make("Snake", {Mat("scales", 0.2f, 0.55f, 0.25f), Mat("belly", 0.75f, 0.7f, 0.3f),
-                              Mat("tongue", 0.85f, 0.1f, 0.2f)},
+        v[6] = Make("Snake",
+                    {Mat("scales", 0.2f, 0.55f, 0.25f), Mat("belly", 0.75f, 0.7f, 0.3f),
+                     Mat("tongue", 0.85f, 0.1f, 0.2f)},
                     parts);
     }
     {  // 7 Demon: big, red, horns and wings
@@ -112,8 +120,9 @@ std::array<Visual, 9> BuildEnemies() {
         parts.push_back(Box({0.22f, 2.75f, 0}, {0.1f, 0.35f, 0.1f}, 2, "head", {0, 0, -20}));
         parts.push_back(Box({-0.9f, 1.8f, -0.3f}, {1.0f, 0.7f, 0.06f}, 1, "wingL", {0, 20, 25}));
         parts.push_back(Box({0.9f, 1.8f, -0.3f}, {1.0f, 0.7f, 0.06f}, 1, "wingR", {0, -20, -25}));
-        v[7] = Make("Demon", {Mat("hide", 0.75f, 0.12f, 0.1f), Mat("wing", 0.35f, 0.05f, 0.08f),
-                              Mat("horn", 0.9f, 0.85f, 0.7f)},
+        v[7] = Make("Demon",
+                    {Mat("hide", 0.75f, 0.12f, 0.1f), Mat("wing", 0.35f, 0.05f, 0.08f),
+                     Mat("horn", 0.9f, 0.85f, 0.7f)},
                     parts);
     }
     {  // 8 Statue: tall grey stone on a pedestal, glowing eyes
@@ -121,8 +130,9 @@ std::array<Visual, 9> BuildEnemies() {
         parts.push_back(Box({0, 0.1f, 0}, {1.2f, 0.2f, 1.0f}, 1, "base"));
         parts.push_back(Box({-0.12f, 2.55f, 0.34f}, {0.1f, 0.06f, 0.02f}, 2, "head"));
         parts.push_back(Box({0.12f, 2.55f, 0.34f}, {0.1f, 0.06f, 0.02f}, 2, "head"));
-        v[8] = Make("Statue", {Mat("stone", 0.6f, 0.6f, 0.58f), Mat("plinth", 0.42f, 0.4f, 0.38f),
-                               Mat("glow", 0.3f, 0.9f, 1.0f)},
+        v[8] = Make("Statue",
+                    {Mat("stone", 0.6f, 0.6f, 0.58f), Mat("plinth", 0.42f, 0.4f, 0.38f),
+                     Mat("glow", 0.3f, 0.9f, 1.0f)},
                     parts);
     }
     v[0] = v[1];
@@ -141,7 +151,8 @@ Visual SummonVisual(int kindId) {
     if (kindId < 1 || kindId > 8) {
         // An empty slot: a low stone pedestal with a faint rune.
         return Make("EmptySlot", {Mat("stone", 0.5f, 0.5f, 0.55f), Mat("rune", 0.4f, 0.7f, 1.0f)},
-                    {Box({0, 0.1f, 0}, {0.9f, 0.2f, 0.9f}, 0, "base"), Box({0, 0.21f, 0}, {0.5f, 0.02f, 0.5f}, 1, "base")});
+                    {Box({0, 0.1f, 0}, {0.9f, 0.2f, 0.9f}, 0, "base"),
+                     Box({0, 0.21f, 0}, {0.5f, 0.02f, 0.5f}, 1, "base")});
     }
     Visual v = EnemyVisual(kindId);
     // Allies glow a little bluer so they never read as enemies.
@@ -162,20 +173,22 @@ Visual SummonVisual(int kindId) {
 const Visual& HeroVisual() {
     static const Visual v = [] {
         auto parts = Humanoid(1.1f, 0, 1, 2);
-        parts.push_back(Box({0, 1.95f, 0}, {0.5f, 0.12f, 0.5f}, 3, "head"));       // helmet rim
+        parts.push_back(Box({0, 1.95f, 0}, {0.5f, 0.12f, 0.5f}, 3, "head"));           // helmet rim
         parts.push_back(Box({0.5f, 1.1f, 0.55f}, {0.08f, 0.08f, 1.2f}, 4, "weapon"));  // sword
-        parts.push_back(Box({-0.55f, 1.05f, 0.15f}, {0.1f, 0.7f, 0.55f}, 3, "armL")); // shield
+        parts.push_back(Box({-0.55f, 1.05f, 0.15f}, {0.1f, 0.7f, 0.55f}, 3, "armL"));  // shield
         parts.push_back(Box({0, 1.0f, -0.25f}, {0.7f, 0.9f, 0.06f}, 5, "body"));       // cape
-        return Make("Hero", {Mat("skin", 0.95f, 0.78f, 0.62f), Mat("tunic", 0.2f, 0.45f, 0.85f),
-                             Mat("boots", 0.35f, 0.22f, 0.12f), Mat("steel", 0.78f, 0.8f, 0.86f),
-                             Mat("blade", 0.92f, 0.95f, 1.0f), Mat("cape", 0.75f, 0.1f, 0.15f)},
+        return Make("Hero",
+                    {Mat("skin", 0.95f, 0.78f, 0.62f), Mat("tunic", 0.2f, 0.45f, 0.85f),
+                     Mat("boots", 0.35f, 0.22f, 0.12f), Mat("steel", 0.78f, 0.8f, 0.86f),
+                     Mat("blade", 0.92f, 0.95f, 1.0f), Mat("cape", 0.75f, 0.1f, 0.15f)},
                     parts);
     }();
     return v;
 }
 
 const Visual& HitBoxVisual() {
-    static const Visual v = Make("HitBox", {Material("hitbox", Color{1, 1, 1, 0.15f})}, {Box({0, 0, 0}, {1, 1, 1}, 0)});
+    static const Visual v =
+        Make("HitBox", {Material("hitbox", Color{1, 1, 1, 0.15f})}, {Box({0, 0, 0}, {1, 1, 1}, 0)});
     return v;
 }
 
@@ -187,7 +200,8 @@ BackgroundSet MakeBackgroundSet(int n) {
                      Box({0, 2.9f, 0}, {0.9f, 0.7f, 0.9f}, 1)});
     };
     auto rock = [](float r, float g, float b, float s) {
-        return Make("Rock", {Mat("rock", r, g, b)}, {Box({0, 0.35f * s, 0}, {1.2f * s, 0.7f * s, 1.0f * s}, 0, "", {0, 25, 0})});
+        return Make("Rock", {Mat("rock", r, g, b)},
+                    {Box({0, 0.35f * s, 0}, {1.2f * s, 0.7f * s, 1.0f * s}, 0, "", {0, 25, 0})});
     };
     auto pillar = [](float r, float g, float b) {
         return Make("Pillar", {Mat("stone", r, g, b), Mat("cap", r * 0.8f, g * 0.8f, b * 0.8f)},
@@ -214,22 +228,27 @@ BackgroundSet MakeBackgroundSet(int n) {
         case 1:  // meadow at noon
             set.sky = {0.45f, 0.7f, 0.95f, 1};
             set.ground = {0.33f, 0.6f, 0.3f, 1};
-            scatter([&](int i) { return i % 3 ? tree(0.2f, 0.55f, 0.2f) : rock(0.5f, 0.5f, 0.5f, 0.8f); }, 12, 0);
+            scatter([&](int i) { return i % 3 ? tree(0.2f, 0.55f, 0.2f) : rock(0.5f, 0.5f, 0.5f, 0.8f); }, 12,
+                    0);
             break;
         case 2:  // desert ruins at dusk
             set.sky = {0.95f, 0.6f, 0.35f, 1};
             set.ground = {0.85f, 0.72f, 0.45f, 1};
-            scatter([&](int i) { return i % 2 ? pillar(0.85f, 0.78f, 0.6f) : rock(0.7f, 0.55f, 0.35f, 1.2f); }, 10, 1);
+            scatter(
+                [&](int i) { return i % 2 ? pillar(0.85f, 0.78f, 0.6f) : rock(0.7f, 0.55f, 0.35f, 1.2f); },
+                10, 1);
             break;
         case 3:  // frozen crystal valley
             set.sky = {0.75f, 0.85f, 0.95f, 1};
             set.ground = {0.88f, 0.92f, 0.96f, 1};
-            scatter([&](int i) { return i % 2 ? crystal(0.5f, 0.8f, 1.0f) : tree(0.85f, 0.95f, 1.0f); }, 12, 0.5f);
+            scatter([&](int i) { return i % 2 ? crystal(0.5f, 0.8f, 1.0f) : tree(0.85f, 0.95f, 1.0f); }, 12,
+                    0.5f);
             break;
         case 4:  // haunted night forest
             set.sky = {0.1f, 0.08f, 0.2f, 1};
             set.ground = {0.16f, 0.2f, 0.16f, 1};
-            scatter([&](int i) { return i % 3 ? tree(0.2f, 0.15f, 0.35f) : crystal(0.6f, 0.2f, 0.9f); }, 14, 0.2f);
+            scatter([&](int i) { return i % 3 ? tree(0.2f, 0.15f, 0.35f) : crystal(0.6f, 0.2f, 0.9f); }, 14,
+                    0.2f);
             break;
         default:  // 5: the burning depths
             set.sky = {0.25f, 0.05f, 0.05f, 1};

@@ -63,8 +63,8 @@ void BuildHud(GameObject& canvas, UIManager& ui) {
     auto& band = hud.AddComponent<engine::Image>();
     band.color = {0, 0, 0, 0.35f};
     band.raycastTarget = false;
-    ui.playerHealthDisplay = &ui::Label(hud, "Health", "Health: 100/100", {-250, 55}, {520, 60}, 44, pal::Text,
-                                        engine::Text::Align::Left);
+    ui.playerHealthDisplay = &ui::Label(hud, "Health", "Health: 100/100", {-250, 55}, {520, 60}, 44,
+                                        pal::Text, engine::Text::Align::Left);
     ui.xpDisplay =
         &ui::Label(hud, "XP", "XP: 0", {170, 55}, {360, 60}, 44, pal::Gold, engine::Text::Align::Right);
     auto& wave = ui::Label(hud, "Wave", "Wave: 0", {0, -15}, {600, 70}, 56, pal::Text);
@@ -73,7 +73,8 @@ void BuildHud(GameObject& canvas, UIManager& ui) {
     auto& gateWave = ui::Label(hud, "GateWave", "G-Wave: 0", {0, -15}, {600, 70}, 56, pal::Gold);
     gateWave.bold = true;
     ui.waveGateDisplay = &gateWave;
-    ui.InfiniteHighscoreUI = &ui::Label(hud, "Highscore", "Highscore: 0", {0, -75}, {600, 50}, 36, pal::TextDim);
+    ui.InfiniteHighscoreUI =
+        &ui::Label(hud, "Highscore", "Highscore: 0", {0, -75}, {600, 50}, 36, pal::TextDim);
 
     ui.pauseButton = &ui::Button(hud, "PauseButton", "II", {470, 55}, {100, 90}, pal::ButtonGrey, 44);
     ui.resumeButton = &ui::Button(hud, "ResumeButton", ">", {470, 55}, {100, 90}, pal::ButtonGreen, 48);
@@ -97,7 +98,8 @@ void BuildShop(GameObject& canvas, UIManager& ui) {
     ui.HealAmount = &item("Heal", "Heal", {260, -60}, [u] { u->Heal(); });
     ui.HealAmount->text = "Heal 5HP";
     ui::Label(shop, "HealCost", "10 xp", {260, -175}, {470, 40}, 30, pal::TextDim);
-    Bind(ui::Button(shop, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey), [u] { u->UpgradeMenuOff(); });
+    Bind(ui::Button(shop, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey),
+         [u] { u->UpgradeMenuOff(); });
 }
 
 void BuildSummons(GameObject& canvas, UIManager& ui) {
@@ -106,48 +108,90 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
     ui.SummonMenuUI = &menu;
     UIManager* u = &ui;
     ui::Label(menu, "Title", "Summons", {0, 330}, {600, 70}, 56, pal::Gold).bold = true;
-    Bind(ui::Button(menu, "Back", "Back", {400, 330}, {200, 70}, pal::ButtonGrey, 36), [u] { u->SummonMenuOff(); });
+    Bind(ui::Button(menu, "Back", "Back", {400, 330}, {200, 70}, pal::ButtonGrey, 36),
+         [u] { u->SummonMenuOff(); });
 
     engine::Ref<engine::Text>* names[3] = {&ui.summon1Name, &ui.summon2Name, &ui.summon3Name};
     engine::Ref<engine::Text>* dmgs[3] = {&ui.summon1DMG, &ui.summon2DMG, &ui.summon3DMG};
     engine::Ref<GameObject>* carriers[3] = {&ui.Slider1Carrier, &ui.Slider2Carrier, &ui.Slider3Carrier};
     engine::Ref<engine::Slider>* sliders[3] = {&ui.summon1Slider, &ui.summon2Slider, &ui.summon3Slider};
     using SlotOp = void (UIManager::*)(float);
-    SlotOp adjust[3] = {&UIManager::AdjustSummonValue, &UIManager::AdjustSummon2Value, &UIManager::AdjustSummon3Value};
+    SlotOp adjust[3] = {&UIManager::AdjustSummonValue, &UIManager::AdjustSummon2Value,
+                        &UIManager::AdjustSummon3Value};
     using MenuOp = void (UIManager::*)();
     MenuOp open[3] = {&UIManager::Summon1MenuOn, &UIManager::Summon2MenuOn, &UIManager::Summon3MenuOn};
-    // Kind buttons per slot in the field order: tank, zombie, knight, goblin, snake, wolf, empty, demon, statue.
+    // Kind buttons per slot in the field order: tank, zombie, knight, goblin, snake, wolf, empty, demon,
+    // statue.
     struct KindButton {
         const char* caption;
         int id;
     };
-    const KindButton kinds[9] = {{"Zombie", 1}, {"Tank", 2},  {"Goblin", 3}, {"Wolf", 4},  {"Knight", 5},
+    const KindButton kinds[9] = {{"Zombie", 1}, {"Tank", 2},  {"Goblin", 3}, {"Wolf", 4}, {"Knight", 5},
                                  {"Snake", 6},  {"Demon", 7}, {"Statue", 8}, {"Empty", 0}};
     auto buttonField = [&](int slot, int id) -> engine::Ref<Button>* {
         switch (slot) {
             case 0:
                 switch (id) {
-                    case 1: return &ui.zombieSummon1Button; case 2: return &ui.tankSummon1Button;
-                    case 3: return &ui.goblinSummon1Button; case 4: return &ui.wolfSummon1Button;
-                    case 5: return &ui.dKnightSummon1Button; case 6: return &ui.snakeSummon1Button;
-                    case 7: return &ui.demonSummon1Button; case 8: return &ui.statueSummon1Button;
-                    default: return &ui.emptySummon1Button;
+                    case 1:
+                        return &ui.zombieSummon1Button;
+                    case 2:
+                        return &ui.tankSummon1Button;
+                    case 3:
+                        return &ui.goblinSummon1Button;
+                    case 4:
+                        return &ui.wolfSummon1Button;
+                    case 5:
+                        return &ui.dKnightSummon1Button;
+                    case 6:
+                        return &ui.snakeSummon1Button;
+                    case 7:
+                        return &ui.demonSummon1Button;
+                    case 8:
+                        return &ui.statueSummon1Button;
+                    default:
+                        return &ui.emptySummon1Button;
                 }
             case 1:
                 switch (id) {
-                    case 1: return &ui.zombieSummon2Button; case 2: return &ui.tankSummon2Button;
-                    case 3: return &ui.goblinSummon2Button; case 4: return &ui.wolfSummon2Button;
-                    case 5: return &ui.dKnightSummon2Button; case 6: return &ui.snakeSummon2Button;
-                    case 7: return &ui.demonSummon2Button; case 8: return &ui.statueSummon2Button;
-                    default: return &ui.emptySummon2Button;
+                    case 1:
+                        return &ui.zombieSummon2Button;
+                    case 2:
+                        return &ui.tankSummon2Button;
+                    case 3:
+                        return &ui.goblinSummon2Button;
+                    case 4:
+                        return &ui.wolfSummon2Button;
+                    case 5:
+                        return &ui.dKnightSummon2Button;
+                    case 6:
+                        return &ui.snakeSummon2Button;
+                    case 7:
+                        return &ui.demonSummon2Button;
+                    case 8:
+                        return &ui.statueSummon2Button;
+                    default:
+                        return &ui.emptySummon2Button;
                 }
             default:
                 switch (id) {
-                    case 1: return &ui.zombieSummon3Button; case 2: return &ui.tankSummon3Button;
-                    case 3: return &ui.goblinSummon3Button; case 4: return &ui.wolfSummon3Button;
-                    case 5: return &ui.dKnightSummon3Button; case 6: return &ui.snakeSummon3Button;
-                    case 7: return &ui.demonSummon3Button; case 8: return &ui.statueSummon3Button;
-                    default: return &ui.emptySummon3Button;
+                    case 1:
+                        return &ui.zombieSummon3Button;
+                    case 2:
+                        return &ui.tankSummon3Button;
+                    case 3:
+                        return &ui.goblinSummon3Button;
+                    case 4:
+                        return &ui.wolfSummon3Button;
+                    case 5:
+                        return &ui.dKnightSummon3Button;
+                    case 6:
+                        return &ui.snakeSummon3Button;
+                    case 7:
+                        return &ui.demonSummon3Button;
+                    case 8:
+                        return &ui.statueSummon3Button;
+                    default:
+                        return &ui.emptySummon3Button;
                 }
         }
     };
@@ -155,9 +199,11 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
         float x = -340.0f + 340.0f * static_cast<float>(slot);
         std::string n = std::to_string(slot + 1);
         MenuOp op = open[slot];
-        Bind(ui::Button(menu, "Slot" + n, "Slot " + n, {x, 235}, {300, 80}, pal::ButtonGold), [u, op] { (u->*op)(); });
+        Bind(ui::Button(menu, "Slot" + n, "Slot " + n, {x, 235}, {300, 80}, pal::ButtonGold),
+             [u, op] { (u->*op)(); });
         *names[slot] = &ui::Label(menu, "Slot" + n + "Name", "Empty", {x, 165}, {320, 50}, 40, pal::Text);
-        *dmgs[slot] = &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, 118}, {320, 44}, 34, pal::TextDim);
+        *dmgs[slot] =
+            &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, 118}, {320, 44}, 34, pal::TextDim);
 
         GameObject& carrier = Hidden(ui::Element(menu, "Slider" + n + "Carrier", {0, -150}, {1000, 420}));
         *carriers[slot] = &carrier;
@@ -169,10 +215,10 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
             float bx = -330.0f + 330.0f * static_cast<float>(k % 3);
             float by = 70.0f - 100.0f * static_cast<float>(k / 3);
             int id = kinds[k].id;
-            Button& b = Bind(ui::Button(carrier, std::string(kinds[k].caption) + "Summon" + n + "Button",
-                                        kinds[k].caption, {bx, by}, {300, 85},
-                                        id == 0 ? pal::ButtonGrey : pal::Button, 38),
-                             [u, adj, id] { (u->*adj)(static_cast<float>(id)); });
+            Button& b = Bind(
+                ui::Button(carrier, std::string(kinds[k].caption) + "Summon" + n + "Button", kinds[k].caption,
+                           {bx, by}, {300, 85}, id == 0 ? pal::ButtonGrey : pal::Button, 38),
+                [u, adj, id] { (u->*adj)(static_cast<float>(id)); });
             b.gameObject().SetActive(false);
             *buttonField(slot, id) = &b;
         }
@@ -187,9 +233,12 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
     GameObject& menu = Hidden(ui::Panel(canvas, "ResurrectMenu", {0, -150}, {900, 420}));
     ui.ResurrectMenu = &menu;
     ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 130}, {860, 70}, 50, pal::Gold).bold = true;
-    ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 50}, {860, 50}, 34, pal::TextDim);
-    Bind(ui::Button(menu, "Choose", "Resurrect", {-200, -100}, {340, 100}, pal::ButtonGreen), [u] { u->ResurrectChoiceMenuOn(); });
-    Bind(ui::Button(menu, "Skip", "Skip", {200, -100}, {340, 100}, pal::ButtonGrey), [u] { u->ResurrectMenuOff(); });
+    ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 50}, {860, 50}, 34,
+              pal::TextDim);
+    Bind(ui::Button(menu, "Choose", "Resurrect", {-200, -100}, {340, 100}, pal::ButtonGreen),
+         [u] { u->ResurrectChoiceMenuOn(); });
+    Bind(ui::Button(menu, "Skip", "Skip", {200, -100}, {340, 100}, pal::ButtonGrey),
+         [u] { u->ResurrectMenuOff(); });
 
     GameObject& choice = Hidden(ui::Panel(canvas, "ResurrectChoiceMenu", {0, -250}, {1000, 760}));
     ui.ResurrectChoiceMenu = &choice;
@@ -198,28 +247,29 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
     const Op ops[8] = {&UIManager::ResurrectZombie, &UIManager::ResurrectTank,   &UIManager::ResurrectGoblin,
                        &UIManager::ResurrectWolf,   &UIManager::ResurrectKnight, &UIManager::ResurrectSnake,
                        &UIManager::ResurrectDemon,  &UIManager::ResurrectStatue};
-    engine::Ref<Button>* live[8] = {&ui.zombieButton, &ui.tankButton,    &ui.goblinButton, &ui.wolfButton,
+    engine::Ref<Button>* live[8] = {&ui.zombieButton,  &ui.tankButton,  &ui.goblinButton, &ui.wolfButton,
                                     &ui.dKnightButton, &ui.snakeButton, &ui.demonButton,  &ui.statueButton};
-    engine::Ref<Button>* locked[8] = {&ui.lockedZombie, &ui.lockedTank,  &ui.lockedGoblin, &ui.lockedWolf,
+    engine::Ref<Button>* locked[8] = {&ui.lockedZombie,  &ui.lockedTank,  &ui.lockedGoblin, &ui.lockedWolf,
                                       &ui.lockedDKnight, &ui.lockedSnake, &ui.lockedDemon,  &ui.lockedStatue};
     for (int i = 0; i < 8; ++i) {
         const KindRow& k = kResurrectRows[static_cast<size_t>(i)];
         Vec2 pos{i % 2 ? 240.0f : -240.0f, 200.0f - 130.0f * static_cast<float>(i / 2)};
         // The locked stand-in sits under the real button and shows while that one is hidden.
         Button& lockedButton =
-            ui::Button(choice, std::string("Locked") + k.label, std::string(k.label) + ": none", pos, {440, 110},
-                       pal::ButtonGrey, 36);
+            ui::Button(choice, std::string("Locked") + k.label, std::string(k.label) + ": none", pos,
+                       {440, 110}, pal::ButtonGrey, 36);
         lockedButton.interactable = false;
         *locked[i] = &lockedButton;
         Op op = ops[i];
         Button& b = Bind(ui::Button(choice, std::string("Resurrect") + k.label,
-                                    std::string(k.label) + "  " + std::to_string(k.price) + " xp", pos, {440, 110},
-                                    pal::ButtonGreen, 36),
+                                    std::string(k.label) + "  " + std::to_string(k.price) + " xp", pos,
+                                    {440, 110}, pal::ButtonGreen, 36),
                          [u, op] { (u->*op)(); });
         b.gameObject().SetActive(false);
         *live[i] = &b;
     }
-    Bind(ui::Button(choice, "Done", "Done", {0, -320}, {300, 90}, pal::ButtonGrey), [u] { u->ResurrectChoiceMenuOff(); });
+    Bind(ui::Button(choice, "Done", "Done", {0, -320}, {300, 90}, pal::ButtonGrey),
+         [u] { u->ResurrectChoiceMenuOff(); });
 }
 
 void BuildBestiary(GameObject& canvas, UIManager& ui) {
@@ -229,15 +279,17 @@ void BuildBestiary(GameObject& canvas, UIManager& ui) {
     ui::Label(panel, "Title", "Bestiary", {0, 470}, {600, 80}, 60, pal::Gold).bold = true;
     const char* kinds[6] = {"Zombie", "Tank", "Goblin", "Wolf", "Dark Knight", "Snake"};
     for (int i = 0; i < 6; ++i) {
-        GameObject& row = ui::Panel(panel, std::string("Row") + kinds[i], {0, 340.0f - 125.0f * static_cast<float>(i)},
-                                    {940, 110}, pal::PanelLight);
+        GameObject& row =
+            ui::Panel(panel, std::string("Row") + kinds[i], {0, 340.0f - 125.0f * static_cast<float>(i)},
+                      {940, 110}, pal::PanelLight);
         row.GetComponent<engine::Image>()->raycastTarget = true;
         auto& fade = ui::Fade(row, 0.3f);
         auto& text = ui::Label(row, "Text", std::string(kinds[i]) + " XP Cost: ???", {0, 0}, {900, 100}, 38,
                                pal::Text, engine::Text::Align::Left);
         ui.bestiaryEntries.push_back(BestiaryEntry{&row, &text, &fade});
     }
-    Bind(ui::Button(panel, "Close", "Close", {0, -470}, {300, 90}, pal::ButtonGrey), [u] { u->CloseBestiary(); });
+    Bind(ui::Button(panel, "Close", "Close", {0, -470}, {300, 90}, pal::ButtonGrey),
+         [u] { u->CloseBestiary(); });
 }
 
 void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, RunScreenKind kind) {
@@ -247,7 +299,8 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
         GameObject& menu = Hidden(ui::Panel(canvas, "GateMenu", {0, 560}, {900, 230}));
         ui.GateMenu = &menu;
         ui::Label(menu, "Title", "A gate has opened!", {0, 60}, {860, 70}, 50, pal::Gold).bold = true;
-        GameObject& gateButton = ui::Button(menu, "GateButton", "Look closer", {0, -45}, {420, 95}, pal::ButtonGold).gameObject();
+        GameObject& gateButton =
+            ui::Button(menu, "GateButton", "Look closer", {0, -45}, {420, 95}, pal::ButtonGold).gameObject();
         Bind(*gateButton.GetComponent<Button>(), [u] { u->GateOptionsOn(); });
         ui.GateButton = &gateButton;
         GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -45}, {860, 100}));
@@ -255,7 +308,8 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
         Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, 95}, pal::ButtonGreen), [g] {
             if (g) g->GateEnter();
         });
-        Bind(ui::Button(options, "Later", "Not now", {200, 0}, {380, 95}, pal::ButtonGrey), [u] { u->GateOptionsOff(); });
+        Bind(ui::Button(options, "Later", "Not now", {200, 0}, {380, 95}, pal::ButtonGrey),
+             [u] { u->GateOptionsOff(); });
     }
     if (kind == RunScreenKind::Gate) {
         GameObject& end = Hidden(ui::Panel(canvas, "EndGateMenu", {0, 420}, {900, 260}));
@@ -273,47 +327,61 @@ void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgr
     ui::Fade(menu, 0);
     ui.CosmeticMenu = &menu;
     ui::Label(menu, "Title", "Style", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
-    Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-260, 130}, {460, 90}), [u] { u->BackgroundMenuOn(); });
-    Bind(ui::Button(menu, "GateColour", "Gate colour", {260, 130}, {460, 90}), [u] { u->GateCosmeticMenuOn(); });
-    Bind(ui::Button(menu, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey), [u] { u->CosmeticMenuOff(); });
+    Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-260, 130}, {460, 90}),
+         [u] { u->BackgroundMenuOn(); });
+    Bind(ui::Button(menu, "GateColour", "Gate colour", {260, 130}, {460, 90}),
+         [u] { u->GateCosmeticMenuOn(); });
+    Bind(ui::Button(menu, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey),
+         [u] { u->CosmeticMenuOff(); });
 
     GameObject& bg = Hidden(ui::Element(menu, "BackgroundSelect", {0, -40}, {1000, 200}));
     ui.BackgroundSelect = &bg;
-    ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 55}, {1000, 50}, 32, pal::TextDim);
+    ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 55}, {1000, 50}, 32,
+              pal::TextDim);
     auto& bgSlider = ui::Slider(bg, "BackgroundSlider", {0, -20}, {800, 55}, 1, 5, true, 1);
     if (backgrounds) backgrounds->sceneSlider = &bgSlider;
 
     GameObject& gc = Hidden(ui::Element(menu, "GateCosmeticMenu", {0, -40}, {1000, 200}));
     ui.GateCosmeticMenu = &gc;
-    ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 55}, {1000, 50}, 32, pal::TextDim);
+    ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 55}, {1000, 50}, 32,
+              pal::TextDim);
     ui.gateSlider = &ui::Slider(gc, "GateSlider", {0, -20}, {800, 55}, 1, 4, true, 1);
 }
 
 void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     UIManager* u = &ui;
     // Death screen of the infinite mode.
-    GameObject& death = Hidden(ui::Panel(canvas, "InfiniteDeath", {0, 100}, {900, 520}, {0.25f, 0.02f, 0.04f, 0.95f}));
+    GameObject& death =
+        Hidden(ui::Panel(canvas, "InfiniteDeath", {0, 100}, {900, 520}, {0.25f, 0.02f, 0.04f, 0.95f}));
     ui.InfiniteDeathUI = &death;
     auto& fell = ui::Label(death, "Title", "You fell!", {0, 160}, {860, 100}, 80, pal::Text);
     fell.bold = true;
     fell.gameObject().AddComponent<GlitchEffect>();
-    ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, 34, pal::TextDim);
-    Bind(ui::Button(death, "Rise", "Rise again", {0, -150}, {420, 110}, pal::ButtonGreen), [u] { u->CloseInfiniteMenu(); });
+    ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, 34,
+              pal::TextDim);
+    Bind(ui::Button(death, "Rise", "Rise again", {0, -150}, {420, 110}, pal::ButtonGreen),
+         [u] { u->CloseInfiniteMenu(); });
 
     // Pause menu and difficulty choice.
     GameObject& pause = Hidden(ui::Panel(canvas, "PauseMenu", {0, 150}, {800, 640}));
     ui.PauseMenu = &pause;
     ui::Label(pause, "Title", "Paused", {0, 230}, {700, 100}, 80, pal::Text).bold = true;
-    Bind(ui::Button(pause, "Resume", "Resume", {0, 90}, {460, 100}, pal::ButtonGreen), [u] { u->ResumeGame(); });
+    Bind(ui::Button(pause, "Resume", "Resume", {0, 90}, {460, 100}, pal::ButtonGreen),
+         [u] { u->ResumeGame(); });
     Bind(ui::Button(pause, "Difficulty", "Difficulty", {0, -40}, {460, 100}), [u] { u->DifficultyMenuOn(); });
-    Bind(ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed), [u] { u->MainMenu(); });
+    Bind(ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed),
+         [u] { u->MainMenu(); });
 
     GameObject& diff = Hidden(ui::Panel(canvas, "DifficultyMenu", {0, -330}, {960, 220}, pal::PanelLight));
     ui.DifficultyMenu = &diff;
-    diff.AddComponent<DifficultyCaption>().text = &ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
-    Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen), [u] { u->SetDifficultyEasy(); });
-    Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold), [u] { u->SetDifficultyMedium(); });
-    Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed), [u] { u->SetDifficultyHard(); });
+    diff.AddComponent<DifficultyCaption>().text =
+        &ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
+    Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen),
+         [u] { u->SetDifficultyEasy(); });
+    Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold),
+         [u] { u->SetDifficultyMedium(); });
+    Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed),
+         [u] { u->SetDifficultyHard(); });
 
     // The scripted waves' end-of-wave menu: its button starts the next wave. Where an infinite or
     // gate spawner runs, the HUD writes its wave counter into the caption; the practice ground has
@@ -321,8 +389,10 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     GameObject& eow = Hidden(ui::Panel(canvas, "EndOfWaveMenu", {0, 300}, {800, 300}));
     ui.EndOfWaveMenuUI = &eow;
     ui::Label(eow, "Title", "Wave cleared!", {0, 90}, {760, 80}, 56, pal::Gold).bold = true;
-    Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -50}, {480, 110}, pal::ButtonGreen), [u] { u->StartNextWave(); });
-    ui.NextWaveStart = &ui::Label(next.gameObject(), "Caption", "Next wave", {0, 0}, {480, 110}, 46, pal::Text);
+    Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -50}, {480, 110}, pal::ButtonGreen),
+                        [u] { u->StartNextWave(); });
+    ui.NextWaveStart =
+        &ui::Label(next.gameObject(), "Caption", "Next wave", {0, 0}, {480, 110}, 46, pal::Text);
 
     GameObject& waveEnd = Hidden(ui::Panel(canvas, "WaveEndMenu", {0, 300}, {800, 260}));
     ui.WaveEndMenu = &waveEnd;
@@ -342,7 +412,7 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
 
     // From under the HUD to the foot of the screen: every goal on one page.
     GameObject& panel = Hidden(ui::Panel(canvas, "ObjectivePanel", {0, -100}, {1000, 1680},
-                                                {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
+                                         {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
     ui::Label(panel, "Title", "Goals", {0, 785}, {600, 90}, 64, pal::Gold).bold = true;
     GameObject& list = ui::Element(panel, "ObjectiveList", {0, 10}, {940, 1420});
     list.AddComponent<StackLayout>().spacing = 7;
@@ -359,7 +429,8 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
 
 }  // namespace
 
-void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::AudioSource>>& sources, Button* openButton) {
+void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::AudioSource>>& sources,
+                   Button* openButton) {
     GameObject& owner = canvas.AddChild("Settings");
     auto& settings = owner.AddComponent<SettingsManager>();
     GameObject& panel = ui::Panel(canvas, "SettingsPanel", {0, 100}, {860, 560});
@@ -370,7 +441,8 @@ void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::Aud
     settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -95}, {600, 55}, 0, 1, false, 1);
     settings.sfxSources = sources;
     SettingsManager* sm = &settings;
-    Bind(ui::Button(panel, "Close", "Close", {0, -200}, {300, 90}, pal::ButtonGrey), [sm] { sm->CloseSettings(); });
+    Bind(ui::Button(panel, "Close", "Close", {0, -200}, {300, 90}, pal::ButtonGrey),
+         [sm] { sm->CloseSettings(); });
     if (openButton) Bind(*openButton, [sm] { sm->OpenSettings(); });
 }
 
@@ -411,9 +483,11 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
         styleButton = &ui::Button(menu, "Style", "Style", {-400, -50}, size);
         Bind(*styleButton, [u] { u->CosmeticMenuOn(); });
     }
-    Button& settingsButton = ui::Button(menu, "SettingsButton", "Settings", {-135, -50}, size, pal::ButtonGrey);
-    ui.DifficultyButton = &Bind(ui::Button(menu, "DifficultyButton", "Difficulty", {135, -50}, size, pal::ButtonGrey),
-                                [u] { u->DifficultyMenuOn(); });
+    Button& settingsButton =
+        ui::Button(menu, "SettingsButton", "Settings", {-135, -50}, size, pal::ButtonGrey);
+    ui.DifficultyButton =
+        &Bind(ui::Button(menu, "DifficultyButton", "Difficulty", {135, -50}, size, pal::ButtonGrey),
+              [u] { u->DifficultyMenuOn(); });
     Bind(ui::Button(menu, "MenuButton", "Menu", {400, -50}, size, pal::ButtonRed), [u] { u->MainMenu(); });
 
     BuildShop(canvas, ui);

@@ -67,10 +67,18 @@ void BuildGateScene(engine::Scene& s, int gateRollId) {
     engine::GameObject& owner = s.CreateObject("GateSpawner");
     InfiniteSpawner* sp = nullptr;
     switch (gateRollId) {
-        case 1: sp = &owner.AddComponent<commonGateSpawner>(); break;
-        case 2: sp = &owner.AddComponent<rareGateSpawner>(); break;
-        case 3: sp = &owner.AddComponent<legendaryGateSpawner>(); break;
-        default: sp = &owner.AddComponent<mythicGateSpawner>(); break;
+        case 1:
+            sp = &owner.AddComponent<commonGateSpawner>();
+            break;
+        case 2:
+            sp = &owner.AddComponent<rareGateSpawner>();
+            break;
+        case 3:
+            sp = &owner.AddComponent<legendaryGateSpawner>();
+            break;
+        default:
+            sp = &owner.AddComponent<mythicGateSpawner>();
+            break;
     }
     RunScreen rs = BuildRunScreen(s, arena, RunScreenKind::Gate);
     WireSpawner(*sp, arena, rs);

@@ -9,7 +9,7 @@
 namespace content {
 
 class SoundCue : public engine::Component {
-public:
+  public:
     std::string clip;
     void OnStart() override;
 };

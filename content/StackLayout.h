@@ -6,7 +6,7 @@
 namespace content {
 
 class StackLayout : public engine::Component {
-public:
+  public:
     float spacing = 16;
     float topPadding = 10;
     void OnAfterFrame() override { Arrange(); }

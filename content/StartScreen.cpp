@@ -36,15 +36,20 @@ struct Slide {
 // A short tutorial of the game's controls.
 constexpr Slide kSlides[] = {
     {"Tap to strike",
-     "Tap anywhere on the field to swing your sword.\nEvery enemy inside your attack box\n(the strip just in front of you)\ntakes your damage."},
+     "Tap anywhere on the field to swing your sword.\nEvery enemy inside your attack box\n(the strip just in "
+     "front of you)\ntakes your damage."},
     {"Earn XP, grow stronger",
-     "Slain enemies pay XP.\nOpen the Shop to buy more damage,\na wider attack box, more health\nand healing."},
+     "Slain enemies pay XP.\nOpen the Shop to buy more damage,\na wider attack box, more health\nand "
+     "healing."},
     {"Survive the waves",
-     "Enemies halt when they reach you and\nstrike at their own pace. If you fall,\nthe foes vanish, your health refills\nand the wave falls back to 40%."},
+     "Enemies halt when they reach you and\nstrike at their own pace. If you fall,\nthe foes vanish, your "
+     "health refills\nand the wave falls back to 40%."},
     {"Gates",
-     "Every tenth wave a gate may open.\nEnter it for ten fixed waves. When the\ngate is cleared, bring fallen foes back\nas summons with your XP."},
+     "Every tenth wave a gate may open.\nEnter it for ten fixed waves. When the\ngate is cleared, bring "
+     "fallen foes back\nas summons with your XP."},
     {"Summons and goals",
-     "Place up to three summons in your slots:\nthey strike every enemy that walks by.\nClaim Goals for bonus XP. Finish the\ntutorial to claim a free zombie!"},
+     "Place up to three summons in your slots:\nthey strike every enemy that walks by.\nClaim Goals for "
+     "bonus XP. Finish the\ntutorial to claim a free zombie!"},
 };
 }  // namespace
 
@@ -88,21 +93,26 @@ void BuildStartScreen(engine::Scene& s) {
 
     GameObject& menuUi = ui::Element(canvas, "MenuUI", {0, -420}, {700, 800});
     menu.MenuUI = &menuUi;
-    Bind(ui::Button(menuUi, "Play", "Play", {0, 280}, {560, 120}, pal::ButtonGreen, 56), [m] { m->OpenStartUI(); });
+    Bind(ui::Button(menuUi, "Play", "Play", {0, 280}, {560, 120}, pal::ButtonGreen, 56),
+         [m] { m->OpenStartUI(); });
     Button& tutorial = ui::Button(menuUi, "Tutorial", "Tutorial", {0, 140}, {560, 110});
     menu.tutorialButton = &tutorial;
     Button& credits = ui::Button(menuUi, "Credits", "Credits", {0, 10}, {560, 110}, pal::ButtonGrey);
-    Button& settingsButton = ui::Button(menuUi, "Settings", "Settings", {0, -120}, {560, 110}, pal::ButtonGrey);
+    Button& settingsButton =
+        ui::Button(menuUi, "Settings", "Settings", {0, -120}, {560, 110}, pal::ButtonGrey);
     Bind(ui::Button(menuUi, "Quit", "Quit", {0, -250}, {560, 110}, pal::ButtonRed), [m] { m->QuitGame(); });
 
     GameObject& startUi = ui::Element(canvas, "StartUI", {0, -420}, {700, 800});
     startUi.SetActive(false);
     menu.StartUI = &startUi;
-    Bind(ui::Button(startUi, "NewGame", "New Game", {0, 280}, {560, 120}, pal::ButtonGreen, 54), [m] { m->NewGame(); });
-    Bind(ui::Button(startUi, "Continue", "Continue", {0, 140}, {560, 120}, pal::Button, 54), [m] { m->LoadGame(); });
+    Bind(ui::Button(startUi, "NewGame", "New Game", {0, 280}, {560, 120}, pal::ButtonGreen, 54),
+         [m] { m->NewGame(); });
+    Bind(ui::Button(startUi, "Continue", "Continue", {0, 140}, {560, 120}, pal::Button, 54),
+         [m] { m->LoadGame(); });
     Bind(ui::Button(startUi, "Practice", "Practice", {0, 0}, {560, 110}, pal::ButtonGold),
          [&e = s.engine()] { e.LoadScene("PracticeScene"); });
-    Bind(ui::Button(startUi, "Back", "Back", {0, -140}, {560, 110}, pal::ButtonGrey), [m] { m->CloseStartUI(); });
+    Bind(ui::Button(startUi, "Back", "Back", {0, -140}, {560, 110}, pal::ButtonGrey),
+         [m] { m->CloseStartUI(); });
 
     // Tutorial slides with next, back and close, and the reward on the last slide.
     GameObject& panel = ui::Panel(canvas, "TutorialPanel", {0, 0}, {980, 1300});
@@ -134,14 +144,16 @@ void BuildStartScreen(engine::Scene& s) {
     creditsPanel.SetActive(false);
     ui::Label(creditsPanel, "Title", "Credits", {0, 360}, {800, 100}, 70, pal::Gold).bold = true;
     ui::Label(creditsPanel, "Body",
-              "wavetap\n\nDesign, code and art:\nthe wavetap team\n\nAll models, sounds and text\nare made by the game itself.\n\nThanks for playing!",
+              "wavetap\n\nDesign, code and art:\nthe wavetap team\n\nAll models, sounds and text\nare made "
+              "by the game itself.\n\nThanks for playing!",
               {0, -20}, {840, 600}, 44, pal::Text);
     GameObject& creditsOwner = s.CreateObject("Credits");
     auto& cm = creditsOwner.AddComponent<CreditsManager>();
     cm.creditsPanel = &creditsPanel;
     CreditsManager* c = &cm;
     Bind(credits, [c] { c->ToggleCredits(); });
-    Bind(ui::Button(creditsPanel, "Close", "Close", {0, -380}, {300, 90}, pal::ButtonGrey), [c] { c->ToggleCredits(); });
+    Bind(ui::Button(creditsPanel, "Close", "Close", {0, -380}, {300, 90}, pal::ButtonGrey),
+         [c] { c->ToggleCredits(); });
 
     GameObject& audio = s.CreateObject("Audio");
     auto& click = audio.AddComponent<engine::AudioSource>();

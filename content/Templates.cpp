@@ -28,14 +28,22 @@ namespace {
 // Collision size of each kind, roughly its model's.
 Vec3 KindBodySize(int id) {
     switch (id) {
-        case 2: return {1.1f, 2.3f, 0.9f};
-        case 3: return {0.6f, 1.3f, 0.6f};
-        case 4: return {0.9f, 2.0f, 0.9f};
-        case 5: return {0.9f, 2.1f, 0.9f};
-        case 6: return {0.7f, 0.8f, 1.0f};
-        case 7: return {1.4f, 2.9f, 1.0f};
-        case 8: return {1.3f, 3.0f, 1.1f};
-        default: return {0.8f, 1.8f, 0.8f};
+        case 2:
+            return {1.1f, 2.3f, 0.9f};
+        case 3:
+            return {0.6f, 1.3f, 0.6f};
+        case 4:
+            return {0.9f, 2.0f, 0.9f};
+        case 5:
+            return {0.9f, 2.1f, 0.9f};
+        case 6:
+            return {0.7f, 0.8f, 1.0f};
+        case 7:
+            return {1.4f, 2.9f, 1.0f};
+        case 8:
+            return {1.3f, 3.0f, 1.1f};
+        default:
+            return {0.8f, 1.8f, 0.8f};
     }
 }
 

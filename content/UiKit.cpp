@@ -30,7 +30,8 @@ GameObject& Stretch(GameObject& parent, std::string name) {
     return o;
 }
 
-GameObject& Panel(GameObject& parent, std::string name, Vec2 pos, Vec2 size, Color color, Image::Shape shape) {
+GameObject& Panel(GameObject& parent, std::string name, Vec2 pos, Vec2 size, Color color,
+                  Image::Shape shape) {
     GameObject& o = Element(parent, std::move(name), pos, size);
     auto& img = o.AddComponent<Image>();
     img.color = color;
@@ -38,8 +39,8 @@ GameObject& Panel(GameObject& parent, std::string name, Vec2 pos, Vec2 size, Col
     return o;
 }
 
-engine::Text& Label(GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float fontSize,
-                    Color color, engine::Text::Align align) {
+engine::Text& Label(GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size,
+                    float fontSize, Color color, engine::Text::Align align) {
     GameObject& o = Element(parent, std::move(name), pos, size);
     auto& t = o.AddComponent<engine::Text>();
     t.text = std::move(text);
@@ -49,8 +50,8 @@ engine::Text& Label(GameObject& parent, std::string name, std::string text, Vec2
     return t;
 }
 
-engine::Button& Button(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, Color color,
-                       float fontSize) {
+engine::Button& Button(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size,
+                       Color color, float fontSize) {
     GameObject& o = Panel(parent, std::move(name), pos, size, color, Image::Shape::RoundedRect);
     auto& b = o.AddComponent<engine::Button>();
     o.AddComponent<ButtonBounce>();
@@ -61,8 +62,8 @@ engine::Button& Button(GameObject& parent, std::string name, std::string caption
     return b;
 }
 
-engine::Slider& Slider(GameObject& parent, std::string name, Vec2 pos, Vec2 size, float min, float max, bool wholeNumbers,
-                       float value) {
+engine::Slider& Slider(GameObject& parent, std::string name, Vec2 pos, Vec2 size, float min, float max,
+                       bool wholeNumbers, float value) {
     GameObject& o = Panel(parent, std::move(name), pos, size, palette::PanelLight, Image::Shape::RoundedRect);
     auto& s = o.AddComponent<engine::Slider>();
     s.minValue = min;
@@ -72,13 +73,14 @@ engine::Slider& Slider(GameObject& parent, std::string name, Vec2 pos, Vec2 size
     return s;
 }
 
-engine::Toggle& Toggle(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, bool on) {
+engine::Toggle& Toggle(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size,
+                       bool on) {
     GameObject& o = Panel(parent, std::move(name), pos, size, palette::PanelLight, Image::Shape::RoundedRect);
     auto& t = o.AddComponent<engine::Toggle>();
     t.SetIsOnWithoutNotify(on);
     if (!caption.empty())
-        Label(o, "Caption", std::move(caption), {size.y * 0.5f, 0}, {size.x - size.y, size.y}, 40, palette::Text,
-              engine::Text::Align::Left);
+        Label(o, "Caption", std::move(caption), {size.y * 0.5f, 0}, {size.x - size.y, size.y}, 40,
+              palette::Text, engine::Text::Align::Left);
     return t;
 }
 

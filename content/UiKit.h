@@ -33,13 +33,15 @@ GameObject& Element(GameObject& parent, std::string name, Vec2 pos, Vec2 size);
 GameObject& Stretch(GameObject& parent, std::string name);
 GameObject& Panel(GameObject& parent, std::string name, Vec2 pos, Vec2 size, Color color = palette::Panel,
                   engine::Image::Shape shape = engine::Image::Shape::RoundedRect);
-engine::Text& Label(GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size, float fontSize = 44,
-                    Color color = palette::Text, engine::Text::Align align = engine::Text::Align::Center);
+engine::Text& Label(GameObject& parent, std::string name, std::string text, Vec2 pos, Vec2 size,
+                    float fontSize = 44, Color color = palette::Text,
+                    engine::Text::Align align = engine::Text::Align::Center);
 engine::Button& Button(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size,
                        Color color = palette::Button, float fontSize = 42);
 engine::Slider& Slider(GameObject& parent, std::string name, Vec2 pos, Vec2 size, float min, float max,
                        bool wholeNumbers, float value);
-engine::Toggle& Toggle(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size, bool on);
+engine::Toggle& Toggle(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size,
+                       bool on);
 engine::FadeGroup& Fade(GameObject& o, float alpha = 1);
 // The caption label a Button() made.
 engine::Text* CaptionOf(engine::Button& b);

@@ -6,9 +6,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "game/profile/PlayerStatsField.h"
 #include "game/profile/PlayerStatsJson.h"
@@ -20,7 +19,9 @@ namespace {
     std::abort();
 }
 
-bool SameBits(float a, float b) { return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b); }
+bool SameBits(float a, float b) {
+    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+}
 
 bool BitEqual(const PlayerStats& a, const PlayerStats& b) {
     for (const auto& f : PlayerStatsField::All()) {
@@ -41,7 +42,8 @@ bool BitEqual(const PlayerStats& a, const PlayerStats& b) {
                 break;
             }
             case PlayerStatsFieldType::BoolArray:
-                if (*f.In<PlayerStatsField::BoolArray>(a) != *f.In<PlayerStatsField::BoolArray>(b)) return false;
+                if (*f.In<PlayerStatsField::BoolArray>(a) != *f.In<PlayerStatsField::BoolArray>(b))
+                    return false;
                 break;
         }
     }
@@ -59,7 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (text.find('\0') == std::string_view::npos && size <= PlayerStatsJson::kMaxBytes) {
         auto doc = nlohmann::json::parse(text.begin(), text.end(), nullptr, false);
         const bool object = !doc.is_discarded() && doc.is_object();
-        if (object != (read.status != PlayerStatsJson::Status::Damaged)) Fail("verdict differs from the JSON library");
+        if (object != (read.status != PlayerStatsJson::Status::Damaged))
+            Fail("verdict differs from the JSON library");
     }
 
     if (read.status == PlayerStatsJson::Status::Damaged) {
@@ -71,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     // Whatever was read is a record the writer can save and the reader takes back unchanged.
     const auto again = PlayerStatsJson::Read(PlayerStatsJson::Write(read.stats));
-    if (again.status != PlayerStatsJson::Status::Ok) Fail("a record read from input does not read back whole");
+    if (again.status != PlayerStatsJson::Status::Ok)
+        Fail("a record read from input does not read back whole");
     if (!BitEqual(again.stats, read.stats)) Fail("a record read from input changes on the way back");
     return 0;
 }

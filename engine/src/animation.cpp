@@ -21,15 +21,21 @@ void Animator::OnCreate() {
     }
 }
 
-void Animator::SetBool(std::string_view name, bool value) { bools_[std::string(name)] = value; }
+void Animator::SetBool(std::string_view name, bool value) {
+    bools_[std::string(name)] = value;
+}
 
 bool Animator::GetBool(std::string_view name) const {
     auto it = bools_.find(name);
     return it != bools_.end() && it->second;
 }
 
-void Animator::SetTrigger(std::string_view name) { triggers_[std::string(name)] = true; }
-void Animator::ResetTrigger(std::string_view name) { triggers_[std::string(name)] = false; }
+void Animator::SetTrigger(std::string_view name) {
+    triggers_[std::string(name)] = true;
+}
+void Animator::ResetTrigger(std::string_view name) {
+    triggers_[std::string(name)] = false;
+}
 
 bool Animator::IsTriggerSet(std::string_view name) const {
     auto it = triggers_.find(name);

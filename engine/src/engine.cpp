@@ -23,8 +23,12 @@ Engine::~Engine() {
     if (gCurrent == this) gCurrent = nullptr;
 }
 
-Engine* Engine::Current() { return gCurrent; }
-void Engine::MakeCurrent() { gCurrent = this; }
+Engine* Engine::Current() {
+    return gCurrent;
+}
+void Engine::MakeCurrent() {
+    gCurrent = this;
+}
 
 void Engine::RegisterScene(std::string name, int buildIndex, std::function<void(Scene&)> builder) {
     scenes_.push_back({std::move(name), buildIndex, std::move(builder)});
@@ -35,7 +39,8 @@ bool Engine::CanLoadScene(std::string_view name) const {
 }
 
 bool Engine::CanLoadScene(int buildIndex) const {
-    return std::any_of(scenes_.begin(), scenes_.end(), [&](const SceneInfo& s) { return s.buildIndex == buildIndex; });
+    return std::any_of(scenes_.begin(), scenes_.end(),
+                       [&](const SceneInfo& s) { return s.buildIndex == buildIndex; });
 }
 
 void Engine::LoadScene(std::string_view name) {
@@ -64,8 +69,8 @@ Scene& Engine::BuildScene(const std::string& name, int index, const std::functio
     Scene& s = *scene_;
     s.BeginBuild();
     if (builder) builder(s);
-    s.EndBuild();     // every created hook, in creation order
-    s.StartPending(); // then every started hook
+    s.EndBuild();      // every created hook, in creation order
+    s.StartPending();  // then every started hook
     return s;
 }
 

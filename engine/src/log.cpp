@@ -14,9 +14,12 @@ Log::Sink& CurrentSink() {
 
 const char* LogLevelName(LogLevel level) {
     switch (level) {
-        case LogLevel::Info: return "info";
-        case LogLevel::Warning: return "warning";
-        case LogLevel::Error: return "error";
+        case LogLevel::Info:
+            return "info";
+        case LogLevel::Warning:
+            return "warning";
+        case LogLevel::Error:
+            return "error";
     }
     return "info";
 }
@@ -41,9 +44,13 @@ CapturingLog::CapturingLog() {
     });
 }
 
-CapturingLog::~CapturingLog() { Log::SetSink(std::move(previous_)); }
+CapturingLog::~CapturingLog() {
+    Log::SetSink(std::move(previous_));
+}
 
-bool CapturingLog::Contains(LogLevel level, std::string_view text) const { return Count(level, text) > 0; }
+bool CapturingLog::Contains(LogLevel level, std::string_view text) const {
+    return Count(level, text) > 0;
+}
 
 int CapturingLog::Count(LogLevel level, std::string_view text) const {
     int n = 0;

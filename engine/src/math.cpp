@@ -80,7 +80,9 @@ int RoundHalfEven(double v) {
     return static_cast<int>(r);
 }
 
-int RoundHalfEven(float v) { return RoundHalfEven(static_cast<double>(v)); }
+int RoundHalfEven(float v) {
+    return RoundHalfEven(static_cast<double>(v));
+}
 
 std::string FloatToShortestText(float v) {
     if (std::isnan(v)) return "NaN";

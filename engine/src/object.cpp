@@ -79,13 +79,16 @@ GameObject* Transform::Find(std::string_view childName) const {
 
 // ---------------- GameObject ----------------
 
-GameObject::GameObject(Scene& scene, uint64_t id, std::string n) : name(std::move(n)), scene_(&scene), id_(id) {
+GameObject::GameObject(Scene& scene, uint64_t id, std::string n)
+    : name(std::move(n)), scene_(&scene), id_(id) {
     transform.owner_ = this;
 }
 
 GameObject::~GameObject() = default;
 
-Engine& GameObject::engine() const { return scene_->engine(); }
+Engine& GameObject::engine() const {
+    return scene_->engine();
+}
 
 bool GameObject::activeInHierarchy() const {
     for (const GameObject* o = this; o; o = o->transform.parent_)
@@ -108,7 +111,9 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c) {
     scene_->OnComponentAttached(ref);
 }
 
-GameObject& GameObject::AddChild(std::string childName) { return scene_->CreateObject(std::move(childName), this); }
+GameObject& GameObject::AddChild(std::string childName) {
+    return scene_->CreateObject(std::move(childName), this);
+}
 
 // ---------------- Component ----------------
 
@@ -130,10 +135,18 @@ void Component::SetEnabled(bool e) {
     }
 }
 
-RoutineHandle Component::StartRoutine(Routine routine) { return scene().StartRoutine(*this, std::move(routine)); }
-void Component::StopRoutine(RoutineHandle handle) { scene().StopRoutine(handle); }
-void Component::StopAllRoutines() { scene().StopRoutinesOf(*this); }
-bool Component::IsRunning(RoutineHandle handle) const { return scene().IsRunning(handle); }
+RoutineHandle Component::StartRoutine(Routine routine) {
+    return scene().StartRoutine(*this, std::move(routine));
+}
+void Component::StopRoutine(RoutineHandle handle) {
+    scene().StopRoutine(handle);
+}
+void Component::StopAllRoutines() {
+    scene().StopRoutinesOf(*this);
+}
+bool Component::IsRunning(RoutineHandle handle) const {
+    return scene().IsRunning(handle);
+}
 
 void Component::Invoke(std::string_view opName, float seconds) {
     if (!HasOperation(opName)) {
@@ -144,7 +157,9 @@ void Component::Invoke(std::string_view opName, float seconds) {
     scene().ScheduleCall(*this, std::string(opName), seconds);
 }
 
-void Component::CancelInvoke() { scene().CancelCallsOf(*this); }
+void Component::CancelInvoke() {
+    scene().CancelCallsOf(*this);
+}
 
 bool Component::CallOperation(std::string_view opName) {
     auto it = operations_.find(std::string(opName));
@@ -154,6 +169,8 @@ bool Component::CallOperation(std::string_view opName) {
     return true;
 }
 
-void Component::Expose(std::string opName, std::function<void()> op) { operations_[std::move(opName)] = std::move(op); }
+void Component::Expose(std::string opName, std::function<void()> op) {
+    operations_[std::move(opName)] = std::move(op);
+}
 
 }  // namespace engine

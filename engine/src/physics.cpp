@@ -26,7 +26,8 @@ constexpr int32_t kCoordLimit = (1 << 20) - 1;
 
 // floor(v / cell), clamped to the packed range. Only finite boxes reach the grid.
 inline int32_t CellCoord(float v, float invCell) {
-    const float c = std::min(std::max(v * invCell, -static_cast<float>(kCoordLimit)), static_cast<float>(kCoordLimit));
+    const float c =
+        std::min(std::max(v * invCell, -static_cast<float>(kCoordLimit)), static_cast<float>(kCoordLimit));
     const int32_t i = static_cast<int32_t>(c);
     return i - (c < static_cast<float>(i) ? 1 : 0);
 }
@@ -48,8 +49,9 @@ inline Vec3 RotateBy(const Quat& q, Vec3 v) {
     return v + t * q.w + Cross(u, t);
 }
 
-inline bool IsIdentity(const Quat& q) { return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0; }
-
+inline bool IsIdentity(const Quat& q) {
+    return q.w == 1 && q.x == 0 && q.y == 0 && q.z == 0;
+}
 
 uint64_t PairKey(uint32_t slotA, uint32_t slotB) {
     uint64_t a = slotA + 1, b = slotB + 1;  // physics ids
@@ -61,8 +63,9 @@ bool AabbOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3& 
            blo.z <= ahi.z;
 }
 
-bool Finite(const Vec3& v) { return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z); }
-
+bool Finite(const Vec3& v) {
+    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+}
 
 // LSD radix sort of 64-bit keys, skipping the bytes every key shares (pair keys use few of them).
 void RadixSort(std::vector<uint64_t>& v, std::vector<uint64_t>& tmp) {
@@ -103,8 +106,12 @@ void Collider::Register() {
     scene().physics().AddCollider(*this);
 }
 
-void Collider::OnCreate() { Register(); }
-void Collider::OnActivated() { Register(); }
+void Collider::OnCreate() {
+    Register();
+}
+void Collider::OnActivated() {
+    Register();
+}
 
 void Collider::OnDeactivated() {
     if (world_) world_->RemoveCollider(*this);
@@ -251,7 +258,8 @@ void PhysicsWorld::CompactBodies() {
 
 bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
     if (a.world_ != this || b.world_ != this || a.physicsId_ == 0 || b.physicsId_ == 0) return false;
-    return std::binary_search(contacts_.begin(), contacts_.end(), PairKey(a.physicsId_ - 1, b.physicsId_ - 1));
+    return std::binary_search(contacts_.begin(), contacts_.end(),
+                              PairKey(a.physicsId_ - 1, b.physicsId_ - 1));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -260,7 +268,8 @@ bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
 bool PhysicsWorld::HasBody(const GameObject& o) const {
     for (const GameObject* g = &o; g; g = g->transform.parent())
         for (const auto& comp : g->components())
-            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->moving_) return true;
+            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->moving_)
+                return true;
     return false;
 }
 
@@ -344,16 +353,20 @@ void PhysicsWorld::PrepareBoxes() {
         Collider::WorldBox& b = boxes_[i];
         b = c->ComputeWorldBox();
         Vec3 ext;
-        ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y + std::fabs(b.axis[2].x) * b.half.z;
-        ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y + std::fabs(b.axis[2].y) * b.half.z;
-        ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y + std::fabs(b.axis[2].z) * b.half.z;
+        ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y +
+                std::fabs(b.axis[2].x) * b.half.z;
+        ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y +
+                std::fabs(b.axis[2].y) * b.half.z;
+        ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y +
+                std::fabs(b.axis[2].z) * b.half.z;
         s.lo = b.center - ext;
         s.hi = b.center + ext;
         if (!Finite(s.lo) || !Finite(s.hi)) continue;  // a broken transform touches nothing
         e.hasBody = EntryHasBody(e);
         s.object = e.object.Address();
         s.flags = kValid | (e.hasBody ? kBody : 0);
-        if (b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1}) s.flags |= kAligned;
+        if (b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1})
+            s.flags |= kAligned;
     }
 }
 
@@ -494,7 +507,9 @@ bool PhysicsWorld::StillRegistered(uint32_t slot, uint64_t serial) const {
 }
 
 void PhysicsWorld::DeliverTo(const Report& r, bool toA, bool start, std::vector<Ref<Component>>& scratch) {
-    auto bothThere = [&] { return StillRegistered(r.slotA, r.serialA) && StillRegistered(r.slotB, r.serialB); };
+    auto bothThere = [&] {
+        return StillRegistered(r.slotA, r.serialA) && StillRegistered(r.slotB, r.serialB);
+    };
     if (!bothThere()) return;
     Collider* self = toA ? r.a.get() : r.b.get();
     // Components may be added or removed by the reports themselves: walk a snapshot of Refs.
@@ -546,7 +561,8 @@ void PhysicsWorld::Step(float dt) {
     ends.clear();
     auto report = [&](uint64_t key) {
         const uint32_t a = static_cast<uint32_t>(key >> 32) - 1, b = static_cast<uint32_t>(key) - 1;
-        return Report{entries_[a].collider, entries_[b].collider, a, b, entries_[a].serial, entries_[b].serial};
+        return Report{entries_[a].collider, entries_[b].collider, a, b,
+                      entries_[a].serial,   entries_[b].serial};
     };
     {
         size_t i = 0, j = 0;

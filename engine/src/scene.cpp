@@ -25,7 +25,10 @@ struct Scene::RoutineEntry {
 };
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex), physics_(std::make_unique<PhysicsWorld>(*this)) {}
+    : engine_(engine),
+      name_(std::move(name)),
+      buildIndex_(buildIndex),
+      physics_(std::make_unique<PhysicsWorld>(*this)) {}
 
 Scene::~Scene() {
     for (auto& e : routines_)
@@ -141,7 +144,9 @@ void Scene::OnComponentAttached(Component& c) {
     QueueStart(c);
 }
 
-void Scene::QueueStart(Component& c) { pendingStart_.emplace_back(&c); }
+void Scene::QueueStart(Component& c) {
+    pendingStart_.emplace_back(&c);
+}
 
 void Scene::EndBuild() {
     if (--building_ == 0) RunCreatedHooks();
@@ -173,7 +178,8 @@ void Scene::StartPending() {
         for (auto& ref : batch) {
             Component* c = ref.get();
             if (!c || c->started_ || !c->created_) continue;
-            if (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed()) continue;  // queued again on activation
+            if (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed())
+                continue;  // queued again on activation
             c->started_ = true;
             c->OnStart();
         }
@@ -262,7 +268,9 @@ void Scene::NotifyQuit() {
         if (c->isActiveAndEnabled()) c->OnQuit();
 }
 
-void Scene::RegisterAnimator(Animator& a) { animators_.emplace_back(&a); }
+void Scene::RegisterAnimator(Animator& a) {
+    animators_.emplace_back(&a);
+}
 
 void Scene::RunAnimators(float dt) {
     std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
@@ -372,11 +380,21 @@ void Scene::RunRoutines() {
         bool ready = false;
         switch (w.kind) {
             case WaitKind::None:
-            case WaitKind::NextFrame: ready = true; break;
-            case WaitKind::ScaledSeconds: ready = t.time + kTimeEpsilon >= w.target; break;
-            case WaitKind::UnscaledSeconds: ready = t.unscaledTime + kTimeEpsilon >= w.target; break;
-            case WaitKind::Until: ready = !w.condition || w.condition(); break;
-            case WaitKind::Child: ready = !w.childDone || *w.childDone; break;
+            case WaitKind::NextFrame:
+                ready = true;
+                break;
+            case WaitKind::ScaledSeconds:
+                ready = t.time + kTimeEpsilon >= w.target;
+                break;
+            case WaitKind::UnscaledSeconds:
+                ready = t.unscaledTime + kTimeEpsilon >= w.target;
+                break;
+            case WaitKind::Until:
+                ready = !w.condition || w.condition();
+                break;
+            case WaitKind::Child:
+                ready = !w.childDone || *w.childDone;
+                break;
         }
         if (!ready || e.finished) continue;
         w.kind = WaitKind::None;
@@ -460,8 +478,9 @@ void Scene::FlushDestroyed() {
         if (p && !p->destroyRequested_) std::erase(p->transform.children_, o);
     }
     std::vector<std::unique_ptr<GameObject>> removed;
-    auto it = std::stable_partition(objects_.begin(), objects_.end(),
-                                    [](const std::unique_ptr<GameObject>& o) { return !o->destroyRequested_; });
+    auto it =
+        std::stable_partition(objects_.begin(), objects_.end(),
+                              [](const std::unique_ptr<GameObject>& o) { return !o->destroyRequested_; });
     for (auto j = it; j != objects_.end(); ++j) removed.push_back(std::move(*j));
     objects_.erase(it, objects_.end());
     for (auto& o : removed) {

@@ -211,10 +211,14 @@ uint64_t SplitMix(uint64_t& x) {
     z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
     return z ^ (z >> 31);
 }
-inline uint32_t Rotl(uint32_t x, int k) { return (x << k) | (x >> (32 - k)); }
+inline uint32_t Rotl(uint32_t x, int k) {
+    return (x << k) | (x >> (32 - k));
+}
 }  // namespace
 
-Random::Random(uint64_t seed) { Seed(seed); }
+Random::Random(uint64_t seed) {
+    Seed(seed);
+}
 
 void Random::Seed(uint64_t seed) {
     uint64_t x = seed;
@@ -254,7 +258,9 @@ int Random::Range(int a, int b) {
     return static_cast<int>(static_cast<int64_t>(a) + static_cast<int64_t>(m >> 32));
 }
 
-float Random::Value() { return static_cast<float>(NextU32() >> 8) * (1.0f / 16777215.0f); }
+float Random::Value() {
+    return static_cast<float>(NextU32() >> 8) * (1.0f / 16777215.0f);
+}
 
 float Random::Range(float a, float b) {
     float t = Value();

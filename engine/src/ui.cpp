@@ -21,9 +21,13 @@ struct Frame {
     Vec2 pivot{0.5f, 0.5f};
 };
 
-Vec2 Mul(Vec2 a, Vec2 b) { return {a.x * b.x, a.y * b.y}; }
+Vec2 Mul(Vec2 a, Vec2 b) {
+    return {a.x * b.x, a.y * b.y};
+}
 
-Frame CanvasFrame(const Canvas& c) { return {{0, 0}, {1, 1}, c.referenceResolution, {0.5f, 0.5f}}; }
+Frame CanvasFrame(const Canvas& c) {
+    return {{0, 0}, {1, 1}, c.referenceResolution, {0.5f, 0.5f}};
+}
 
 Frame ChildFrame(const Frame& parent, const GameObject& child) {
     const Vec3& lp3 = child.transform.localPosition;
@@ -115,7 +119,9 @@ Selectable* HandlerOf(GameObject* hit) {
     return nullptr;
 }
 
-bool CanUse(const Selectable& s) { return s.isActiveAndEnabled() && s.IsInteractable(); }
+bool CanUse(const Selectable& s) {
+    return s.isActiveAndEnabled() && s.IsInteractable();
+}
 
 void DragSlider(Slider& slider, Vec2 pointer, Vec2 screen) {
     Vec2 local;
@@ -131,9 +137,13 @@ void DragSlider(Slider& slider, Vec2 pointer, Vec2 screen) {
 
 // ---------------------------------------------------------------- RectTransform
 
-Vec2 RectTransform::EffectiveSize() const { return FrameOf(gameObject()).size; }
+Vec2 RectTransform::EffectiveSize() const {
+    return FrameOf(gameObject()).size;
+}
 
-RectTransform::CanvasRect RectTransform::RectInCanvas() const { return ToRect(FrameOf(gameObject())); }
+RectTransform::CanvasRect RectTransform::RectInCanvas() const {
+    return ToRect(FrameOf(gameObject()));
+}
 
 bool RectTransform::ScreenPointToLocalPoint(Vec2 screenPoint, Vec2& localPoint) const {
     return ScreenPointToLocalPoint(screenPoint, engine().screenSize, localPoint);
@@ -298,7 +308,9 @@ void ProcessPointer(Engine& engine, Scene& scene) {
     }
 }
 
-void InstallEventSystem(Engine& engine) { engine.uiPass = ProcessPointer; }
+void InstallEventSystem(Engine& engine) {
+    engine.uiPass = ProcessPointer;
+}
 
 }  // namespace ui
 }  // namespace engine

@@ -32,7 +32,9 @@ std::optional<Color> ParseHex(std::string_view hex) {
     return Color{ch[0], ch[1], ch[2], ch[3]};
 }
 
-constexpr float B(int v) { return static_cast<float>(v) / 255.0f; }
+constexpr float B(int v) {
+    return static_cast<float>(v) / 255.0f;
+}
 
 struct Named {
     std::string_view name;
@@ -55,7 +57,7 @@ const std::array<Named, 12> kNames{{
 }};
 
 class RunBuilder {
-public:
+  public:
     void Add(char c) { pending_.push_back(c); }
     // Closes the text gathered so far under the style in force.
     void Flush(const std::optional<Color>& color, bool bold) {
@@ -68,7 +70,7 @@ public:
     }
     std::vector<TextRun> Take() { return std::move(runs_); }
 
-private:
+  private:
     std::string pending_;
     std::vector<TextRun> runs_;
 };

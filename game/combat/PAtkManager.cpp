@@ -13,12 +13,15 @@ namespace {
 // Only live entries match: a removed enemy's address may be taken by a newer one.
 std::vector<engine::Ref<BaseEnemy>>::iterator FindListed(std::vector<engine::Ref<BaseEnemy>>& list,
                                                          const BaseEnemy* enemy) {
-    return std::find_if(list.begin(), list.end(), [enemy](const engine::Ref<BaseEnemy>& e) { return e.get() == enemy; });
+    return std::find_if(list.begin(), list.end(),
+                        [enemy](const engine::Ref<BaseEnemy>& e) { return e.get() == enemy; });
 }
 
 }  // namespace
 
-void PAtkManager::OnStart() { playerController = scene().FindFirst<PlayerController>(); }
+void PAtkManager::OnStart() {
+    playerController = scene().FindFirst<PlayerController>();
+}
 
 void PAtkManager::OnContactStart(engine::Collider& other) {
     engine::GameObject& touched = other.gameObject();

@@ -11,7 +11,7 @@ class BaseEnemy;
 class PlayerController;
 
 class PAtkManager : public engine::Component {
-public:
+  public:
     engine::Ref<PlayerController> playerController;
 
     // Strikes one enemy, then drops it from the list after PAtkSpeed seconds. Not part of the tap.

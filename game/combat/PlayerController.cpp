@@ -12,7 +12,9 @@ constexpr engine::Vec3 kTapEffectRaise{0, 1, 0};
 constexpr float kTapEffectSeconds = 1.0f;
 }  // namespace
 
-PlayerController::PlayerController() { Expose("EndSwing", [this] { EndSwing(); }); }
+PlayerController::PlayerController() {
+    Expose("EndSwing", [this] { EndSwing(); });
+}
 
 void PlayerController::OnStart() {
     uiManager = scene().FindFirst<UIManager>();
@@ -24,7 +26,8 @@ void PlayerController::OnFrame() {
     std::erase_if(touchingEnemies, [](const engine::Ref<BaseEnemy>& e) { return !e; });
 
     engine::Animator* anim = animator.get();
-    if (anim && anim->CurrentStateName() == "Slash" && anim->NormalizedTime() >= 1) anim->ResetTrigger("Slash");
+    if (anim && anim->CurrentStateName() == "Slash" && anim->NormalizedTime() >= 1)
+        anim->ResetTrigger("Slash");
 
     if (!engine().input().pointerDown) return;
     if (UIManager* ui = uiManager.get(); ui && ui->IsPaused) return;
@@ -56,10 +59,13 @@ void PlayerController::EndSwing() {
 void PlayerController::SpawnTapEffect() {
     if (!tapEffectPrefab) return;
     effectPosition += kTapEffectRaise;
-    engine::GameObject* effect = scene().Instantiate(tapEffectPrefab, effectPosition, engine::Quat::Identity());
+    engine::GameObject* effect =
+        scene().Instantiate(tapEffectPrefab, effectPosition, engine::Quat::Identity());
     if (!effect) return;
     effect->transform.SetRotation(engine::Quat::Euler(0, 90, 0));
     scene().Destroy(effect, kTapEffectSeconds);
 }
 
-bool PlayerController::IsPointerOverUI() const { return engine().pointerOverUI; }
+bool PlayerController::IsPointerOverUI() const {
+    return engine().pointerOverUI;
+}

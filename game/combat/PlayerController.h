@@ -15,16 +15,16 @@ class BaseEnemy;
 class UIManager;
 
 class PlayerController : public engine::Component {
-public:
+  public:
     // True while a PAtkManager::PlayerAttack routine waits.
     bool PInAttack = false;
 
-private:
+  private:
     engine::Ref<UIManager> uiManager;  // its IsPaused blocks taps
     engine::Ref<engine::Animator> animator;
     bool isAttacking = false;  // from the start of a swing until its animation ends
 
-public:
+  public:
     // The enemies inside the attack box, in the order they entered.
     std::vector<engine::Ref<BaseEnemy>> touchingEnemies;
     engine::Template tapEffectPrefab;  // the hit effect; may be absent
@@ -39,6 +39,6 @@ public:
     void OnStart() override;
     void OnFrame() override;
 
-private:
+  private:
     bool IsPointerOverUI() const;
 };

@@ -6,7 +6,7 @@
 #include "engine/routine.h"
 
 class ButtonBounce : public engine::Component {
-public:
+  public:
     // Bounce Settings
     float bounceTime = 0.2f;       // seconds for the whole bounce
     float scaleUpFactor = 1.2f;    // size during the first half
@@ -17,7 +17,7 @@ public:
 
     engine::Vec3 OriginalScale() const { return originalScale; }
 
-private:
+  private:
     engine::Routine Bounce();
 
     engine::Vec3 originalScale{1, 1, 1};

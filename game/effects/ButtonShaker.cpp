@@ -8,7 +8,7 @@ namespace {
 // Counts a shake for its whole life, also when the routine is ended early (its owner deactivated):
 // the last shake to go puts the button back at rest.
 class ShakeGuard {
-public:
+  public:
     ShakeGuard(engine::Ref<ButtonShaker> shaker, int& running, const engine::Vec3& rest)
         : shaker_(std::move(shaker)), running_(&running), rest_(&rest) {
         ++*running_;
@@ -21,7 +21,7 @@ public:
         if (--*running_ == 0) shaker->transform().localPosition = *rest_;
     }
 
-private:
+  private:
     engine::Ref<ButtonShaker> shaker_;
     int* running_;
     const engine::Vec3* rest_;

@@ -9,19 +9,19 @@
 #include "engine/ui.h"
 
 class DamageFlash : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Image> damageImage;
     engine::Color flashColor{1, 0, 0, 0.5f};
     float flashDuration = 0.2f;
 
-private:
+  private:
     engine::Color originalColor{};
     bool isFlashing = false;
 
-public:
+  public:
     void Flash();
     void OnStart() override;
 
-private:
+  private:
     engine::Routine FlashRoutine();
 };

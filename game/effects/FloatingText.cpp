@@ -3,7 +3,9 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 
-void FloatingText::OnCreate() { text = GetComponent<engine::Text>(); }
+void FloatingText::OnCreate() {
+    text = GetComponent<engine::Text>();
+}
 
 void FloatingText::OnFrame() {
     if (gameObject().IsDestroyed()) return;

@@ -6,13 +6,13 @@
 #include "engine/ui.h"
 
 class FloatingText : public engine::Component {
-public:
-    float moveSpeed = 30;     // units per second upwards
-    float fadeDuration = 1;   // seconds from opaque to gone
+  public:
+    float moveSpeed = 30;    // units per second upwards
+    float fadeDuration = 1;  // seconds from opaque to gone
 
     void OnCreate() override;
     void OnFrame() override;
 
-private:
+  private:
     engine::Ref<engine::Text> text;
 };

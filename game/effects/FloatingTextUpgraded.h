@@ -7,14 +7,14 @@
 #include "engine/ui.h"
 
 class FloatingTextUpgraded : public engine::Component {
-public:
-    float floatSpeed = 1;     // units per second upwards
-    float fadeDuration = 1;   // the text's life and fade, seconds
+  public:
+    float floatSpeed = 1;    // units per second upwards
+    float fadeDuration = 1;  // the text's life and fade, seconds
 
     void OnStart() override;
     void OnFrame() override;
 
-private:
+  private:
     engine::Ref<engine::WorldText> textMesh;
     engine::Color startColor{};
     float age_ = 0;  // scaled seconds since started

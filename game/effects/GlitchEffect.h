@@ -8,11 +8,11 @@
 #include "engine/ui.h"
 
 class GlitchEffect : public engine::Component {
-private:
+  private:
     engine::Ref<engine::RectTransform> rectTransform;
     engine::Vec2 originalPosition{};
 
-public:
+  public:
     float glitchStrength = 10;  // largest offset on each axis, UI units
     float glitchSpeed = 0.1f;   // chance per frame of a jump
 

@@ -10,17 +10,17 @@
 #include "engine/routine.h"
 
 class MaterialOverlay : public engine::Component {
-private:
+  private:
     engine::Ref<engine::MeshRenderer> meshRenderer;
     std::vector<engine::Material> materials;
     int secondMaterialIndex = 1;  // the blinking overlay
     bool isBlinking = false;
 
-public:
+  public:
     void BlinkMaterial();
     void OnStart() override;
 
-private:
+  private:
     bool HasOverlay() const;
     void SetMaterialVisible(int materialIndex, bool visible);
     void ApplyMaterials();

@@ -9,22 +9,22 @@
 #include "engine/routine.h"
 
 class PlayerFlash : public engine::Component {
-public:
+  public:
     engine::Ref<engine::MeshRenderer> playerRenderer;
     engine::Color flashColor = engine::Color::White();
     float flashDuration = 0.2f;
 
-private:
+  private:
     // The renderer's own first material; looked up again before each use, since the renderer owns
     // its materials.
     engine::Material* originalMaterial = nullptr;
     engine::Color originalColor{};
 
-public:
+  public:
     void Flash();
     void OnStart() override;
 
-private:
+  private:
     engine::Material* OwnMaterial();
     engine::Routine FlashRoutine();
 };

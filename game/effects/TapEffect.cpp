@@ -2,7 +2,9 @@
 
 #include "engine/engine.h"
 
-void TapEffect::OnCreate() { effectImage = GetComponent<engine::Image>(); }
+void TapEffect::OnCreate() {
+    effectImage = GetComponent<engine::Image>();
+}
 
 void TapEffect::PlayEffect(engine::Vec2 screenPosition, engine::RectTransform* parentCanvas) {
     engine::Vec2 local{};
@@ -24,7 +26,8 @@ engine::Routine TapEffect::Animate() {
         const float t = elapsed / fadeDuration;
         transform().localScale = startScale + (endScale - startScale) * engine::Clamp01(t);
         // The ring starts opaque whatever its authored alpha; the last step may dip below 0.
-        if (engine::Image* ring = effectImage.get()) ring->color = {startColor.r, startColor.g, startColor.b, 1 - t};
+        if (engine::Image* ring = effectImage.get())
+            ring->color = {startColor.r, startColor.g, startColor.b, 1 - t};
         co_await engine::NextFrame();
     }
     gameObject().SetActive(false);

@@ -9,7 +9,7 @@
 #include "engine/ui.h"
 
 class TapEffect : public engine::Component {
-public:
+  public:
     void OnCreate() override;
 
     float fadeDuration = 0.5f;  // seconds the ring grows and fades
@@ -18,7 +18,7 @@ public:
     // Places the ring at a screen point (pixels) inside a screen-space canvas rectangle and plays it.
     void PlayEffect(engine::Vec2 screenPosition, engine::RectTransform* parentCanvas);
 
-private:
+  private:
     engine::Routine Animate();
 
     engine::Ref<engine::Image> effectImage;

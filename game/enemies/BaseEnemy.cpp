@@ -48,8 +48,8 @@ void BaseEnemy::OnCreate() {
     }
 
     if (healthBarPrefab) {
-        engine::GameObject* bar =
-            scene().Instantiate(healthBarPrefab, transform().position() + kBarSpawnOffset, engine::Quat::Identity());
+        engine::GameObject* bar = scene().Instantiate(
+            healthBarPrefab, transform().position() + kBarSpawnOffset, engine::Quat::Identity());
         if (bar) {
             healthBar = bar->GetComponentInChildren<engine::Slider>();
             if (engine::Slider* slider = healthBar.get()) {
@@ -239,7 +239,8 @@ void BaseEnemy::Die() {
 
     if (InfiniteSpawner* spawner = infiniteSpawner.get()) {
         spawner->TrackEnemyKill(ThisID);
-        if ((spawner = infiniteSpawner.get()) && !spawner->IsInfiniteScene) spawner->TrackEnemyGateKill(ThisID);
+        if ((spawner = infiniteSpawner.get()) && !spawner->IsInfiniteScene)
+            spawner->TrackEnemyGateKill(ThisID);
     }
 
     scene().Destroy(&gameObject());

@@ -18,37 +18,37 @@ class InfiniteSpawner;
 class PlayerController;
 
 class BaseEnemy : public engine::Component {
-public:
+  public:
     int EHealth = 10;
     float ESpeed = 1.0f;     // distance units per second
     int EAttack = 5;         // a hit on the player grows with it and with the wave
     float EAtkSpeed = 3.0f;  // seconds between two hits on the player
     int XPValue = 10;        // paid into PlayerXP when the enemy dies
     float healthMultiplier = 1.5f;
-    int ThisID = 0;          // enemy kind id, set by the kind
-    bool InAttack = false;   // an attack cycle runs: the enemy touches the player's hit box
+    int ThisID = 0;         // enemy kind id, set by the kind
+    bool InAttack = false;  // an attack cycle runs: the enemy touches the player's hit box
 
     // A world-space canvas holding a slider; may be absent.
     engine::Template healthBarPrefab;
     engine::Ref<engine::Slider> healthBar;
 
-private:
+  private:
     engine::Ref<engine::GameObject> healthBarTransform;
     engine::Ref<engine::Camera> mainCamera;
 
-public:
+  public:
     engine::Template bloodPrefab;  // may be absent
     bool InMotion = true;          // walking; false once halted at the player
     engine::Ref<engine::Body> rigidBody;
-    engine::Ref<EnemySpawner> enemySpawner;        // the scripted spawner; may be missing
+    engine::Ref<EnemySpawner> enemySpawner;  // the scripted spawner; may be missing
     engine::Ref<DamageFlash> damageFlash;
     engine::Ref<InfiniteSpawner> infiniteSpawner;  // the infinite or gate spawner
     engine::Ref<PlayerController> playerController;
 
-private:
+  private:
     engine::Ref<engine::Animator> animator;
 
-public:
+  public:
     void TakeDamage(int damage);
     void Die();
     // Clears the blood and hit effects of the last wave; true when there was any.
@@ -64,7 +64,7 @@ public:
     void OnContactStart(engine::Collider& other) override;
     void OnContactEnd(engine::Collider& other) override;
 
-protected:
+  protected:
     engine::Routine Attack();
     void EMove();
     void Halt();
@@ -73,7 +73,7 @@ protected:
     // and the difficulty the record holds now.
     void StartAsKind(int id);
 
-private:
+  private:
     void ScaleDamage();
     engine::Routine SmoothHealthChange(float targetFillAmount);
 

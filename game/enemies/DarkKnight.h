@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class DarkKnight : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 5;
     void OnStart() override { StartAsKind(kKindId); }
 };

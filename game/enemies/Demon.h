@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class Demon : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 7;
     void OnStart() override { StartAsKind(kKindId); }
 };

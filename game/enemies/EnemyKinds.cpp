@@ -14,15 +14,24 @@ namespace EnemyKinds {
 
 BaseEnemy* AddComponentOfKind(engine::GameObject& object, int id) {
     switch (id) {
-        case Zombie::kKindId: return &object.AddComponent<Zombie>();
-        case TankSoldier::kKindId: return &object.AddComponent<TankSoldier>();
-        case Goblin::kKindId: return &object.AddComponent<Goblin>();
-        case Werewolf::kKindId: return &object.AddComponent<Werewolf>();
-        case DarkKnight::kKindId: return &object.AddComponent<DarkKnight>();
-        case Snake::kKindId: return &object.AddComponent<Snake>();
-        case Demon::kKindId: return &object.AddComponent<Demon>();
-        case Statue::kKindId: return &object.AddComponent<Statue>();
-        default: return nullptr;
+        case Zombie::kKindId:
+            return &object.AddComponent<Zombie>();
+        case TankSoldier::kKindId:
+            return &object.AddComponent<TankSoldier>();
+        case Goblin::kKindId:
+            return &object.AddComponent<Goblin>();
+        case Werewolf::kKindId:
+            return &object.AddComponent<Werewolf>();
+        case DarkKnight::kKindId:
+            return &object.AddComponent<DarkKnight>();
+        case Snake::kKindId:
+            return &object.AddComponent<Snake>();
+        case Demon::kKindId:
+            return &object.AddComponent<Demon>();
+        case Statue::kKindId:
+            return &object.AddComponent<Statue>();
+        default:
+            return nullptr;
     }
 }
 

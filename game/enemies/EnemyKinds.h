@@ -18,7 +18,7 @@ struct EnemyKind {
     std::string_view displayName;  // how the kind is written for the player ("Dark Knight")
     int baseHealth;
     float healthMultiplier;
-    float ESpeed;     // walking speed before the difficulty and wave scaling
+    float ESpeed;  // walking speed before the difficulty and wave scaling
     int EAttack;
     float EAtkSpeed;  // seconds between hits before the difficulty and wave scaling
     int XPValue;
@@ -33,14 +33,14 @@ inline constexpr int kCount = kLastId - kFirstId + 1;
 // In id order: kAll[id - 1] is the kind of `id`.
 inline constexpr std::array<EnemyKind, kCount> kAll{{
     // id  class          display          health  mult  speed  atk  interval  xp
-    {1, "Zombie",      "Zombie",       6,   2.0f, 0.9f,  2, 3.0f,  10},
-    {2, "TankSoldier", "Tank Soldier", 25,  2.0f, 0.6f,  3, 2.5f,  30},
-    {3, "Goblin",      "Goblin",       6,   2.0f, 0.9f,  2, 3.0f,  10},
-    {4, "Werewolf",    "Werewolf",     12,  2.0f, 2.4f,  5, 3.0f,  22},
-    {5, "DarkKnight",  "Dark Knight",  13,  2.0f, 0.9f,  5, 2.0f,  28},
-    {6, "Snake",       "Snake",        50,  2.0f, 0.4f, 10, 5.0f, 200},
-    {7, "Demon",       "Demon",        100, 4.0f, 0.9f, 20, 3.0f, 666},
-    {8, "Statue",      "Statue",       175, 4.0f, 0.9f, 30, 3.0f, 666},
+    {1, "Zombie", "Zombie", 6, 2.0f, 0.9f, 2, 3.0f, 10},
+    {2, "TankSoldier", "Tank Soldier", 25, 2.0f, 0.6f, 3, 2.5f, 30},
+    {3, "Goblin", "Goblin", 6, 2.0f, 0.9f, 2, 3.0f, 10},
+    {4, "Werewolf", "Werewolf", 12, 2.0f, 2.4f, 5, 3.0f, 22},
+    {5, "DarkKnight", "Dark Knight", 13, 2.0f, 0.9f, 5, 2.0f, 28},
+    {6, "Snake", "Snake", 50, 2.0f, 0.4f, 10, 5.0f, 200},
+    {7, "Demon", "Demon", 100, 4.0f, 0.9f, 20, 3.0f, 666},
+    {8, "Statue", "Statue", 175, 4.0f, 0.9f, 30, 3.0f, 666},
 }};
 
 // The table is read by position, so every row must sit at its id.
@@ -50,10 +50,14 @@ static_assert([] {
     return true;
 }());
 
-constexpr bool IsKindId(int id) { return id >= kFirstId && id <= kLastId; }
+constexpr bool IsKindId(int id) {
+    return id >= kFirstId && id <= kLastId;
+}
 
 // The kind of an enemy kind id, or nullptr for an empty slot or an unknown id.
-constexpr const EnemyKind* ById(int id) { return IsKindId(id) ? &kAll[static_cast<std::size_t>(id - kFirstId)] : nullptr; }
+constexpr const EnemyKind* ById(int id) {
+    return IsKindId(id) ? &kAll[static_cast<std::size_t>(id - kFirstId)] : nullptr;
+}
 
 // How much tougher and faster enemies are on a difficulty: easy 0.9, hard 1.05, anything else 1.
 // The wave spawner's DifficultyByID answers with this.

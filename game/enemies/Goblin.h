@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class Goblin : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 3;
     void OnStart() override { StartAsKind(kKindId); }
 };

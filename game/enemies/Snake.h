@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class Snake : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 6;
     void OnStart() override { StartAsKind(kKindId); }
 };

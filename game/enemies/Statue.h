@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class Statue : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 8;
     void OnStart() override { StartAsKind(kKindId); }
 };

@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class TankSoldier : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 2;
     void OnStart() override { StartAsKind(kKindId); }
 };

@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class Werewolf : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 4;
     void OnStart() override { StartAsKind(kKindId); }
 };

@@ -5,7 +5,7 @@
 #include "game/enemies/BaseEnemy.h"
 
 class Zombie : public BaseEnemy {
-public:
+  public:
     static constexpr int kKindId = 1;
     void OnStart() override { StartAsKind(kKindId); }
 };

@@ -32,11 +32,17 @@ void BackgroundManager::DeactivateAllScenes() {
 
 engine::GameObject* BackgroundManager::GetScenePrefabByID(int id) const {
     switch (id) {
-        case 1: return scene1.get();
-        case 2: return scene2.get();
-        case 3: return scene3.get();
-        case 4: return scene4.get();
-        case 5: return scene5.get();
-        default: return nullptr;
+        case 1:
+            return scene1.get();
+        case 2:
+            return scene2.get();
+        case 3:
+            return scene3.get();
+        case 4:
+            return scene4.get();
+        case 5:
+            return scene5.get();
+        default:
+            return nullptr;
     }
 }

@@ -7,7 +7,7 @@
 #include "engine/ui.h"
 
 class BackgroundManager : public engine::Component {
-public:
+  public:
     // Background sets 1 to 5 and the slider, authored with the scene; any may be left empty.
     engine::Ref<engine::GameObject> scene1;
     engine::Ref<engine::GameObject> scene2;
@@ -27,7 +27,7 @@ public:
     // every background hidden.
     void ActivateScenePrefab(int sceneID);
 
-private:
+  private:
     void DeactivateAllScenes();
     engine::GameObject* GetScenePrefabByID(int id) const;
 

@@ -5,12 +5,12 @@
 #include "engine/object.h"
 
 class CreditsManager : public engine::Component {
-public:
+  public:
     engine::Ref<engine::GameObject> creditsPanel;
 
     // The first press always shows the panel, whatever the scene started it as.
     void ToggleCredits();
 
-private:
+  private:
     bool isOpen = false;
 };

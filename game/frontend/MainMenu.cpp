@@ -8,9 +8,14 @@
 
 void MainMenu::OnStart() {
     auto self = engine::Ref<MainMenu>(this);
-    if (engine::Button* b = tutorialButton.get()) b->onClick.AddListener([self] { if (self) self->OpenTutorial(); });
+    if (engine::Button* b = tutorialButton.get())
+        b->onClick.AddListener([self] {
+            if (self) self->OpenTutorial();
+        });
     if (engine::Button* b = closeTutorialButton.get())
-        b->onClick.AddListener([self] { if (self) self->CloseTutorial(); });
+        b->onClick.AddListener([self] {
+            if (self) self->CloseTutorial();
+        });
     if (engine::GameObject* panel = tutorialPanel.get()) panel->SetActive(false);
     // Time runs when this screen opens: the run screen's way back here (from the pause menu or
     // the death screen) restores the time scale itself, so a run started from here is not frozen.

@@ -10,7 +10,7 @@ class PlayerData;
 class TutorialManager;
 
 class MainMenu : public engine::Component {
-public:
+  public:
     engine::Ref<engine::GameObject> tutorialPanel;
     engine::Ref<engine::Button> tutorialButton;
     engine::Ref<engine::Button> closeTutorialButton;
@@ -39,6 +39,6 @@ public:
     // The tutorial's reward button: marks the tutorial done and saves.
     void ClaimSummon();
 
-private:
+  private:
     engine::Ref<PlayerData> playerData;
 };

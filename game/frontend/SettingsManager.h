@@ -13,7 +13,7 @@
 class PlayerData;
 
 class SettingsManager : public engine::Component {
-public:
+  public:
     engine::Ref<engine::GameObject> settingsPanel;
     engine::Ref<engine::Slider> sfxSlider;
     // On means muted.
@@ -29,7 +29,7 @@ public:
     void OpenSettings();
     void CloseSettings();
 
-private:
+  private:
     // Sets the toggle and the sources from the loaded record.
     void ApplySettingsUI();
 

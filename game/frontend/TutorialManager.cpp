@@ -11,9 +11,18 @@ void ShowButton(const engine::Ref<engine::Button>& button, bool shown) {
 void TutorialManager::OnStart() {
     ShowSlide(0);
     auto self = engine::Ref<TutorialManager>(this);
-    if (engine::Button* b = nextButton.get()) b->onClick.AddListener([self] { if (self) self->NextSlide(); });
-    if (engine::Button* b = backButton.get()) b->onClick.AddListener([self] { if (self) self->PreviousSlide(); });
-    if (engine::Button* b = closeButton.get()) b->onClick.AddListener([self] { if (self) self->CloseTutorial(); });
+    if (engine::Button* b = nextButton.get())
+        b->onClick.AddListener([self] {
+            if (self) self->NextSlide();
+        });
+    if (engine::Button* b = backButton.get())
+        b->onClick.AddListener([self] {
+            if (self) self->PreviousSlide();
+        });
+    if (engine::Button* b = closeButton.get())
+        b->onClick.AddListener([self] {
+            if (self) self->CloseTutorial();
+        });
 }
 
 void TutorialManager::ShowSlide(int index) {

@@ -9,7 +9,7 @@
 #include "engine/ui.h"
 
 class TutorialManager : public engine::Component {
-public:
+  public:
     std::vector<engine::Ref<engine::GameObject>> tutorialSlides;
     engine::Ref<engine::GameObject> tutorialPanel;
     engine::Ref<engine::Button> nextButton;
@@ -27,6 +27,6 @@ public:
     // Shows the panel from the first slide.
     void OpenTutorial();
 
-private:
+  private:
     int currentSlide = 0;
 };

@@ -38,10 +38,10 @@ constexpr int kFallbackBuildIndex = 0;
 
 // The roll counters by roll id - 1.
 constexpr std::array<int PlayerStats::*, 4> kRollCounters{
-    &PlayerStats::commonGatesRolled,   // GateRollId::Common
-    &PlayerStats::rareGatesRolled,     // GateRollId::Rare
+    &PlayerStats::commonGatesRolled,     // GateRollId::Common
+    &PlayerStats::rareGatesRolled,       // GateRollId::Rare
     &PlayerStats::legendaryGatesRolled,  // GateRollId::Legendary
-    &PlayerStats::mythicGatesRolled,   // GateRollId::Mythic
+    &PlayerStats::mythicGatesRolled,     // GateRollId::Mythic
 };
 
 const GateSceneRow* SceneRow(int id) {
@@ -66,7 +66,8 @@ void GateController::OnStart() {
 
 void GateController::OnFixedStep() {
     const float degrees = rotationSpeed * engine().DeltaTime();
-    transform().localRotation = transform().localRotation * engine::Quat::AngleAxis(degrees, engine::Vec3::Forward());
+    transform().localRotation =
+        transform().localRotation * engine::Quat::AngleAxis(degrees, engine::Vec3::Forward());
 
     // Someone (the gate slider) picked another gate while we are in the infinite mode. TempGate is
     // left alone on purpose: the colour is held every step while the pick differs from the start.

@@ -14,7 +14,7 @@
 class PlayerData;
 
 class GateController : public engine::Component {
-public:
+  public:
     // Degrees per second about the gate's own forward axis.
     float rotationSpeed = 80;
     // The ring's effect; it takes the rarity colour as "OuterGateColor" and "InnerGateColor".
@@ -22,12 +22,12 @@ public:
     // The gate scene id (1 rare, 2 mythic, 3 legendary, 4 common); not the roll id.
     int GateID = 0;
 
-private:
+  private:
     int TempGate = 0;  // GateID as it was when the gate started
     engine::Ref<GateController> gateController;
     engine::Ref<PlayerData> playerData;
 
-public:
+  public:
     // High-intensity glow colours, handed to the effect as they are.
     engine::Color Blue{111.8885f, 275.1957f, 608.2144f, 1};
     engine::Color Red{536.2359f, 58.17655f, 109.9904f, 1};

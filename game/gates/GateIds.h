@@ -13,8 +13,12 @@ enum class GateRollId : int { Common = 1, Rare = 2, Legendary = 3, Mythic = 4 };
 // Held in GateController::GateID: 1 rare, 2 mythic, 3 legendary, 4 common.
 enum class GateSceneId : int { Rare = 1, Mythic = 2, Legendary = 3, Common = 4 };
 
-constexpr int ToInt(GateRollId id) { return static_cast<int>(id); }
-constexpr int ToInt(GateSceneId id) { return static_cast<int>(id); }
+constexpr int ToInt(GateRollId id) {
+    return static_cast<int>(id);
+}
+constexpr int ToInt(GateSceneId id) {
+    return static_cast<int>(id);
+}
 
 // The roll id of a plain number, or nothing for a number outside 1 to 4.
 constexpr std::optional<GateRollId> GateRollIdFrom(int id) {
@@ -32,10 +36,14 @@ constexpr std::optional<GateSceneId> GateSceneIdFrom(int id) {
 // entered and completed.
 constexpr GateSceneId SceneIdOfRoll(GateRollId roll) {
     switch (roll) {
-        case GateRollId::Common: return GateSceneId::Common;
-        case GateRollId::Rare: return GateSceneId::Rare;
-        case GateRollId::Legendary: return GateSceneId::Legendary;
-        case GateRollId::Mythic: return GateSceneId::Mythic;
+        case GateRollId::Common:
+            return GateSceneId::Common;
+        case GateRollId::Rare:
+            return GateSceneId::Rare;
+        case GateRollId::Legendary:
+            return GateSceneId::Legendary;
+        case GateRollId::Mythic:
+            return GateSceneId::Mythic;
     }
     return GateSceneId::Common;
 }

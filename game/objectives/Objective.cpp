@@ -53,10 +53,14 @@ std::string OneDecimal(float v) {
 bool Objective::IsComplete(const PlayerData* playerData) const {
     const Reading r = Read(*this, playerData);
     switch (r.kind) {
-        case Reading::Kind::Int: return r.intValue >= targetValue;
-        case Reading::Kind::Float: return r.floatValue >= targetFloatValue;
-        case Reading::Kind::Bool: return r.boolValue == targetBoolValue;
-        default: return false;
+        case Reading::Kind::Int:
+            return r.intValue >= targetValue;
+        case Reading::Kind::Float:
+            return r.floatValue >= targetFloatValue;
+        case Reading::Kind::Bool:
+            return r.boolValue == targetBoolValue;
+        default:
+            return false;
     }
 }
 
@@ -66,21 +70,30 @@ float Objective::GetProgress(const PlayerData* playerData) const {
         // The floors keep a target of 0 from dividing by zero; the completion test still uses
         // the target as written.
         case Reading::Kind::Int:
-            return engine::Clamp01(static_cast<float>(r.intValue) / static_cast<float>(std::max(targetValue, 1)));
-        case Reading::Kind::Float: return engine::Clamp01(r.floatValue / std::max(targetFloatValue, 0.01f));
-        case Reading::Kind::Bool: return r.boolValue == targetBoolValue ? 1.0f : 0.0f;
-        default: return 0;
+            return engine::Clamp01(static_cast<float>(r.intValue) /
+                                   static_cast<float>(std::max(targetValue, 1)));
+        case Reading::Kind::Float:
+            return engine::Clamp01(r.floatValue / std::max(targetFloatValue, 0.01f));
+        case Reading::Kind::Bool:
+            return r.boolValue == targetBoolValue ? 1.0f : 0.0f;
+        default:
+            return 0;
     }
 }
 
 std::string Objective::GetProgressText(const PlayerData* playerData) const {
     const Reading r = Read(*this, playerData);
     switch (r.kind) {
-        case Reading::Kind::NoField: return "0/?";
+        case Reading::Kind::NoField:
+            return "0/?";
         // The value is shown uncapped: 75/50 once 75 is reached.
-        case Reading::Kind::Int: return std::to_string(r.intValue) + "/" + std::to_string(targetValue);
-        case Reading::Kind::Float: return OneDecimal(r.floatValue) + "/" + OneDecimal(targetFloatValue);
-        case Reading::Kind::Bool: return r.boolValue == targetBoolValue ? "Complete" : "Incomplete";
-        default: return "?";
+        case Reading::Kind::Int:
+            return std::to_string(r.intValue) + "/" + std::to_string(targetValue);
+        case Reading::Kind::Float:
+            return OneDecimal(r.floatValue) + "/" + OneDecimal(targetFloatValue);
+        case Reading::Kind::Bool:
+            return r.boolValue == targetBoolValue ? "Complete" : "Incomplete";
+        default:
+            return "?";
     }
 }

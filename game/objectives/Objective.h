@@ -8,7 +8,7 @@
 class PlayerData;
 
 class Objective {
-public:
+  public:
     std::string description;
     // The exact (case-sensitive) name of a field of the player's record.
     std::string targetVariableName;

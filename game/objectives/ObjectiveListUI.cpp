@@ -3,7 +3,9 @@
 #include "game/objectives/ObjectiveManager.h"
 #include "game/objectives/ObjectiveUI.h"
 
-void ObjectiveListUI::OnStart() { PopulateObjectives(); }
+void ObjectiveListUI::OnStart() {
+    PopulateObjectives();
+}
 
 void ObjectiveListUI::PopulateObjectives() {
     engine::RectTransform* container = objectiveListContainer.get();

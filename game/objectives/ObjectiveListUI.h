@@ -13,7 +13,7 @@ class ObjectiveManager;
 class ObjectiveUI;
 
 class ObjectiveListUI : public engine::Component {
-public:
+  public:
     // One row; its root carries an ObjectiveUI.
     engine::Template objectiveUIPrefab;
     engine::Ref<engine::RectTransform> objectiveListContainer;
@@ -25,6 +25,6 @@ public:
     // Throws away everything under the container and builds the rows afresh.
     void PopulateObjectives();
 
-private:
+  private:
     std::vector<engine::Ref<ObjectiveUI>> activeUIs;
 };

@@ -6,7 +6,9 @@
 #include "engine/log.h"
 #include "game/profile/PlayerData.h"
 
-void ObjectiveManager::OnCreate() { SyncCompletedObjectivesArray(); }
+void ObjectiveManager::OnCreate() {
+    SyncCompletedObjectivesArray();
+}
 
 void ObjectiveManager::SyncCompletedObjectivesArray() {
     PlayerData* store = playerData.get();
@@ -34,7 +36,8 @@ void ObjectiveManager::ClaimReward(int index) {
     SyncCompletedObjectivesArray();
 
     PlayerData* store = playerData.get();
-    auto* claims = store && store->playerStats.completedObjectives ? &*store->playerStats.completedObjectives : nullptr;
+    auto* claims =
+        store && store->playerStats.completedObjectives ? &*store->playerStats.completedObjectives : nullptr;
     if (index >= 0 && static_cast<std::size_t>(index) < objectives.size() && claims &&
         static_cast<std::size_t>(index) < claims->size()) {
         Objective& objective = objectives[index];

@@ -12,7 +12,7 @@
 class PlayerData;
 
 class ObjectiveManager : public engine::Component {
-public:
+  public:
     // The scene's profile store, set when the scene is authored.
     engine::Ref<PlayerData> playerData;
     std::vector<Objective> objectives;

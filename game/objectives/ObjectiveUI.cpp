@@ -48,7 +48,8 @@ void ObjectiveUI::Fill(const Objective& objective) {
 void ObjectiveUI::Refresh() {
     ObjectiveManager* owner = manager.get();
     // The list may have been shortened under a live row; such a row has nothing left to show.
-    if (!owner || objectiveIndex < 0 || static_cast<std::size_t>(objectiveIndex) >= owner->objectives.size()) return;
+    if (!owner || objectiveIndex < 0 || static_cast<std::size_t>(objectiveIndex) >= owner->objectives.size())
+        return;
     const Objective& objective = owner->objectives[objectiveIndex];
     Fill(objective);
 

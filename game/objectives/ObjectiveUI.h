@@ -10,7 +10,7 @@ class Objective;
 class ObjectiveManager;
 
 class ObjectiveUI : public engine::Component {
-public:
+  public:
     engine::Ref<engine::Text> descriptionText;
     engine::Ref<engine::Text> progressText;
     engine::Ref<engine::Slider> progressSlider;
@@ -23,7 +23,7 @@ public:
     // meanwhile (a save loaded after the rows were built) removes itself.
     void Refresh();
 
-private:
+  private:
     void Fill(const Objective& objective);
     void ClaimReward();
 

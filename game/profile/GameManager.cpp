@@ -3,7 +3,9 @@
 #include "engine/scene.h"
 #include "game/waves/InfiniteSpawner.h"
 
-void GameManager::OnStart() { infiniteSpawner = scene().FindFirst<InfiniteSpawner>(); }
+void GameManager::OnStart() {
+    infiniteSpawner = scene().FindFirst<InfiniteSpawner>();
+}
 
 void GameManager::OnFrame() {
     if (LastCompletedWave > HighestWaveReached) HighestWaveReached = LastCompletedWave;

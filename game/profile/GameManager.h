@@ -8,7 +8,7 @@
 class InfiniteSpawner;
 
 class GameManager : public Singleton<GameManager> {
-public:
+  public:
     // The unused record of an older save scheme.
     struct SaveData {
         int LastCompletedWave = 0;
@@ -27,6 +27,6 @@ public:
     void WriteData() {}
     void LoadData() {}
 
-private:
+  private:
     engine::Ref<InfiniteSpawner> infiniteSpawner;
 };

@@ -10,8 +10,12 @@
 namespace {
 
 // The attack box may be authored as a reference or a plain object pointer; both read the same.
-[[maybe_unused]] engine::GameObject* ObjectOf(engine::GameObject* object) { return object; }
-engine::GameObject* ObjectOf(const engine::Ref<engine::GameObject>& object) { return object.get(); }
+[[maybe_unused]] engine::GameObject* ObjectOf(engine::GameObject* object) {
+    return object;
+}
+engine::GameObject* ObjectOf(const engine::Ref<engine::GameObject>& object) {
+    return object.get();
+}
 
 }  // namespace
 
@@ -29,7 +33,9 @@ PlayerData* PlayerData::Instance() {
     return _instance.get();
 }
 
-bool PlayerData::InStartScreen() const { return engine().ActiveSceneName() == "StartScreen"; }
+bool PlayerData::InStartScreen() const {
+    return engine().ActiveSceneName() == "StartScreen";
+}
 
 void PlayerData::OnStart() {
     // The run's own values until the save file replaces them one frame from now; they stay if there
@@ -72,7 +78,9 @@ void PlayerData::OnFixedStep() {
         playerStats.InfiniteWaveCount = static_cast<float>(spawner->waveCounter);
 }
 
-void PlayerData::OnQuit() { SaveToJson(); }
+void PlayerData::OnQuit() {
+    SaveToJson();
+}
 
 PlayerSaveFile::WriteResult PlayerData::WriteRecord(engine::Storage& storage, const PlayerStats& stats) {
     return PlayerSaveFile::Write(storage, stats);

@@ -20,7 +20,7 @@ class InfiniteSpawner;
 class UIManager;
 
 class PlayerData : public engine::Component {
-public:
+  public:
     using PlayerStats = ::PlayerStats;
     using SettingsLoadedId = std::uint64_t;
 
@@ -59,7 +59,7 @@ public:
     void OnFixedStep() override;
     void OnQuit() override;
 
-private:
+  private:
     engine::Routine LateStart();
     void RaiseSettingsLoaded();
     bool InStartScreen() const;

@@ -62,7 +62,8 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage) {
             if (!result.unreadMembers.empty()) {
                 std::string names;
                 for (const auto& n : result.unreadMembers) names += (names.empty() ? "" : ", ") + n;
-                engine::Log::Warning("Save file members missing or unreadable, new-game values kept: " + names);
+                engine::Log::Warning("Save file members missing or unreadable, new-game values kept: " +
+                                     names);
             }
             return result;
         }
@@ -74,10 +75,11 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage) {
     std::string moveError;
     result.movedTo = MoveAside(storage, path, &moveError);
     if (!result.movedTo.empty())
-        engine::Log::Warning("The save file is damaged (" + damage + "); the profile was left as it was and the file was moved to " +
-                             result.movedTo);
-    else
         engine::Log::Warning("The save file is damaged (" + damage +
-                             "); the profile was left as it was, and the file could not be moved aside: " + moveError);
+                             "); the profile was left as it was and the file was moved to " + result.movedTo);
+    else
+        engine::Log::Warning(
+            "The save file is damaged (" + damage +
+            "); the profile was left as it was, and the file could not be moved aside: " + moveError);
     return result;
 }

@@ -10,7 +10,7 @@
 #include "game/profile/PlayerStats.h"
 
 class PlayerSaveFile {
-public:
+  public:
     static constexpr std::string_view kFileName = "PlayerStatsData.json";
 
     // The per-user data directory followed directly by "/PlayerStatsData.json".

@@ -5,8 +5,14 @@
 namespace {
 
 // The name is the member spelled out, so a field can never be listed under another name.
-#define STAT(member) PlayerStatsField{#member, &PlayerStats::member, {}}
-#define STAT_UNDER(heading, member) PlayerStatsField{#member, &PlayerStats::member, heading}
+#define STAT(member)                      \
+    PlayerStatsField {                    \
+#member, &PlayerStats::member, {} \
+    }
+#define STAT_UNDER(heading, member)            \
+    PlayerStatsField {                         \
+#member, &PlayerStats::member, heading \
+    }
 
 const std::array<PlayerStatsField, 56> kFields{{
     STAT_UNDER("General Stats", IsNewGame),
@@ -82,7 +88,9 @@ const std::array<PlayerStatsField, 56> kFields{{
 
 }  // namespace
 
-std::span<const PlayerStatsField> PlayerStatsField::All() { return kFields; }
+std::span<const PlayerStatsField> PlayerStatsField::All() {
+    return kFields;
+}
 
 const PlayerStatsField* PlayerStatsField::Find(std::string_view fieldName) {
     for (const auto& f : kFields)
@@ -99,11 +107,16 @@ std::string_view PlayerStatsField::SectionOf(std::size_t index) {
 
 const char* PlayerStatsFieldTypeName(PlayerStatsFieldType type) {
     switch (type) {
-        case PlayerStatsFieldType::Bool: return "bool";
-        case PlayerStatsFieldType::Int: return "int";
-        case PlayerStatsFieldType::Float: return "float";
-        case PlayerStatsFieldType::Vector: return "vector";
-        case PlayerStatsFieldType::BoolArray: return "bool array";
+        case PlayerStatsFieldType::Bool:
+            return "bool";
+        case PlayerStatsFieldType::Int:
+            return "int";
+        case PlayerStatsFieldType::Float:
+            return "float";
+        case PlayerStatsFieldType::Vector:
+            return "vector";
+        case PlayerStatsFieldType::BoolArray:
+            return "bool array";
     }
     return "?";
 }

@@ -20,7 +20,7 @@ struct PlayerStatsField {
     using Member = std::variant<bool PlayerStats::*, int PlayerStats::*, float PlayerStats::*,
                                 engine::Vec3 PlayerStats::*, BoolArray PlayerStats::*>;
 
-    std::string_view name;     // the field's name, also its member name in the save file
+    std::string_view name;  // the field's name, also its member name in the save file
     Member member;
     std::string_view heading;  // the section heading that opens here; empty inside a section
 

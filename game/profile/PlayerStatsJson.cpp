@@ -4,9 +4,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
-#include <system_error>
-
 #include <nlohmann/json.hpp>
+#include <system_error>
 
 #include "engine/math.h"
 #include "game/profile/PlayerStatsField.h"
@@ -51,7 +50,7 @@ void AppendVector(std::string& out, const engine::Vec3& v) {
 // double and then to float rounds twice, and a few values (7.038531e-26 is one) come back one bit
 // off. Everything else is stored as the library reports it.
 class DocumentBuilder {
-public:
+  public:
     explicit DocumentBuilder(Json& root) : root_(root) {}
     std::string error;
 
@@ -80,7 +79,7 @@ public:
         return false;
     }
 
-private:
+  private:
     // Only the open containers are kept; a container is complete before its parent grows again,
     // so these pointers stay valid.
     Json* Place(Json&& v) {
@@ -190,10 +189,14 @@ bool ReadBoolArray(const Json& v, std::optional<std::vector<bool>>& out) {
 
 bool ReadMember(const PlayerStatsField& field, const Json& v, PlayerStats& stats) {
     switch (field.type()) {
-        case PlayerStatsFieldType::Bool: return ReadBool(v, *field.In<bool>(stats));
-        case PlayerStatsFieldType::Int: return ReadInt(v, *field.In<int>(stats));
-        case PlayerStatsFieldType::Float: return ReadFloat(v, *field.In<float>(stats));
-        case PlayerStatsFieldType::Vector: return ReadVector(v, *field.In<engine::Vec3>(stats));
+        case PlayerStatsFieldType::Bool:
+            return ReadBool(v, *field.In<bool>(stats));
+        case PlayerStatsFieldType::Int:
+            return ReadInt(v, *field.In<int>(stats));
+        case PlayerStatsFieldType::Float:
+            return ReadFloat(v, *field.In<float>(stats));
+        case PlayerStatsFieldType::Vector:
+            return ReadVector(v, *field.In<engine::Vec3>(stats));
         case PlayerStatsFieldType::BoolArray:
             return ReadBoolArray(v, *field.In<PlayerStatsField::BoolArray>(stats));
     }
@@ -214,10 +217,18 @@ std::string PlayerStatsJson::Write(const PlayerStats& stats) {
         out += field.name;  // plain ASCII identifiers: nothing to escape
         out += "\":";
         switch (field.type()) {
-            case PlayerStatsFieldType::Bool: out += *field.In<bool>(stats) ? "true" : "false"; break;
-            case PlayerStatsFieldType::Int: AppendInt(out, *field.In<int>(stats)); break;
-            case PlayerStatsFieldType::Float: AppendFloat(out, *field.In<float>(stats)); break;
-            case PlayerStatsFieldType::Vector: AppendVector(out, *field.In<engine::Vec3>(stats)); break;
+            case PlayerStatsFieldType::Bool:
+                out += *field.In<bool>(stats) ? "true" : "false";
+                break;
+            case PlayerStatsFieldType::Int:
+                AppendInt(out, *field.In<int>(stats));
+                break;
+            case PlayerStatsFieldType::Float:
+                AppendFloat(out, *field.In<float>(stats));
+                break;
+            case PlayerStatsFieldType::Vector:
+                AppendVector(out, *field.In<engine::Vec3>(stats));
+                break;
             case PlayerStatsFieldType::BoolArray: {
                 const auto& flags = *field.In<PlayerStatsField::BoolArray>(stats);
                 if (!flags) {
@@ -265,7 +276,8 @@ PlayerStatsJson::ReadResult PlayerStatsJson::Read(std::string_view text) {
     // Start from a new record, so whatever cannot be read keeps a new record's value.
     for (const auto& field : PlayerStatsField::All()) {
         auto it = doc.find(field.name);
-        if (it == doc.end() || !ReadMember(field, *it, result.stats)) result.unreadMembers.emplace_back(field.name);
+        if (it == doc.end() || !ReadMember(field, *it, result.stats))
+            result.unreadMembers.emplace_back(field.name);
     }
     result.status = result.unreadMembers.empty() ? Status::Ok : Status::Partial;
     return result;

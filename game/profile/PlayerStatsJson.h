@@ -10,7 +10,7 @@
 #include "game/profile/PlayerStats.h"
 
 class PlayerStatsJson {
-public:
+  public:
     // A save file larger than this is not one of ours: the whole record is a few kilobytes even
     // with hundreds of objectives.
     static constexpr std::size_t kMaxBytes = 1u << 20;

@@ -7,7 +7,7 @@
 #include "engine/ui.h"
 
 class BestiaryEntry {
-public:
+  public:
     engine::Ref<engine::GameObject> rootObject;
     engine::Ref<engine::Text> enemyText;
     engine::Ref<engine::FadeGroup> canvasGroup;

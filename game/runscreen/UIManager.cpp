@@ -24,7 +24,9 @@ using runscreen::ShowObjectOf;
 
 namespace {
 
-bool InStartScreen(const engine::Engine& engine) { return engine.ActiveSceneName() == "StartScreen"; }
+bool InStartScreen(const engine::Engine& engine) {
+    return engine.ActiveSceneName() == "StartScreen";
+}
 
 }  // namespace
 
@@ -99,14 +101,15 @@ void UIManager::OnFixedStep() {
     if (!record) return;
     InfiniteSpawner* spawner = infiniteSpawner.get();
 
-    SetText(playerHealthDisplay,
-            "Health: " + std::to_string(record->PlayerHealth) + "/" + std::to_string(record->PlayerMaxHealth));
+    SetText(playerHealthDisplay, "Health: " + std::to_string(record->PlayerHealth) + "/" +
+                                     std::to_string(record->PlayerMaxHealth));
     SetText(xpDisplay, "XP: " + std::to_string(record->PlayerXP));
     if (spawner) SetText(waveGateDisplay, "G-Wave: " + std::to_string(spawner->waveGateCounter));
     SetText(waveDisplay, "Wave: " + std::to_string(engine::RoundHalfEven(record->InfiniteWaveCount)));
     if (spawner) SetText(NextWaveStart, "Start Wave " + std::to_string(spawner->waveCounter));
 
-    if (record->InfiniteWaveCount > record->InfiniteHighscore) record->InfiniteHighscore = record->InfiniteWaveCount;
+    if (record->InfiniteWaveCount > record->InfiniteHighscore)
+        record->InfiniteHighscore = record->InfiniteWaveCount;
     AdjustHighscoreUI();
     InfinitePlayerDeath();
 }
@@ -114,7 +117,8 @@ void UIManager::OnFixedStep() {
 void UIManager::AdjustHighscoreUI() {
     PlayerStats* record = Record();
     if (!record) return;
-    SetText(InfiniteHighscoreUI, "Highscore: " + std::to_string(engine::RoundHalfEven(record->InfiniteHighscore)));
+    SetText(InfiniteHighscoreUI,
+            "Highscore: " + std::to_string(engine::RoundHalfEven(record->InfiniteHighscore)));
 }
 
 // ---------------------------------------------------------------- death screen
@@ -213,9 +217,13 @@ void UIManager::StartNextWave() {
 
 // ---------------------------------------------------------------- plain panels
 
-void UIManager::DefultMenuOn() { Show(DefultMenuUI, true); }
+void UIManager::DefultMenuOn() {
+    Show(DefultMenuUI, true);
+}
 
-void UIManager::WaveEndMenuOn() { Show(WaveEndMenu, true); }
+void UIManager::WaveEndMenuOn() {
+    Show(WaveEndMenu, true);
+}
 
 void UIManager::MainMenu() {
     if (PlayerData* store = playerData.get()) store->SaveToJson();
@@ -228,7 +236,8 @@ void UIManager::MainMenu() {
 
 // ---------------------------------------------------------------- menu fades
 
-void UIManager::MenuSwitch(const engine::Ref<engine::GameObject>& from, const engine::Ref<engine::GameObject>& to) {
+void UIManager::MenuSwitch(const engine::Ref<engine::GameObject>& from,
+                           const engine::Ref<engine::GameObject>& to) {
     StartRoutine(FadeOut(from, kMenuFadeSeconds));
     StartRoutine(FadeIn(to, kMenuFadeSeconds));
 }
@@ -250,7 +259,8 @@ engine::Routine UIManager::FadeOut(engine::Ref<engine::GameObject> menu, float d
     co_await FadeCanvasGroup(engine::Ref<engine::FadeGroup>(group), 0, duration);
 }
 
-engine::Routine UIManager::FadeCanvasGroup(engine::Ref<engine::FadeGroup> group, float targetAlpha, float duration) {
+engine::Routine UIManager::FadeCanvasGroup(engine::Ref<engine::FadeGroup> group, float targetAlpha,
+                                           float duration) {
     engine::FadeGroup* g = group.get();
     if (!g) co_return;
     const uint64_t ramp = BeginRamp(*g);

@@ -30,7 +30,7 @@ class SummonDamage;
 class Summoner;
 
 class UIManager : public engine::Component {
-public:
+  public:
     // ---- HUD labels and panels, authored with the scene ----
     engine::Ref<engine::Text> playerHealthDisplay;
     engine::Ref<engine::Text> xpDisplay;
@@ -137,7 +137,7 @@ public:
     engine::Ref<engine::Slider> healthBar;
     engine::Ref<PlayerController> playerController;
 
-private:
+  private:
     // Partners, looked up when the run screen starts; any of them may be missing.
     engine::Ref<PlayerData> playerData;
     engine::Ref<EnemySpawner> enemySpawner;
@@ -148,7 +148,7 @@ private:
     engine::Ref<GateController> gateController;
     engine::Ref<UIManager> uiManager;  // the run screen the tap input reads IsPaused from
 
-public:
+  public:
     // Enemy kind id standing in each summon slot; 0 is an empty slot.
     int summon1Value = 0;
     int summon2Value = 0;
@@ -246,7 +246,7 @@ public:
     // Every menu switch fades for this long, in unscaled seconds.
     static constexpr float kMenuFadeSeconds = 0.25f;
 
-private:
+  private:
     // ---- run flow ----
     void KillAllEnemies();
     engine::Routine FadeIn(engine::Ref<engine::GameObject> menu, float duration);

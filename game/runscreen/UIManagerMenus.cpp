@@ -19,9 +19,13 @@ void UIManager::AdjustGateID(float value) {
 
 // ---------------------------------------------------------------- gate menus
 
-void UIManager::GateMenuOn() { Show(GateMenu, true); }
+void UIManager::GateMenuOn() {
+    Show(GateMenu, true);
+}
 
-void UIManager::GateMenuOff() { Show(GateMenu, false); }
+void UIManager::GateMenuOff() {
+    Show(GateMenu, false);
+}
 
 void UIManager::GateOptionsOn() {
     Show(GateButton, false);
@@ -35,9 +39,13 @@ void UIManager::GateOptionsOff() {
 
 // ---------------------------------------------------------------- cosmetic menus
 
-void UIManager::CosmeticMenuOn() { MenuSwitch(DefultMenuUI, CosmeticMenu); }
+void UIManager::CosmeticMenuOn() {
+    MenuSwitch(DefultMenuUI, CosmeticMenu);
+}
 
-void UIManager::CosmeticMenuOff() { MenuSwitch(CosmeticMenu, DefultMenuUI); }
+void UIManager::CosmeticMenuOff() {
+    MenuSwitch(CosmeticMenu, DefultMenuUI);
+}
 
 // At most one of the background and gate cosmetic panels is shown at a time.
 void UIManager::BackgroundMenuOn() {
@@ -45,11 +53,15 @@ void UIManager::BackgroundMenuOn() {
     Show(BackgroundSelect, true);
 }
 
-void UIManager::BackgroundMenuOff() { Show(BackgroundSelect, false); }
+void UIManager::BackgroundMenuOff() {
+    Show(BackgroundSelect, false);
+}
 
 void UIManager::GateCosmeticMenuOn() {
     BackgroundMenuOff();
     Show(GateCosmeticMenu, true);
 }
 
-void UIManager::GateCosmeticMenuOff() { Show(GateCosmeticMenu, false); }
+void UIManager::GateCosmeticMenuOff() {
+    Show(GateCosmeticMenu, false);
+}

@@ -64,7 +64,8 @@ constexpr float kLockedAlpha = 0.3f;
 
 void UIManager::ResetGateKills() {
     if (PlayerStats* record = OwnRecord())
-        for (int id = EnemyKinds::kFirstId; id <= EnemyKinds::kLastId; ++id) record->*ResurrectKindOf(id)->gateKills = 0;
+        for (int id = EnemyKinds::kFirstId; id <= EnemyKinds::kLastId; ++id)
+            record->*ResurrectKindOf(id)->gateKills = 0;
     engine::Log::Info("Reset Gate Kills");
 }
 
@@ -75,7 +76,9 @@ void UIManager::ResurrectMenuOn() {
     Show(ResurrectMenu, true);
 }
 
-void UIManager::ResurrectMenuOff() { Show(ResurrectMenu, false); }
+void UIManager::ResurrectMenuOff() {
+    Show(ResurrectMenu, false);
+}
 
 void UIManager::ResurrectChoiceMenuOn() {
     Show(ResurrectMenu, false);
@@ -95,14 +98,30 @@ void UIManager::ResurrectChoiceMenuOff() {
 
 // ---------------------------------------------------------------- buying back
 
-void UIManager::ResurrectZombie() { Resurrect(1); }
-void UIManager::ResurrectTank() { Resurrect(2); }
-void UIManager::ResurrectGoblin() { Resurrect(3); }
-void UIManager::ResurrectWolf() { Resurrect(4); }
-void UIManager::ResurrectKnight() { Resurrect(5); }
-void UIManager::ResurrectSnake() { Resurrect(6); }
-void UIManager::ResurrectDemon() { Resurrect(7); }
-void UIManager::ResurrectStatue() { Resurrect(8); }
+void UIManager::ResurrectZombie() {
+    Resurrect(1);
+}
+void UIManager::ResurrectTank() {
+    Resurrect(2);
+}
+void UIManager::ResurrectGoblin() {
+    Resurrect(3);
+}
+void UIManager::ResurrectWolf() {
+    Resurrect(4);
+}
+void UIManager::ResurrectKnight() {
+    Resurrect(5);
+}
+void UIManager::ResurrectSnake() {
+    Resurrect(6);
+}
+void UIManager::ResurrectDemon() {
+    Resurrect(7);
+}
+void UIManager::ResurrectStatue() {
+    Resurrect(8);
+}
 
 void UIManager::Resurrect(int kindId) {
     const ResurrectKind* kind = ResurrectKindOf(kindId);
@@ -131,9 +150,10 @@ void UIManager::UpdateBestiaryUI() {
             if (!record || record->*kind.kills <= 0) {
                 text = name + " XP Cost: ???";
             } else {
-                const bool inSlot =
-                    record->Summon1ID == kind.id || record->Summon2ID == kind.id || record->Summon3ID == kind.id;
-                const std::string marker = inSlot ? kAlreadySummoned : (record->*kind.summons > 0 ? kAvailable : "");
+                const bool inSlot = record->Summon1ID == kind.id || record->Summon2ID == kind.id ||
+                                    record->Summon3ID == kind.id;
+                const std::string marker =
+                    inSlot ? kAlreadySummoned : (record->*kind.summons > 0 ? kAvailable : "");
                 text = name + " XP Cost: " + std::to_string(kind.price) + " " + marker;
                 alpha = 1;
             }
@@ -151,4 +171,6 @@ void UIManager::OpenBestiary() {
     UpdateBestiaryUI();
 }
 
-void UIManager::CloseBestiary() { Show(bestiaryPanel, false); }
+void UIManager::CloseBestiary() {
+    Show(bestiaryPanel, false);
+}

@@ -22,13 +22,23 @@ constexpr float kRangeCap = 12.0f;
 constexpr float kRefusalShakeSeconds = 0.3f;
 constexpr float kRefusalShakeStrength = 10;
 
-float DamageCostFor(const PlayerStats& s) { return static_cast<float>(s.PAtkDam * 15 + 50); }
-float RangeCostFor(const PlayerStats& s) { return static_cast<float>(s.PAtkRangeCount * 10 + 100); }
-int HealPoints(const PlayerStats& s) { return s.PlayerMaxHealth / 20; }
+float DamageCostFor(const PlayerStats& s) {
+    return static_cast<float>(s.PAtkDam * 15 + 50);
+}
+float RangeCostFor(const PlayerStats& s) {
+    return static_cast<float>(s.PAtkRangeCount * 10 + 100);
+}
+int HealPoints(const PlayerStats& s) {
+    return s.PlayerMaxHealth / 20;
+}
 
-std::string XpText(float cost) { return std::to_string(engine::RoundHalfEven(cost)) + " xp"; }
+std::string XpText(float cost) {
+    return std::to_string(engine::RoundHalfEven(cost)) + " xp";
+}
 
-bool IsZero(engine::Vec3 v) { return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10f; }
+bool IsZero(engine::Vec3 v) {
+    return v.x * v.x + v.y * v.y + v.z * v.z < 1e-10f;
+}
 
 }  // namespace
 
@@ -47,7 +57,8 @@ void UIManager::ShowRangeCost() {
 }
 
 void UIManager::ShowHealAmount() {
-    if (PlayerStats* record = Record()) SetText(HealAmount, "Heal " + std::to_string(HealPoints(*record)) + "HP");
+    if (PlayerStats* record = Record())
+        SetText(HealAmount, "Heal " + std::to_string(HealPoints(*record)) + "HP");
 }
 
 // ---------------------------------------------------------------- feedback
@@ -63,8 +74,8 @@ void UIManager::RefusePurchase(std::string_view buttonName) {
 void UIManager::SpawnBoostText(const engine::Ref<engine::Text>& label) {
     engine::Text* at = label.get();
     if (!at || !boostTextPrefab) return;
-    scene().Instantiate(boostTextPrefab, at->transform().position() + boostTextOffset, engine::Quat::Identity(),
-                        canvasTransform.get());
+    scene().Instantiate(boostTextPrefab, at->transform().position() + boostTextOffset,
+                        engine::Quat::Identity(), canvasTransform.get());
 }
 
 // ---------------------------------------------------------------- the shop menu
@@ -76,7 +87,9 @@ void UIManager::UpgradeMenuOn() {
     ShowRangeCost();
 }
 
-void UIManager::UpgradeMenuOff() { MenuSwitch(UpgradesMenuUI, DefultMenuUI); }
+void UIManager::UpgradeMenuOff() {
+    MenuSwitch(UpgradesMenuUI, DefultMenuUI);
+}
 
 // ---------------------------------------------------------------- purchases
 

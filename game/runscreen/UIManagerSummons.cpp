@@ -45,8 +45,14 @@ struct UIManager::SlotFields {
 
 const UIManager::SlotFields& UIManager::Slot(int slot) {
     static const std::array<SlotFields, 3> slots{{
-        {&UIManager::summon1Value, &Summoner::Summon1, &PlayerStats::Summon1ID, &Summoner::Summon1Hitbox,
-         &Summoner::currentSummon1, &Summoner::Summon1Point, &UIManager::summon1DMG, &UIManager::summon1Name,
+        {&UIManager::summon1Value,
+         &Summoner::Summon1,
+         &PlayerStats::Summon1ID,
+         &Summoner::Summon1Hitbox,
+         &Summoner::currentSummon1,
+         &Summoner::Summon1Point,
+         &UIManager::summon1DMG,
+         &UIManager::summon1Name,
          &UIManager::Slider1Carrier,
          {{{&UIManager::zombieSummon1Button, &PlayerStats::zombieSummon},
            {&UIManager::goblinSummon1Button, &PlayerStats::goblinSummon},
@@ -57,8 +63,14 @@ const UIManager::SlotFields& UIManager::Slot(int slot) {
            {&UIManager::demonSummon1Button, &PlayerStats::demonSummon},
            {&UIManager::statueSummon1Button, &PlayerStats::statueSummon}}},
          &UIManager::emptySummon1Button},
-        {&UIManager::summon2Value, &Summoner::Summon2, &PlayerStats::Summon2ID, &Summoner::Summon2Hitbox,
-         &Summoner::currentSummon2, &Summoner::Summon2Point, &UIManager::summon2DMG, &UIManager::summon2Name,
+        {&UIManager::summon2Value,
+         &Summoner::Summon2,
+         &PlayerStats::Summon2ID,
+         &Summoner::Summon2Hitbox,
+         &Summoner::currentSummon2,
+         &Summoner::Summon2Point,
+         &UIManager::summon2DMG,
+         &UIManager::summon2Name,
          &UIManager::Slider2Carrier,
          {{{&UIManager::zombieSummon2Button, &PlayerStats::zombieSummon},
            {&UIManager::goblinSummon2Button, &PlayerStats::goblinSummon},
@@ -69,8 +81,14 @@ const UIManager::SlotFields& UIManager::Slot(int slot) {
            {&UIManager::demonSummon2Button, &PlayerStats::demonSummon},
            {&UIManager::statueSummon2Button, &PlayerStats::statueSummon}}},
          &UIManager::emptySummon2Button},
-        {&UIManager::summon3Value, &Summoner::Summon3, &PlayerStats::Summon3ID, &Summoner::Summon3Hitbox,
-         &Summoner::currentSummon3, &Summoner::Summon3Point, &UIManager::summon3DMG, &UIManager::summon3Name,
+        {&UIManager::summon3Value,
+         &Summoner::Summon3,
+         &PlayerStats::Summon3ID,
+         &Summoner::Summon3Hitbox,
+         &Summoner::currentSummon3,
+         &Summoner::Summon3Point,
+         &UIManager::summon3DMG,
+         &UIManager::summon3Name,
          &UIManager::Slider3Carrier,
          {{{&UIManager::zombieSummon3Button, &PlayerStats::zombieSummon},
            {&UIManager::goblinSummon3Button, &PlayerStats::goblinSummon},
@@ -87,9 +105,15 @@ const UIManager::SlotFields& UIManager::Slot(int slot) {
 
 // ---------------------------------------------------------------- slot choice
 
-void UIManager::AdjustSummonValue(float value) { AdjustSlot(1, value); }
-void UIManager::AdjustSummon2Value(float value) { AdjustSlot(2, value); }
-void UIManager::AdjustSummon3Value(float value) { AdjustSlot(3, value); }
+void UIManager::AdjustSummonValue(float value) {
+    AdjustSlot(1, value);
+}
+void UIManager::AdjustSummon2Value(float value) {
+    AdjustSlot(2, value);
+}
+void UIManager::AdjustSummon3Value(float value) {
+    AdjustSlot(3, value);
+}
 
 void UIManager::AdjustSlot(int slot, float value) {
     const SlotFields& f = Slot(slot);
@@ -137,9 +161,15 @@ void UIManager::SummonMenuOff() {
     UpdateBestiaryUI();
 }
 
-void UIManager::Summon1MenuOn() { SlotMenuOn(1); }
-void UIManager::Summon2MenuOn() { SlotMenuOn(2); }
-void UIManager::Summon3MenuOn() { SlotMenuOn(3); }
+void UIManager::Summon1MenuOn() {
+    SlotMenuOn(1);
+}
+void UIManager::Summon2MenuOn() {
+    SlotMenuOn(2);
+}
+void UIManager::Summon3MenuOn() {
+    SlotMenuOn(3);
+}
 
 void UIManager::SlotMenuOn(int slot) {
     Show(SummonBanner, true);
@@ -147,13 +177,20 @@ void UIManager::SlotMenuOn(int slot) {
     SlotButtonsActivate(slot);
 }
 
-void UIManager::Summon1ButtonsActivate() { SlotButtonsActivate(1); }
-void UIManager::Summon2ButtonsActivate() { SlotButtonsActivate(2); }
-void UIManager::Summon3ButtonsActivate() { SlotButtonsActivate(3); }
+void UIManager::Summon1ButtonsActivate() {
+    SlotButtonsActivate(1);
+}
+void UIManager::Summon2ButtonsActivate() {
+    SlotButtonsActivate(2);
+}
+void UIManager::Summon3ButtonsActivate() {
+    SlotButtonsActivate(3);
+}
 
 void UIManager::SlotButtonsActivate(int slot) {
     const SlotFields& f = Slot(slot);
     PlayerStats* record = Record();
-    for (const auto& kind : f.kindButtons) ShowObjectOf(this->*kind.button, record && record->*kind.owned > 0);
+    for (const auto& kind : f.kindButtons)
+        ShowObjectOf(this->*kind.button, record && record->*kind.owned > 0);
     ShowObjectOf(this->*f.emptyButton, true);
 }

@@ -9,14 +9,14 @@
 
 SummonDamage::SummonDamage() {
     damageMultipliers = {
-        {1, 1.1f},  // Zombie
-        {2, 1.3f},  // TankSoldier
-        {3, 1.1f},  // Goblin
-        {4, 1.4f},  // Werewolf
-        {5, 1.4f},  // DarkKnight
-        {6, 6.0f},  // Snake
-        {7, 12.0f}, // Demon
-        {8, 12.0f}, // Statue
+        {1, 1.1f},   // Zombie
+        {2, 1.3f},   // TankSoldier
+        {3, 1.1f},   // Goblin
+        {4, 1.4f},   // Werewolf
+        {5, 1.4f},   // DarkKnight
+        {6, 6.0f},   // Snake
+        {7, 12.0f},  // Demon
+        {8, 12.0f},  // Statue
     };
 }
 
@@ -40,7 +40,9 @@ float SummonDamage::CalculateSummonDamage(int enemyID) const {
     return base * GetDamageMultiplierByID(enemyID) + wave * 0.2f;
 }
 
-void SummonDamage::SetActive(bool isActive) { gameObject().SetActive(isActive); }
+void SummonDamage::SetActive(bool isActive) {
+    gameObject().SetActive(isActive);
+}
 
 void SummonDamage::OnContactStart(engine::Collider& other) {
     engine::GameObject& target = other.gameObject();

@@ -16,7 +16,7 @@ class PlayerData;
 class Summoner;
 
 class SummonDamage : public engine::Component {
-public:
+  public:
     engine::Ref<EnemySpawner> waveManager;  // authored with some scenes; nothing reads it
     engine::Ref<Summoner> summoner;
     engine::Ref<PlayerData> playerData;
@@ -42,6 +42,6 @@ public:
     // Whether a summon of the kind strikes a second time.
     static bool StrikesTwice(int enemyID) { return enemyID == 5 || enemyID == 6; }
 
-private:
+  private:
     engine::Routine DelayedDamage(engine::Ref<BaseEnemy> enemy, int damage);
 };

@@ -34,7 +34,9 @@ const std::array<SlotKind, 9>& SlotKinds() {
 static_assert(std::tuple_size_v<std::remove_cvref_t<decltype(SlotKinds())>> == EnemyKinds::kCount + 1,
               "one slot entry per enemy kind, and the empty slot");
 
-bool IsSlotKind(int id) { return id >= 0 && id < static_cast<int>(SlotKinds().size()); }
+bool IsSlotKind(int id) {
+    return id >= 0 && id < static_cast<int>(SlotKinds().size());
+}
 
 }  // namespace
 
@@ -43,7 +45,9 @@ std::string Summoner::GetSummonNameID(int id) const {
     return emptyName;
 }
 
-int Summoner::GetDamageByID(int id) const { return IsSlotKind(id) ? SlotKinds()[id].baseDamage : 0; }
+int Summoner::GetDamageByID(int id) const {
+    return IsSlotKind(id) ? SlotKinds()[id].baseDamage : 0;
+}
 
 const engine::Template* Summoner::GetSummonByID(int id) const {
     return IsSlotKind(id) ? &(this->*(SlotKinds()[id].model)) : nullptr;

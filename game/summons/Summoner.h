@@ -11,7 +11,7 @@
 #include "engine/scene.h"
 
 class Summoner : public engine::Component {
-public:
+  public:
     // Slot models and names per kind. The models are passive (no enemy behaviour, no "Enemy" tag);
     // the templates are authored with the scene and never assigned by code.
     engine::Template emptyEnemy;
@@ -61,7 +61,7 @@ public:
     // Gives a slot's hit box the kind it strikes with.
     void AssignSummonID(const engine::Ref<engine::GameObject>& hitbox, int summonID);
 
-private:
+  private:
     // The model of a kind: the empty model for 0, none for an unknown id.
     const engine::Template* GetSummonByID(int id) const;
 };

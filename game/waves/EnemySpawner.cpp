@@ -67,10 +67,18 @@ void EnemySpawner::OnFrame() {
         if (UIManager* ui = uiManager.get()) ui->EndOfWaveMenuOn();
 }
 
-engine::Routine EnemySpawner::WaveOne() { return PlaceWave(Waves()[0]); }
-engine::Routine EnemySpawner::WaveTwo() { return PlaceWave(Waves()[1]); }
-engine::Routine EnemySpawner::WaveThree() { return PlaceWave(Waves()[2]); }
-engine::Routine EnemySpawner::WaveFour() { return PlaceWave(Waves()[3]); }
+engine::Routine EnemySpawner::WaveOne() {
+    return PlaceWave(Waves()[0]);
+}
+engine::Routine EnemySpawner::WaveTwo() {
+    return PlaceWave(Waves()[1]);
+}
+engine::Routine EnemySpawner::WaveThree() {
+    return PlaceWave(Waves()[2]);
+}
+engine::Routine EnemySpawner::WaveFour() {
+    return PlaceWave(Waves()[3]);
+}
 
 engine::Routine EnemySpawner::PlaceWave(const Wave& wave) {
     LastEnemySpawn = false;

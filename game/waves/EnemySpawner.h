@@ -16,7 +16,7 @@ class GameManager;
 class UIManager;
 
 class EnemySpawner : public engine::Component {
-public:
+  public:
     // Enemy templates, authored with the scene. testEnemy is a leftover nothing places.
     engine::Template testEnemy;
     engine::Template zombieEnemy;
@@ -46,7 +46,7 @@ public:
     void OnStart() override;
     void OnFrame() override;
 
-private:
+  private:
     using EnemyTemplate = engine::Template EnemySpawner::*;
     using Step = std::vector<EnemyTemplate>;
     using Wave = std::array<Step, kStepsPerWave>;

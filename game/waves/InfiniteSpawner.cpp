@@ -76,14 +76,10 @@ constexpr std::array<GateRollFields, 4> kGateRolls{{
 // the default mix holds.
 constexpr KindWeights kInfiniteDefault{5, 3, 2, 1, 1, 0, 0, 0};
 constexpr WaveWeightRow kInfiniteWeights[] = {
-    {1, 1, {5, 0, 5, 0, 1, 0, 0, 0}},
-    {2, 2, {5, 0, 5, 1, 1, 0, 0, 0}},
-    {3, 3, {0, 0, 0, 20, 0, 0, 0, 0}},
-    {4, 4, {2, 1, 2, 1, 1, 0, 0, 0}},
-    {5, 5, {1, 8, 2, 1, 1, 0, 0, 0}},
-    {7, 7, {5, 3, 2, 5, 6, 0, 0, 0}},
-    {15, 15, {0, 0, 0, 0, 0, 1, 0, 0}},
-    {666, 666, {0, 0, 0, 0, 0, 0, 1, 0}},
+    {1, 1, {5, 0, 5, 0, 1, 0, 0, 0}},   {2, 2, {5, 0, 5, 1, 1, 0, 0, 0}},
+    {3, 3, {0, 0, 0, 20, 0, 0, 0, 0}},  {4, 4, {2, 1, 2, 1, 1, 0, 0, 0}},
+    {5, 5, {1, 8, 2, 1, 1, 0, 0, 0}},   {7, 7, {5, 3, 2, 5, 6, 0, 0, 0}},
+    {15, 15, {0, 0, 0, 0, 0, 1, 0, 0}}, {666, 666, {0, 0, 0, 0, 0, 0, 1, 0}},
 };
 constexpr WaveCountRow kInfiniteCounts[] = {
     {3, 3, 3},
@@ -137,7 +133,8 @@ engine::Routine InfiniteSpawner::SpawnWave() {
     for (;;) {
         if (engine::AudioSource* horn = waveHorn.get()) horn->Play();
         ++waveCounter;
-        if (WaveTransitionEffect* banner = waveTransitionEffect.get()) banner->PlayWaveTransition(waveCounter);
+        if (WaveTransitionEffect* banner = waveTransitionEffect.get())
+            banner->PlayWaveTransition(waveCounter);
         if (UIManager* ui = uiManager.get()) ui->AdjustHighscoreUI();
         ClearLastWaveEffects();
         SetWaveWeights(waveCounter);
@@ -156,7 +153,8 @@ engine::Routine InfiniteSpawner::SpawnWave() {
             }
         }
 
-        if (waveCounter % kSmallWaveEvery == 0 && waveCounter != kSmallWaveEvery) SetCustomEnemyCount(kSmallWaveCount);
+        if (waveCounter % kSmallWaveEvery == 0 && waveCounter != kSmallWaveEvery)
+            SetCustomEnemyCount(kSmallWaveCount);
 
         const int enemiesToSpawn = EnemiesThisWave();
         for (int i = 0; i < enemiesToSpawn; ++i) {
@@ -168,9 +166,13 @@ engine::Routine InfiniteSpawner::SpawnWave() {
     }
 }
 
-void InfiniteSpawner::SetWaveWeights(int waveNumber) { ApplyWaveWeights(kInfiniteWaves, waveNumber); }
+void InfiniteSpawner::SetWaveWeights(int waveNumber) {
+    ApplyWaveWeights(kInfiniteWaves, waveNumber);
+}
 
-void InfiniteSpawner::SetCustomEnemyCount(int waveNumber) { ApplyCustomEnemyCount(kInfiniteWaves, waveNumber); }
+void InfiniteSpawner::SetCustomEnemyCount(int waveNumber) {
+    ApplyCustomEnemyCount(kInfiniteWaves, waveNumber);
+}
 
 void InfiniteSpawner::ApplyWaveWeights(const WaveTable& table, int waveNumber) {
     auto write = [this](const KindWeights& weights) {
@@ -196,7 +198,9 @@ void InfiniteSpawner::PlaceRandomEnemy() {
         scene().Instantiate(enemy, GetRandomPosition(), engine::Quat::Identity());
 }
 
-float InfiniteSpawner::DifficultyByID(int id) { return EnemyKinds::DifficultyFactor(id); }
+float InfiniteSpawner::DifficultyByID(int id) {
+    return EnemyKinds::DifficultyFactor(id);
+}
 
 engine::Template InfiniteSpawner::SpawnEnemyByID(int id) const {
     const KindFields* kind = Kind(id);
@@ -249,7 +253,9 @@ engine::Vec3 InfiniteSpawner::GetRandomPosition() {
     return {x, y, z};
 }
 
-bool InfiniteSpawner::AreAllEnemiesDead() const { return scene().FindAllWithTag("Enemy").empty(); }
+bool InfiniteSpawner::AreAllEnemiesDead() const {
+    return scene().FindAllWithTag("Enemy").empty();
+}
 
 int InfiniteSpawner::GetRandomGateID() {
     std::array<int, kGateRolls.size()> weights{};
@@ -274,7 +280,8 @@ void InfiniteSpawner::OpenGateEvent() {
     if (GateController* controller = gateController.get()) controller->TrackGateRoll(rollId);
     if (gate && gateSpawnPoint) {
         const engine::Transform& at = gateSpawnPoint->transform;
-        if (engine::GameObject* placed = scene().Instantiate(gate, at.position(), at.rotation())) placed->tag = "Gate";
+        if (engine::GameObject* placed = scene().Instantiate(gate, at.position(), at.rotation()))
+            placed->tag = "Gate";
     }
     if (UIManager* ui = uiManager.get()) ui->GateMenuOn();
 }

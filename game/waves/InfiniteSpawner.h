@@ -24,10 +24,10 @@ class UIManager;
 class WaveTransitionEffect;
 
 class InfiniteSpawner : public engine::Component {
-public:
+  public:
     InfiniteSpawner();
 
-protected:
+  protected:
     // Partners, found when the spawner starts; any of them may be missing.
     engine::Ref<BaseEnemy> baseEnemy;  // an enemy already standing at start; only tested for life
     engine::Ref<PlayerController> playerController;
@@ -37,7 +37,7 @@ protected:
     engine::Ref<PlayerData> playerData;
     engine::Ref<BackgroundManager> backgroundManager;
 
-public:
+  public:
     // ---- authored with the scene ----
     engine::Ref<WaveTransitionEffect> waveTransitionEffect;
 
@@ -115,7 +115,7 @@ public:
     // Rolls a gate, counts the roll, places the gate and opens the gate menu.
     void OpenGateEvent();
 
-protected:
+  protected:
     virtual void SetWaveWeights(int waveNumber);
     virtual void SetCustomEnemyCount(int waveNumber);
 
@@ -134,7 +134,7 @@ protected:
     void ShowGateColour(const GateRun& run);
     engine::Routine RunGateWaves(const GateRun& run);
 
-private:
+  private:
     void StartWaveCoroutine();
     engine::Routine SpawnWave();
 };

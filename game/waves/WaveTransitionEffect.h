@@ -8,7 +8,7 @@
 #include "engine/ui.h"
 
 class WaveTransitionEffect : public engine::Component {
-public:
+  public:
     engine::Ref<engine::FadeGroup> blackBackground;  // the layer that fades; the text sits inside it
     engine::Ref<engine::Text> waveText;
     float fadeSpeed = 2;  // alpha per second of frame time
@@ -16,6 +16,6 @@ public:
 
     void PlayWaveTransition(int waveNumber);
 
-private:
+  private:
     engine::Routine TransitionRoutine();
 };

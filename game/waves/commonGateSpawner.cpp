@@ -33,15 +33,23 @@ commonGateSpawner::commonGateSpawner() {
     Expose("StartWaveCoroutine", [this] { StartWaveCoroutine(); });
 }
 
-void commonGateSpawner::OnStart() { StartGateRun(kRun); }
+void commonGateSpawner::OnStart() {
+    StartGateRun(kRun);
+}
 
 void commonGateSpawner::StartWaveCoroutine() {
     StartRoutine(SpawnWave());
     ShowGateColour(kRun);
 }
 
-engine::Routine commonGateSpawner::SpawnWave() { return RunGateWaves(kRun); }
+engine::Routine commonGateSpawner::SpawnWave() {
+    return RunGateWaves(kRun);
+}
 
-void commonGateSpawner::SetWaveWeights(int waveNumber) { ApplyWaveWeights(*kRun.waves, waveNumber); }
+void commonGateSpawner::SetWaveWeights(int waveNumber) {
+    ApplyWaveWeights(*kRun.waves, waveNumber);
+}
 
-void commonGateSpawner::SetCustomEnemyCount(int waveGateCounter) { ApplyCustomEnemyCount(*kRun.waves, waveGateCounter); }
+void commonGateSpawner::SetCustomEnemyCount(int waveGateCounter) {
+    ApplyCustomEnemyCount(*kRun.waves, waveGateCounter);
+}

@@ -7,12 +7,9 @@ namespace {
 // Statues never walk through a legendary gate: their weight is not touched.
 constexpr KindWeights kDefaultWeights{5, 3, 2, 1, 1, 0, 0, kWeightKept};
 constexpr WaveWeightRow kWeights[] = {
-    {1, 3, {0, 3, 0, 1, 3, 0, 0, kWeightKept}},
-    {4, 6, {0, 3, 0, 3, 1, 0, 0, kWeightKept}},
-    {7, 7, {0, 3, 0, 5, 0, 1, 0, kWeightKept}},
-    {8, 8, {0, 3, 0, 5, 0, 2, 0, kWeightKept}},
-    {9, 9, {0, 1, 0, 4, 0, 2, 0, kWeightKept}},
-    {10, 10, {0, 0, 0, 0, 0, 0, 1, kWeightKept}},
+    {1, 3, {0, 3, 0, 1, 3, 0, 0, kWeightKept}}, {4, 6, {0, 3, 0, 3, 1, 0, 0, kWeightKept}},
+    {7, 7, {0, 3, 0, 5, 0, 1, 0, kWeightKept}}, {8, 8, {0, 3, 0, 5, 0, 2, 0, kWeightKept}},
+    {9, 9, {0, 1, 0, 4, 0, 2, 0, kWeightKept}}, {10, 10, {0, 0, 0, 0, 0, 0, 1, kWeightKept}},
 };
 constexpr WaveCountRow kCounts[] = {
     {1, 3, 9},
@@ -37,15 +34,23 @@ legendaryGateSpawner::legendaryGateSpawner() {
     Expose("StartWaveCoroutine", [this] { StartWaveCoroutine(); });
 }
 
-void legendaryGateSpawner::OnStart() { StartGateRun(kRun); }
+void legendaryGateSpawner::OnStart() {
+    StartGateRun(kRun);
+}
 
 void legendaryGateSpawner::StartWaveCoroutine() {
     StartRoutine(SpawnWave());
     ShowGateColour(kRun);
 }
 
-engine::Routine legendaryGateSpawner::SpawnWave() { return RunGateWaves(kRun); }
+engine::Routine legendaryGateSpawner::SpawnWave() {
+    return RunGateWaves(kRun);
+}
 
-void legendaryGateSpawner::SetWaveWeights(int waveNumber) { ApplyWaveWeights(*kRun.waves, waveNumber); }
+void legendaryGateSpawner::SetWaveWeights(int waveNumber) {
+    ApplyWaveWeights(*kRun.waves, waveNumber);
+}
 
-void legendaryGateSpawner::SetCustomEnemyCount(int waveGateCounter) { ApplyCustomEnemyCount(*kRun.waves, waveGateCounter); }
+void legendaryGateSpawner::SetCustomEnemyCount(int waveGateCounter) {
+    ApplyCustomEnemyCount(*kRun.waves, waveGateCounter);
+}

@@ -5,16 +5,16 @@
 #include "game/waves/InfiniteSpawner.h"
 
 class legendaryGateSpawner : public InfiniteSpawner {
-public:
+  public:
     legendaryGateSpawner();
 
     void OnStart() override;
 
-protected:
+  protected:
     void SetWaveWeights(int waveNumber) override;
     void SetCustomEnemyCount(int waveGateCounter) override;
 
-private:
+  private:
     void StartWaveCoroutine();
     engine::Routine SpawnWave();
 };

@@ -6,12 +6,8 @@ namespace {
 // Statue.
 constexpr KindWeights kDefaultWeights{5, 3, 2, 1, 1, 0, 0, 0};
 constexpr WaveWeightRow kWeights[] = {
-    {1, 2, {0, 3, 0, 5, 0, 0, 0, 0}},
-    {3, 3, {0, 3, 0, 5, 0, 1, 0, 0}},
-    {4, 6, {0, 1, 0, 5, 0, 1, 0, 0}},
-    {7, 7, {0, 0, 0, 4, 0, 2, 1, 0}},
-    {8, 8, {0, 0, 0, 3, 0, 2, 2, 0}},
-    {9, 9, {0, 0, 0, 2, 0, 2, 2, 0}},
+    {1, 2, {0, 3, 0, 5, 0, 0, 0, 0}},   {3, 3, {0, 3, 0, 5, 0, 1, 0, 0}}, {4, 6, {0, 1, 0, 5, 0, 1, 0, 0}},
+    {7, 7, {0, 0, 0, 4, 0, 2, 1, 0}},   {8, 8, {0, 0, 0, 3, 0, 2, 2, 0}}, {9, 9, {0, 0, 0, 2, 0, 2, 2, 0}},
     {10, 10, {0, 0, 0, 0, 0, 0, 0, 1}},
 };
 constexpr WaveCountRow kCounts[] = {
@@ -37,15 +33,23 @@ mythicGateSpawner::mythicGateSpawner() {
     Expose("StartWaveCoroutine", [this] { StartWaveCoroutine(); });
 }
 
-void mythicGateSpawner::OnStart() { StartGateRun(kRun); }
+void mythicGateSpawner::OnStart() {
+    StartGateRun(kRun);
+}
 
 void mythicGateSpawner::StartWaveCoroutine() {
     StartRoutine(SpawnWave());
     ShowGateColour(kRun);
 }
 
-engine::Routine mythicGateSpawner::SpawnWave() { return RunGateWaves(kRun); }
+engine::Routine mythicGateSpawner::SpawnWave() {
+    return RunGateWaves(kRun);
+}
 
-void mythicGateSpawner::SetWaveWeights(int waveNumber) { ApplyWaveWeights(*kRun.waves, waveNumber); }
+void mythicGateSpawner::SetWaveWeights(int waveNumber) {
+    ApplyWaveWeights(*kRun.waves, waveNumber);
+}
 
-void mythicGateSpawner::SetCustomEnemyCount(int waveGateCounter) { ApplyCustomEnemyCount(*kRun.waves, waveGateCounter); }
+void mythicGateSpawner::SetCustomEnemyCount(int waveGateCounter) {
+    ApplyCustomEnemyCount(*kRun.waves, waveGateCounter);
+}

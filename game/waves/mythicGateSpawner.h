@@ -6,16 +6,16 @@
 #include "game/waves/InfiniteSpawner.h"
 
 class mythicGateSpawner : public InfiniteSpawner {
-public:
+  public:
     mythicGateSpawner();
 
     void OnStart() override;
 
-protected:
+  protected:
     void SetWaveWeights(int waveNumber) override;
     void SetCustomEnemyCount(int waveGateCounter) override;
 
-private:
+  private:
     void StartWaveCoroutine();
     engine::Routine SpawnWave();
 };

@@ -35,15 +35,23 @@ rareGateSpawner::rareGateSpawner() {
     Expose("StartWaveCoroutine", [this] { StartWaveCoroutine(); });
 }
 
-void rareGateSpawner::OnStart() { StartGateRun(kRun); }
+void rareGateSpawner::OnStart() {
+    StartGateRun(kRun);
+}
 
 void rareGateSpawner::StartWaveCoroutine() {
     StartRoutine(SpawnWave());
     ShowGateColour(kRun);
 }
 
-engine::Routine rareGateSpawner::SpawnWave() { return RunGateWaves(kRun); }
+engine::Routine rareGateSpawner::SpawnWave() {
+    return RunGateWaves(kRun);
+}
 
-void rareGateSpawner::SetWaveWeights(int waveNumber) { ApplyWaveWeights(*kRun.waves, waveNumber); }
+void rareGateSpawner::SetWaveWeights(int waveNumber) {
+    ApplyWaveWeights(*kRun.waves, waveNumber);
+}
 
-void rareGateSpawner::SetCustomEnemyCount(int waveGateCounter) { ApplyCustomEnemyCount(*kRun.waves, waveGateCounter); }
+void rareGateSpawner::SetCustomEnemyCount(int waveGateCounter) {
+    ApplyCustomEnemyCount(*kRun.waves, waveGateCounter);
+}

@@ -5,16 +5,16 @@
 #include "game/waves/InfiniteSpawner.h"
 
 class rareGateSpawner : public InfiniteSpawner {
-public:
+  public:
     rareGateSpawner();
 
     void OnStart() override;
 
-protected:
+  protected:
     void SetWaveWeights(int waveNumber) override;
     void SetCustomEnemyCount(int waveGateCounter) override;
 
-private:
+  private:
     void StartWaveCoroutine();
     engine::Routine SpawnWave();
 };

@@ -25,7 +25,7 @@ using nlohmann::json;
 // The game as the window sets it up, with the life cycle told of every frame as the window's
 // frame loop tells it.
 class Game {
-public:
+  public:
     Game() : dir_("life") {
         content::SetUpGameEngine(eng, dir_.path(), 3);
         life = std::make_unique<AppLifecycle>(eng);
@@ -66,7 +66,7 @@ public:
     std::unique_ptr<AppLifecycle> life;
     engine::CapturingLog log;
 
-private:
+  private:
     apptest::ScratchDir dir_;
 };
 
@@ -82,7 +82,8 @@ TEST_P(AppLifecycleBackground, SavesAndPausesTheRun) {
     Game g;
     g.Start("StartScreen");
     content::Autoplayer bot(g.eng);
-    for (int i = 0; i < 60 * 20 && !(g.eng.ActiveSceneName() == "InfiniteScene" && g.Record().PlayerXP > 0); ++i)
+    for (int i = 0; i < 60 * 20 && !(g.eng.ActiveSceneName() == "InfiniteScene" && g.Record().PlayerXP > 0);
+         ++i)
         g.Frame(bot.NextInput());
     ASSERT_EQ(g.eng.ActiveSceneName(), "InfiniteScene");
     ASSERT_GT(g.Record().PlayerXP, 0) << "the autoplayer earns XP within twenty seconds";
@@ -185,13 +186,15 @@ TEST(AppLifecycle, NoPauseOverTheDeathScreen) {
 // live record is what gets saved.
 struct YoungSceneCase {
     const char* name;
-    bool midRun;     // the scene comes by a switch during play, not at the window's start
-    int frames;      // frames since the scene began (for a switch: counting the switch's frame)
-    bool quit;       // the app quits instead of going to the background
-    bool loaded;     // the store has read the file by then
+    bool midRun;  // the scene comes by a switch during play, not at the window's start
+    int frames;   // frames since the scene began (for a switch: counting the switch's frame)
+    bool quit;    // the app quits instead of going to the background
+    bool loaded;  // the store has read the file by then
 };
 
-void PrintTo(const YoungSceneCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const YoungSceneCase& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class AppLifecycleYoungScene : public ::testing::TestWithParam<YoungSceneCase> {};
 
@@ -210,7 +213,8 @@ TEST_P(AppLifecycleYoungScene, SaveNeverWritesStartOfSceneValues) {
     const std::string before = g.SaveText();
     ASSERT_EQ(g.Save()["PlayerXP"], 777);
 
-    ASSERT_EQ(g.Record().PlayerXP == 777, c.loaded) << "the store reads the file one frame after the scene starts";
+    ASSERT_EQ(g.Record().PlayerXP == 777, c.loaded)
+        << "the store reads the file one frame after the scene starts";
     if (c.loaded) g.Record().PlayerXP = 800;  // progress since the last save
     g.log.Clear();
     c.quit ? g.life->Quit() : g.life->OnEnterBackground();

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 // A fresh folder, removed with everything in it when the object goes.
 class ScratchDir {
-public:
+  public:
     explicit ScratchDir(const std::string& tag) {
         std::string pattern = (fs::temp_directory_path() / ("wavetap-apptest-" + tag + "-XXXXXX")).string();
         if (mkdtemp(pattern.data())) path_ = pattern;
@@ -41,14 +41,14 @@ public:
     const std::string& path() const { return path_; }
     std::string operator/(const std::string& name) const { return (fs::path(path_) / name).string(); }
 
-private:
+  private:
     std::string path_;
 };
 
 // Sets (or with nullopt removes) an environment variable of this process for the life of the
 // object.
 class ScopedEnv {
-public:
+  public:
     ScopedEnv(const char* name, const std::optional<std::string>& value) : name_(name) {
         if (const char* old = std::getenv(name)) old_ = old;
         if (value)
@@ -65,7 +65,7 @@ public:
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-private:
+  private:
     const char* name_;
     std::optional<std::string> old_;
 };
@@ -89,8 +89,8 @@ inline std::vector<std::string> Lines(const std::string& text) {
 inline std::vector<std::string> FindFiles(const std::string& root, const std::string& name) {
     std::vector<std::string> out;
     std::error_code ec;
-    for (auto it = fs::recursive_directory_iterator(root, ec); !ec && it != fs::recursive_directory_iterator();
-         it.increment(ec))
+    for (auto it = fs::recursive_directory_iterator(root, ec);
+         !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
         if (it->path().filename() == name) out.push_back(it->path().string());
     return out;
 }
@@ -131,8 +131,8 @@ inline std::vector<std::string> Environment(const EnvChanges& changes) {
 
 // Runs argv[0] (looked up on PATH) in its own process group with stdin from /dev/null; after
 // `timeoutSeconds` the whole group is killed.
-inline RunResult Run(const std::vector<std::string>& argv, const EnvChanges& env, const std::string& outputDir,
-                     int timeoutSeconds = 180) {
+inline RunResult Run(const std::vector<std::string>& argv, const EnvChanges& env,
+                     const std::string& outputDir, int timeoutSeconds = 180) {
     RunResult r;
     static int serial = 0;
     const std::string outPath = outputDir + "/proc" + std::to_string(++serial) + ".out";
@@ -191,6 +191,8 @@ inline bool OnPath(const std::string& program) {
     return false;
 }
 
-inline bool Contains(const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; }
+inline bool Contains(const std::string& text, const std::string& part) {
+    return text.find(part) != std::string::npos;
+}
 
 }  // namespace apptest

@@ -50,9 +50,9 @@ TEST(AppDisplayColor, IntenseColoursKeepTheirHue) {
         const char* what;
         Color c;
     };
-    for (Case k : {Case{"blue gate", gates.Blue}, Case{"red gate", gates.Red}, Case{"yellow gate", gates.Yellow},
-                   Case{"orange x2", {2, 1, 0, 1}}, Case{"violet x1e6", {4e5f, 1e5f, 1e6f, 1}},
-                   Case{"red x1e30", {1e30f, 1e28f, 2e29f, 1}}}) {
+    for (Case k : {Case{"blue gate", gates.Blue}, Case{"red gate", gates.Red},
+                   Case{"yellow gate", gates.Yellow}, Case{"orange x2", {2, 1, 0, 1}},
+                   Case{"violet x1e6", {4e5f, 1e5f, 1e6f, 1}}, Case{"red x1e30", {1e30f, 1e28f, 2e29f, 1}}}) {
         SCOPED_TRACE(k.what);
         Color d = ToDisplayColor(k.c);
         for (float v : {d.r, d.g, d.b}) {

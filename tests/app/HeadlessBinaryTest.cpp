@@ -15,7 +15,8 @@ using apptest::RunResult;
 using apptest::ScratchDir;
 using nlohmann::json;
 
-RunResult RunGame(const std::vector<std::string>& args, const std::string& dir, apptest::EnvChanges env = {}) {
+RunResult RunGame(const std::vector<std::string>& args, const std::string& dir,
+                  apptest::EnvChanges env = {}) {
     std::vector<std::string> argv = {WAVETAP_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     return apptest::Run(argv, env, dir, 120);
@@ -32,7 +33,8 @@ json ParseObject(const std::string& line) {
 // results line to the byte, and the save file holds the state the line reports.
 TEST(AppHeadless, SameSeedSameGameAndItsSave) {
     ScratchDir tmp("headless");
-    const std::vector<std::string> args = {"--headless", "--bot", "--seconds", "40", "--seed", "5", "--data-dir"};
+    const std::vector<std::string> args = {"--headless", "--bot", "--seconds", "40",
+                                           "--seed",     "5",     "--data-dir"};
     auto with = [&](std::vector<std::string> a, const std::string& last) {
         a.push_back(last);
         return a;
@@ -45,8 +47,8 @@ TEST(AppHeadless, SameSeedSameGameAndItsSave) {
     const std::string line = first.LastOutLine();
     json j = ParseObject(line);
     ASSERT_TRUE(j.is_object()) << "last line is not a JSON object: " << line;
-    for (const char* key : {"seed", "gameSeconds", "frames", "scene", "wave", "highscore", "xp", "kills", "damage",
-                            "maxHealth", "health", "deaths", "slots", "summons"})
+    for (const char* key : {"seed", "gameSeconds", "frames", "scene", "wave", "highscore", "xp", "kills",
+                            "damage", "maxHealth", "health", "deaths", "slots", "summons"})
         EXPECT_TRUE(j.contains(key)) << key << " missing from " << line;
     EXPECT_EQ(second.LastOutLine(), line) << "the same seed played a different game";
 
@@ -70,8 +72,8 @@ TEST(AppHeadless, SameSeedSameGameAndItsSave) {
     EXPECT_EQ(save, json::parse(apptest::ReadFile(tmp / "D2/PlayerStatsData.json"), nullptr, false));
 
     // Another seed is another game: the line above is not the same whatever the seed.
-    RunResult other = RunGame({"--headless", "--bot", "--seconds", "40", "--seed", "6", "--data-dir", tmp / "D3"},
-                              tmp.path());
+    RunResult other = RunGame(
+        {"--headless", "--bot", "--seconds", "40", "--seed", "6", "--data-dir", tmp / "D3"}, tmp.path());
     ASSERT_EQ(other.exitCode, 0) << other.Transcript();
     json k = ParseObject(other.LastOutLine());
     ASSERT_TRUE(k.is_object()) << other.Transcript();
@@ -105,6 +107,8 @@ TEST(AppHeadless, WithoutDisplayRunsTheHeadlessDemo) {
     EXPECT_EQ(j["frames"], 180);
     EXPECT_EQ(j["scene"], "InfiniteScene") << "the autoplayer plays the demo";
 
-    EXPECT_TRUE(apptest::FindFiles(home, "PlayerStatsData.json").empty()) << "the demo wrote into the player's folder";
-    EXPECT_TRUE(Contains(r.err, "keeps its save in the scratch folder " + scratchRoot + "/")) << r.Transcript();
+    EXPECT_TRUE(apptest::FindFiles(home, "PlayerStatsData.json").empty())
+        << "the demo wrote into the player's folder";
+    EXPECT_TRUE(Contains(r.err, "keeps its save in the scratch folder " + scratchRoot + "/"))
+        << r.Transcript();
 }

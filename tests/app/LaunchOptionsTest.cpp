@@ -66,7 +66,9 @@ struct RejectCase {
     std::string mentions;  // the error names the option or the value at fault
 };
 
-void PrintTo(const RejectCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
+void PrintTo(const RejectCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.args);
+}
 
 class AppLaunchOptionsRejects : public ::testing::TestWithParam<RejectCase> {};
 
@@ -96,11 +98,13 @@ INSTANTIATE_TEST_SUITE_P(
         // Seeds that are no whole number from 0 up, or too large for 64 bits.
         RejectCase{{"--seed", "-1"}, "\"-1\""}, RejectCase{{"--seed", "+1"}, "\"+1\""},
         RejectCase{{"--seed", "1.5"}, "\"1.5\""}, RejectCase{{"--seed", "12a"}, "\"12a\""},
-        RejectCase{{"--seed", ""}, "--seed"}, RejectCase{{"--seed", "18446744073709551616"}, "18446744073709551616"},
+        RejectCase{{"--seed", ""}, "--seed"},
+        RejectCase{{"--seed", "18446744073709551616"}, "18446744073709551616"},
         // Empty folder and file names.
         RejectCase{{"--data-dir", ""}, "--data-dir"}, RejectCase{{"--screenshot", ""}, "--screenshot"},
         // Window sizes outside 64..8192 or not WIDTHxHEIGHT.
-        RejectCase{{"--window-size", "63x960"}, "\"63x960\""}, RejectCase{{"--window-size", "540x63"}, "\"540x63\""},
+        RejectCase{{"--window-size", "63x960"}, "\"63x960\""},
+        RejectCase{{"--window-size", "540x63"}, "\"540x63\""},
         RejectCase{{"--window-size", "8193x960"}, "\"8193x960\""},
         RejectCase{{"--window-size", "540x8193"}, "\"540x8193\""},
         RejectCase{{"--window-size", "0x0"}, "\"0x0\""}, RejectCase{{"--window-size", "540"}, "\"540\""},
@@ -116,7 +120,8 @@ INSTANTIATE_TEST_SUITE_P(
         std::string name;
         for (const std::string& a : info.param.args) {
             std::string word;
-            for (char ch : a) word += std::isalnum(static_cast<unsigned char>(ch)) ? ch : (ch == '-' ? '\0' : 'x');
+            for (char ch : a)
+                word += std::isalnum(static_cast<unsigned char>(ch)) ? ch : (ch == '-' ? '\0' : 'x');
             std::erase(word, '\0');
             name += (name.empty() ? "" : "_") + (word.empty() ? std::string("empty") : word);
         }

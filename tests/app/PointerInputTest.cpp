@@ -139,14 +139,15 @@ TEST(AppPointerInput, DesktopMouseIsThePointer) {
 TEST(AppPointerInput, MouseTurnedIntoTouchCountsOnce) {
     PointerInput in(true);
     in.SetScreen({540, 960}, {540, 960});
-    auto f = Frames(in, {
-                            {Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 54, 96),
-                             Finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.1f, 0.1f)},
-                            {Motion(kRealMouse, 270, 480), Finger(SDL_FINGERMOTION, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f)},
-                            {Button(SDL_MOUSEBUTTONUP, kRealMouse, SDL_BUTTON_LEFT, 270, 480),
-                             Finger(SDL_FINGERUP, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f)},
-                            {Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 10, 10)},
-                        });
+    auto f = Frames(
+        in, {
+                {Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 54, 96),
+                 Finger(SDL_FINGERDOWN, SDL_MOUSE_TOUCHID, 0, 0.1f, 0.1f)},
+                {Motion(kRealMouse, 270, 480), Finger(SDL_FINGERMOTION, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f)},
+                {Button(SDL_MOUSEBUTTONUP, kRealMouse, SDL_BUTTON_LEFT, 270, 480),
+                 Finger(SDL_FINGERUP, SDL_MOUSE_TOUCHID, 0, 0.5f, 0.5f)},
+                {Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 10, 10)},
+            });
     EXPECT_EQ(Downs(f), 1);
     EXPECT_EQ(Ups(f), 1);
     ExpectAt(f[0], {54, 864});
@@ -163,7 +164,9 @@ struct PositionCase {
     Vec2 expected;
 };
 
-void PrintTo(const PositionCase& c, std::ostream* os) { *os << c.what; }
+void PrintTo(const PositionCase& c, std::ostream* os) {
+    *os << c.what;
+}
 
 class AppPointerPositions : public ::testing::TestWithParam<PositionCase> {};
 
@@ -180,19 +183,37 @@ TEST_P(AppPointerPositions, InRendererPixelsFromTheBottomLeft) {
 INSTANTIATE_TEST_SUITE_P(
     AppPointerInput, AppPointerPositions,
     ::testing::Values(
-        PositionCase{"FingerTopLeft", {1080, 1920}, {540, 960}, Finger(SDL_FINGERDOWN, 1, 1, 0, 0), {0, 1920}},
-        PositionCase{"FingerBottomRight", {1080, 1920}, {540, 960}, Finger(SDL_FINGERDOWN, 1, 1, 1, 1), {1080, 0}},
-        PositionCase{"FingerInside", {1080, 1920}, {540, 960}, Finger(SDL_FINGERDOWN, 1, 1, 0.25f, 0.1f), {270, 1728}},
-        PositionCase{"MouseTopLeft", {1080, 1920}, {540, 960},
-                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 0, 0), {0, 1920}},
-        PositionCase{"MouseBottomRightOnADenseScreen", {1080, 1920}, {540, 960},
-                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 540, 960), {1080, 0}},
-        PositionCase{"MouseInsideOnADenseScreen", {1080, 1920}, {540, 960},
-                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 135, 240), {270, 1440}},
-        PositionCase{"MouseOnePixelPerUnit", {540, 960}, {540, 960},
-                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 100, 200), {100, 760}},
-        PositionCase{"MouseInAWideWindow", {1600, 900}, {800, 450},
-                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 400, 100), {800, 700}}),
+        PositionCase{
+            "FingerTopLeft", {1080, 1920}, {540, 960}, Finger(SDL_FINGERDOWN, 1, 1, 0, 0), {0, 1920}},
+        PositionCase{
+            "FingerBottomRight", {1080, 1920}, {540, 960}, Finger(SDL_FINGERDOWN, 1, 1, 1, 1), {1080, 0}},
+        PositionCase{
+            "FingerInside", {1080, 1920}, {540, 960}, Finger(SDL_FINGERDOWN, 1, 1, 0.25f, 0.1f), {270, 1728}},
+        PositionCase{"MouseTopLeft",
+                     {1080, 1920},
+                     {540, 960},
+                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 0, 0),
+                     {0, 1920}},
+        PositionCase{"MouseBottomRightOnADenseScreen",
+                     {1080, 1920},
+                     {540, 960},
+                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 540, 960),
+                     {1080, 0}},
+        PositionCase{"MouseInsideOnADenseScreen",
+                     {1080, 1920},
+                     {540, 960},
+                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 135, 240),
+                     {270, 1440}},
+        PositionCase{"MouseOnePixelPerUnit",
+                     {540, 960},
+                     {540, 960},
+                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 100, 200),
+                     {100, 760}},
+        PositionCase{"MouseInAWideWindow",
+                     {1600, 900},
+                     {800, 450},
+                     Button(SDL_MOUSEBUTTONDOWN, kRealMouse, SDL_BUTTON_LEFT, 400, 100),
+                     {800, 700}}),
     [](const ::testing::TestParamInfo<PositionCase>& info) { return std::string(info.param.what); });
 
 // The first finger down is the pointer until it lifts; other fingers, also one with the same
@@ -200,16 +221,17 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(AppPointerInput, OtherFingersWaitForTheFirstToLift) {
     PointerInput in;
     in.SetScreen({100, 100}, {100, 100});
-    auto f = Frames(in, {
-                            {Finger(SDL_FINGERDOWN, 1, 5, 0.2f, 0.2f)},
-                            {Finger(SDL_FINGERDOWN, 1, 6, 0.8f, 0.8f), Finger(SDL_FINGERDOWN, 2, 5, 0.9f, 0.9f)},
-                            {Finger(SDL_FINGERMOTION, 1, 6, 0.7f, 0.7f), Finger(SDL_FINGERMOTION, 2, 5, 0.7f, 0.7f)},
-                            {Finger(SDL_FINGERUP, 1, 6, 0.7f, 0.7f), Finger(SDL_FINGERUP, 2, 5, 0.7f, 0.7f)},
-                            {Finger(SDL_FINGERMOTION, 1, 5, 0.3f, 0.4f)},
-                            {Finger(SDL_FINGERUP, 1, 5, 0.3f, 0.4f)},
-                            {Finger(SDL_FINGERMOTION, 1, 6, 0.9f, 0.9f)},
-                            {Finger(SDL_FINGERDOWN, 1, 7, 0.5f, 0.5f)},
-                        });
+    auto f = Frames(
+        in, {
+                {Finger(SDL_FINGERDOWN, 1, 5, 0.2f, 0.2f)},
+                {Finger(SDL_FINGERDOWN, 1, 6, 0.8f, 0.8f), Finger(SDL_FINGERDOWN, 2, 5, 0.9f, 0.9f)},
+                {Finger(SDL_FINGERMOTION, 1, 6, 0.7f, 0.7f), Finger(SDL_FINGERMOTION, 2, 5, 0.7f, 0.7f)},
+                {Finger(SDL_FINGERUP, 1, 6, 0.7f, 0.7f), Finger(SDL_FINGERUP, 2, 5, 0.7f, 0.7f)},
+                {Finger(SDL_FINGERMOTION, 1, 5, 0.3f, 0.4f)},
+                {Finger(SDL_FINGERUP, 1, 5, 0.3f, 0.4f)},
+                {Finger(SDL_FINGERMOTION, 1, 6, 0.9f, 0.9f)},
+                {Finger(SDL_FINGERDOWN, 1, 7, 0.5f, 0.5f)},
+            });
     EXPECT_FALSE(f[1].pointerDown);
     EXPECT_TRUE(f[3].pointerHeld) << "another finger's lift released the pointer";
     EXPECT_FALSE(f[3].pointerUp);

@@ -169,7 +169,7 @@ namespace {
 
 // Records what the game asks the sound card to play.
 class RecordingAudio : public engine::AudioBackend {
-public:
+  public:
     void Play(std::string_view clip, float volume) override {
         names.insert(std::string(clip));
         if (volume > 0) ++plays;
@@ -293,5 +293,7 @@ TEST(AppSdlAudio, SourcesReachTheCardAtTheirVolumeAndMutedOnesNot) {
     EXPECT_GT(bursts[0].peak, 0.2f);
     EXPECT_NEAR(bursts[1].peak / bursts[0].peak, 0.25f, 0.01f);
     EXPECT_GT(bursts[2].peak, 0.05f) << "an unknown cue is heard as the blip";
-    EXPECT_EQ(log.Count(engine::LogLevel::Warning, "No sound named \"a-cue-nobody-made\"; playing a blip instead"), 1);
+    EXPECT_EQ(
+        log.Count(engine::LogLevel::Warning, "No sound named \"a-cue-nobody-made\"; playing a blip instead"),
+        1);
 }

@@ -67,8 +67,8 @@ WindowRun RunInWindow(const std::vector<std::string>& args, EnvChanges env, cons
     return run;
 }
 
-#define SKIP_WITHOUT_WINDOW(run)                                                                          \
-    if ((run).noWindow)                                                                                   \
+#define SKIP_WITHOUT_WINDOW(run)                                                                  \
+    if ((run).noWindow)                                                                           \
     GTEST_SKIP() << "neither xvfb-run nor SDL's offscreen video driver can open a window here:\n" \
                  << (run).result.Transcript()
 
@@ -97,14 +97,17 @@ bool LoadPicture(const std::string& path, Picture& pic, std::string& why) {
         const auto* row = static_cast<const Uint8*>(rgba->pixels) + static_cast<size_t>(y) * rgba->pitch;
         for (int x = 0; x < pic.width; ++x) {
             const Uint8* p = row + x * 4;
-            pic.rgb[static_cast<size_t>(y) * pic.width + x] = (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
+            pic.rgb[static_cast<size_t>(y) * pic.width + x] =
+                (uint32_t{p[0]} << 16) | (uint32_t{p[1]} << 8) | p[2];
         }
     }
     SDL_FreeSurface(rgba);
     return true;
 }
 
-int Luma(uint32_t c) { return static_cast<int>((c >> 16) & 255) + static_cast<int>((c >> 8) & 255) + static_cast<int>(c & 255); }
+int Luma(uint32_t c) {
+    return static_cast<int>((c >> 16) & 255) + static_cast<int>((c >> 8) & 255) + static_cast<int>(c & 255);
+}
 
 }  // namespace
 
@@ -113,9 +116,9 @@ int Luma(uint32_t c) { return static_cast<int>((c >> 16) & 255) + static_cast<in
 TEST(AppWindow, ScreenshotShowsTheFieldAndTheHud) {
     ScratchDir tmp("shot");
     const std::string shot = tmp / "last-frame.png";
-    WindowRun run = RunInWindow({"--bot", "--seconds", "20", "--seed", "2", "--data-dir", tmp / "data",
-                                 "--screenshot", shot},
-                                {{"SDL_AUDIODRIVER", "dummy"}}, tmp.path());
+    WindowRun run = RunInWindow(
+        {"--bot", "--seconds", "20", "--seed", "2", "--data-dir", tmp / "data", "--screenshot", shot},
+        {{"SDL_AUDIODRIVER", "dummy"}}, tmp.path());
     SKIP_WITHOUT_WINDOW(run);
     ASSERT_FALSE(run.result.timedOut) << run.result.Transcript();
     ASSERT_EQ(run.result.exitCode, 0) << "via " << run.how << "\n" << run.result.Transcript();
@@ -143,8 +146,8 @@ TEST(AppWindow, ScreenshotShowsTheFieldAndTheHud) {
         if (std::abs(Luma(c) - Luma(dominant->first)) > 150) contrasting += n;
     EXPECT_GT(counts.size(), 1u) << "the HUD band is one flat colour";
     EXPECT_LT(dominant->second, total * 97 / 100) << "the HUD band is nearly one flat colour";
-    EXPECT_GT(contrasting, total / 200) << "no text stands out in the HUD band (" << contrasting << " of " << total
-                                        << " pixels)";
+    EXPECT_GT(contrasting, total / 200)
+        << "no text stands out in the HUD band (" << contrasting << " of " << total << " pixels)";
 }
 
 // With sound switched on in the player's record, the wave horn and the hits of the autoplayer's
@@ -177,10 +180,13 @@ TEST(AppWindow, SoundOfTheAutoplayersGameReachesTheCard) {
     float peak = 0;
     size_t outOfRange = 0;
     for (float s : samples) {
-        if (!std::isfinite(s) || std::fabs(s) > 1.0f) ++outOfRange;
-        else peak = std::max(peak, std::fabs(s));
+        if (!std::isfinite(s) || std::fabs(s) > 1.0f)
+            ++outOfRange;
+        else
+            peak = std::max(peak, std::fabs(s));
     }
-    EXPECT_EQ(outOfRange, 0u) << "samples outside -1..1 (or not numbers): the mix wraps or the format is wrong";
+    EXPECT_EQ(outOfRange, 0u)
+        << "samples outside -1..1 (or not numbers): the mix wraps or the format is wrong";
     EXPECT_GT(peak, 0.2f);
 
     // Sounds come in separate bursts: the horn as the first wave starts, the hits once enemies
@@ -213,7 +219,9 @@ struct DataFolderCase {
     const char* scratchLine;  // start of the line naming the scratch folder; nullptr when none is used
 };
 
-void PrintTo(const DataFolderCase& c, std::ostream* os) { *os << ::testing::PrintToString(c.args); }
+void PrintTo(const DataFolderCase& c, std::ostream* os) {
+    *os << ::testing::PrintToString(c.args);
+}
 
 class AppDataFolder : public ::testing::TestWithParam<DataFolderCase> {};
 
@@ -260,10 +268,15 @@ TEST_P(AppDataFolder, AutoplayerLeavesThePlayersSaveAlone) {
 
 INSTANTIATE_TEST_SUITE_P(
     AppRuns, AppDataFolder,
-    ::testing::Values(
-        DataFolderCase{"WindowAutoplayer", {"--bot", "--seconds", "3", "--seed", "4"}, true, false,
-                       "wavetap: the autoplayer keeps its save in "},
-        DataFolderCase{"HeadlessAutoplayer", {"--headless", "--bot", "--seconds", "3"}, false, false,
-                       "wavetap: the headless run keeps its save in "},
-        DataFolderCase{"WindowPlayer", {"--seconds", "3"}, true, true, nullptr}),
+    ::testing::Values(DataFolderCase{"WindowAutoplayer",
+                                     {"--bot", "--seconds", "3", "--seed", "4"},
+                                     true,
+                                     false,
+                                     "wavetap: the autoplayer keeps its save in "},
+                      DataFolderCase{"HeadlessAutoplayer",
+                                     {"--headless", "--bot", "--seconds", "3"},
+                                     false,
+                                     false,
+                                     "wavetap: the headless run keeps its save in "},
+                      DataFolderCase{"WindowPlayer", {"--seconds", "3"}, true, true, nullptr}),
     [](const ::testing::TestParamInfo<DataFolderCase>& info) { return std::string(info.param.name); });

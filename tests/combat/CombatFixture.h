@@ -122,7 +122,7 @@ struct Arena {
 
 inline constexpr float kAttackBoxNear = -0.5f;  // z of the attack box's face at the player
 inline constexpr float kAttackBoxFar = -2.5f;
-inline constexpr float kHitBoxFace = -0.5f;     // z of the hit box's face towards the enemies
+inline constexpr float kHitBoxFace = -0.5f;  // z of the hit box's face towards the enemies
 
 // Puts the arena into a scene under construction; the test adds its own objects after it.
 inline Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
@@ -184,6 +184,8 @@ inline BaseEnemy& AddEnemy(engine::Scene& s, int kind, engine::Vec3 position, co
 }
 
 // A tap away from any UI element.
-inline void TapField(engine::HeadlessDriver& drv) { drv.Tap({20, 20}); }
+inline void TapField(engine::HeadlessDriver& drv) {
+    drv.Tap({20, 20});
+}
 
 }  // namespace combat_fixture

@@ -38,7 +38,8 @@ struct Fight {
         return std::all_of(enemies.begin(), enemies.end(), [](BaseEnemy* e) { return !e->InMotion; });
     }
     int Alive() const {
-        return static_cast<int>(std::count_if(objects.begin(), objects.end(), [](auto& o) { return bool(o); }));
+        return static_cast<int>(
+            std::count_if(objects.begin(), objects.end(), [](auto& o) { return bool(o); }));
     }
 };
 

@@ -102,10 +102,9 @@ TEST(TakeDamage, HealthIsClampedToZeroAndTheBarMaximum) {
         bool bar;
         int health, barMax, damage, after;
     } cases[] = {
-        {true, 20, 5, 1, 5},      // above the bar's maximum: held at it
-        {true, 4, 12, 10, 0},     // never below 0
-        {true, 12, 12, 2147483647, 0},
-        {false, 20, 0, 1, 19},    // no bar: no upper bound
+        {true, 20, 5, 1, 5},                                   // above the bar's maximum: held at it
+        {true, 4, 12, 10, 0},                                  // never below 0
+        {true, 12, 12, 2147483647, 0}, {false, 20, 0, 1, 19},  // no bar: no upper bound
         {false, 3, 0, 7, 0},
     };
     for (const Case& c : cases) {

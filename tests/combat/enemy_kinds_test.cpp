@@ -60,24 +60,21 @@ TEST_P(StartingHealth, MatchesTheKindTableOnEveryDifficulty) {
 }
 
 // Goblins share the zombies' row; every kind at waves 0, 10 and 50.
-INSTANTIATE_TEST_SUITE_P(AllKinds, StartingHealth,
-                         testing::Values(StartingHealthRow{1, 0, 11, 12, 13}, StartingHealthRow{1, 10, 29, 32, 34},
-                                         StartingHealthRow{1, 50, 101, 112, 118},
-                                         StartingHealthRow{3, 0, 11, 12, 13}, StartingHealthRow{3, 10, 29, 32, 34},
-                                         StartingHealthRow{3, 50, 101, 112, 118},
-                                         StartingHealthRow{2, 0, 45, 50, 52}, StartingHealthRow{2, 10, 63, 70, 74},
-                                         StartingHealthRow{2, 50, 135, 150, 158},
-                                         StartingHealthRow{4, 0, 22, 24, 25}, StartingHealthRow{4, 10, 40, 44, 46},
-                                         StartingHealthRow{4, 50, 112, 124, 130},
-                                         StartingHealthRow{5, 0, 23, 26, 27}, StartingHealthRow{5, 10, 41, 46, 48},
-                                         StartingHealthRow{5, 50, 113, 126, 132},
-                                         StartingHealthRow{6, 0, 90, 100, 105}, StartingHealthRow{6, 10, 108, 120, 126},
-                                         StartingHealthRow{6, 50, 180, 200, 210},
-                                         StartingHealthRow{7, 0, 360, 400, 420}, StartingHealthRow{7, 10, 396, 440, 462},
-                                         StartingHealthRow{7, 50, 540, 600, 630},
-                                         StartingHealthRow{8, 0, 630, 700, 735}, StartingHealthRow{8, 10, 666, 740, 777},
-                                         StartingHealthRow{8, 50, 810, 900, 945}),
-                         RowName);
+INSTANTIATE_TEST_SUITE_P(
+    AllKinds, StartingHealth,
+    testing::Values(StartingHealthRow{1, 0, 11, 12, 13}, StartingHealthRow{1, 10, 29, 32, 34},
+                    StartingHealthRow{1, 50, 101, 112, 118}, StartingHealthRow{3, 0, 11, 12, 13},
+                    StartingHealthRow{3, 10, 29, 32, 34}, StartingHealthRow{3, 50, 101, 112, 118},
+                    StartingHealthRow{2, 0, 45, 50, 52}, StartingHealthRow{2, 10, 63, 70, 74},
+                    StartingHealthRow{2, 50, 135, 150, 158}, StartingHealthRow{4, 0, 22, 24, 25},
+                    StartingHealthRow{4, 10, 40, 44, 46}, StartingHealthRow{4, 50, 112, 124, 130},
+                    StartingHealthRow{5, 0, 23, 26, 27}, StartingHealthRow{5, 10, 41, 46, 48},
+                    StartingHealthRow{5, 50, 113, 126, 132}, StartingHealthRow{6, 0, 90, 100, 105},
+                    StartingHealthRow{6, 10, 108, 120, 126}, StartingHealthRow{6, 50, 180, 200, 210},
+                    StartingHealthRow{7, 0, 360, 400, 420}, StartingHealthRow{7, 10, 396, 440, 462},
+                    StartingHealthRow{7, 50, 540, 600, 630}, StartingHealthRow{8, 0, 630, 700, 735},
+                    StartingHealthRow{8, 10, 666, 740, 777}, StartingHealthRow{8, 50, 810, 900, 945}),
+    RowName);
 
 // Products that land on or just beside a half: single precision in the written order decides.
 TEST(StartingHealthRounding, ZombieOnHardFollowsSinglePrecisionAndHalfToEven) {
@@ -85,9 +82,9 @@ TEST(StartingHealthRounding, ZombieOnHardFollowsSinglePrecisionAndHalfToEven) {
         float wave;
         int health;
     } cases[] = {
-        {9, 31},   // 30 x 1.05 is just below 31.5 in single precision
-        {29, 74},  // 73.5 goes to the even neighbour
-        {59, 136}, // 136.5 goes to the even neighbour
+        {9, 31},    // 30 x 1.05 is just below 31.5 in single precision
+        {29, 74},   // 73.5 goes to the even neighbour
+        {59, 136},  // 136.5 goes to the even neighbour
     };
     for (const Case& c : cases) {
         OneEnemy one(Zombie::kKindId, c.wave, kHard);
@@ -112,11 +109,11 @@ TEST(KindNumbers, SpeedAndIntervalAreScaledByWaveAndDifficulty) {
         int difficulty;
         float speed, interval;
     } cases[] = {
-        {6, 30, kEasy, 0.56f, 4.95f},     // 0.4 x 0.9 + 0.2 and 5 x 1.05 - 0.3
+        {6, 30, kEasy, 0.56f, 4.95f},  // 0.4 x 0.9 + 0.2 and 5 x 1.05 - 0.3
         {1, 0, kEasy, 0.81f, 3.15f},
         {1, 30, kMedium, 1.1f, 2.7f},
         {1, 0, kHard, 0.945f, 2.85f},
-        {5, 150, kMedium, 1.9f, 0.5f},    // 2 - 1.5 is exactly the floor
+        {5, 150, kMedium, 1.9f, 0.5f},  // 2 - 1.5 is exactly the floor
         {5, 200, kMedium, 0.9f + 200.0f / 150.0f, 0.5f},
     };
     for (const Case& c : cases) {
@@ -138,7 +135,8 @@ TEST(KindTable, FactorsByDifficulty) {
     struct Case {
         int id;
         float health, interval;
-    } cases[] = {{1, 0.9f, 1.05f}, {2, 1.0f, 1.0f}, {3, 1.05f, 0.95f}, {0, 1.0f, 1.0f}, {4, 1.0f, 1.0f}, {-1, 1.0f, 1.0f}};
+    } cases[] = {{1, 0.9f, 1.05f}, {2, 1.0f, 1.0f}, {3, 1.05f, 0.95f},
+                 {0, 1.0f, 1.0f},  {4, 1.0f, 1.0f}, {-1, 1.0f, 1.0f}};
     for (const Case& c : cases) {
         EXPECT_EQ(EnemyKinds::DifficultyFactor(c.id), c.health) << c.id;
         EXPECT_EQ(EnemyKinds::AttackIntervalFactor(c.id), c.interval) << c.id;

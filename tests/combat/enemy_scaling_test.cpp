@@ -51,20 +51,19 @@ TEST(AttackScaling, FactorTimesIntervalMinusWaveOver100WithAHalfSecondFloor) {
         int difficulty;
         float wave, before, after;
     } cases[] = {
-        {2, 30, 3.0f, 2.7f},
-        {1, 0, 3.0f, 3.15f},  // easy waits longer
-        {3, 0, 3.0f, 2.85f},  // hard hits sooner
-        {2, 150, 3.0f, 1.5f},
-        {2, 250, 3.0f, 0.5f},  // 3 - 2.5 meets the floor
-        {2, 300, 3.0f, 0.5f},  // below it: held at the floor
-        {2, 0, 0.2f, 0.5f},    // a template value under the floor is raised too
+        {2, 30, 3.0f, 2.7f},  {1, 0, 3.0f, 3.15f},   // easy waits longer
+        {3, 0, 3.0f, 2.85f},                         // hard hits sooner
+        {2, 150, 3.0f, 1.5f}, {2, 250, 3.0f, 0.5f},  // 3 - 2.5 meets the floor
+        {2, 300, 3.0f, 0.5f},                        // below it: held at the floor
+        {2, 0, 0.2f, 0.5f},                          // a template value under the floor is raised too
     };
     Bare bare;
     for (const Case& c : cases) {
         bare.store->playerStats.InfiniteWaveCount = c.wave;
         bare.enemy->EAtkSpeed = c.before;
         bare.enemy->EnemyAttackSpeedDifficultyID(c.difficulty);
-        EXPECT_FLOAT_EQ(bare.enemy->EAtkSpeed, c.after) << "difficulty " << c.difficulty << " wave " << c.wave;
+        EXPECT_FLOAT_EQ(bare.enemy->EAtkSpeed, c.after)
+            << "difficulty " << c.difficulty << " wave " << c.wave;
     }
 }
 
@@ -99,7 +98,8 @@ TEST(ProvisionalHealth, TemplateValuesScaledWhenCreated) {
         ASSERT_TRUE(bare.enemy->healthBar);
         EXPECT_EQ(bare.enemy->healthBar->maxValue, static_cast<float>(c.health));
         // Created enemies walk at the template's speed scaled once.
-        EXPECT_FLOAT_EQ(bare.enemy->ESpeed, EnemyKinds::DifficultyFactor(c.difficulty) * 1.0f + c.wave / 150.0f);
+        EXPECT_FLOAT_EQ(bare.enemy->ESpeed,
+                        EnemyKinds::DifficultyFactor(c.difficulty) * 1.0f + c.wave / 150.0f);
         EXPECT_TRUE(bare.enemy->InMotion);
     }
 }
@@ -111,13 +111,9 @@ TEST(HitDamage, GrowsWithTheWaveAndIgnoresTheDifficulty) {
         float wave;
         int attack, difficulty, loss;
     } cases[] = {
-        {0, 2, 2, 2},   // 2.4
-        {3, 2, 2, 6},   // 6.0000002
-        {3, 2, 1, 6},
-        {3, 2, 3, 6},
-        {0, 30, 2, 36},
-        {10, 20, 2, 36},
-        {0, 5, 2, 6},   // exactly 6
+        {0, 2, 2, 2},                                                               // 2.4
+        {3, 2, 2, 6},                                                               // 6.0000002
+        {3, 2, 1, 6}, {3, 2, 3, 6}, {0, 30, 2, 36}, {10, 20, 2, 36}, {0, 5, 2, 6},  // exactly 6
         {0, 0, 2, 0},
     };
     for (const Case& c : cases) {

@@ -56,7 +56,8 @@ TEST(DamageFlash, TintsForItsDurationThenRestoresTheColour) {
     engine::HeadlessDriver drv(f.eng);
     f.flash->Flash();
     EXPECT_EQ(f.image->color, (engine::Color{1, 0, 0, 0.5f}));
-    const float lasted = SecondsUntil(drv, [&] { return f.image->color == kRest; }, 1);
+    const float lasted = SecondsUntil(
+        drv, [&] { return f.image->color == kRest; }, 1);
     EXPECT_NEAR(lasted, 0.2f, kFrame + 1e-4f);
 }
 
@@ -68,7 +69,8 @@ TEST(DamageFlash, HitsDuringAFlashNeitherRestartNorLengthenIt) {
     f.flash->Flash();  // the second hit, 0.1 s later
     EXPECT_EQ(f.image->color, f.flash->flashColor);
     // Ends 0.2 s after the first hit, that is 0.1 s after the second.
-    const float rest = SecondsUntil(drv, [&] { return f.image->color == kRest; }, 1);
+    const float rest = SecondsUntil(
+        drv, [&] { return f.image->color == kRest; }, 1);
     EXPECT_NEAR(rest, 0.1f, kFrame + 1e-4f);
     drv.RunSeconds(0.3f);
     EXPECT_EQ(f.image->color, kRest);  // no second flash was queued
@@ -84,7 +86,8 @@ TEST(DamageFlash, AHitIgnoredDuringOneFlashDoesNotCutTheNextShort) {
     ASSERT_EQ(f.image->color, kRest);
     f.flash->Flash();  // at 0.25 s, a flash of its own
     EXPECT_EQ(f.image->color, f.flash->flashColor);
-    const float lasted = SecondsUntil(drv, [&] { return f.image->color == kRest; }, 1);
+    const float lasted = SecondsUntil(
+        drv, [&] { return f.image->color == kRest; }, 1);
     EXPECT_NEAR(lasted, 0.2f, kFrame + 1e-4f);
 }
 
@@ -95,7 +98,8 @@ TEST(DamageFlash, UsesTheAuthoredColourAndLength) {
     f.flash->flashDuration = 0.05f;
     f.flash->Flash();
     EXPECT_EQ(f.image->color, (engine::Color{0, 0, 1, 1}));
-    const float lasted = SecondsUntil(drv, [&] { return f.image->color == kRest; }, 1);
+    const float lasted = SecondsUntil(
+        drv, [&] { return f.image->color == kRest; }, 1);
     EXPECT_NEAR(lasted, 0.05f, kFrame + 1e-4f);
 }
 
@@ -139,7 +143,8 @@ TEST(PlayerFlash, FlashesItsOwnModelOnly) {
     p.flash->Flash();
     EXPECT_EQ(p.renderer->material().color(), engine::Color::White());
     EXPECT_EQ(p.other->material().color(), kRest);
-    const float lasted = SecondsUntil(drv, [&] { return p.renderer->material().color() == kRest; }, 1);
+    const float lasted = SecondsUntil(
+        drv, [&] { return p.renderer->material().color() == kRest; }, 1);
     EXPECT_NEAR(lasted, 0.2f, kFrame + 1e-4f);
 }
 
@@ -152,7 +157,8 @@ TEST(PlayerFlash, ACallDuringAFlashStartsTheFullLengthOver) {
     // Ends 0.2 s after the second call, back at the colour from before the first.
     drv.RunSeconds(0.15f);
     EXPECT_EQ(p.renderer->material().color(), engine::Color::White());
-    const float rest = SecondsUntil(drv, [&] { return p.renderer->material().color() == kRest; }, 1);
+    const float rest = SecondsUntil(
+        drv, [&] { return p.renderer->material().color() == kRest; }, 1);
     EXPECT_NEAR(rest, 0.05f, kFrame + 1e-4f);
 }
 
@@ -208,7 +214,8 @@ TEST(MaterialOverlay, ABlinkShowsTheOverlayForAFifthOfASecond) {
     EXPECT_TRUE(o.Shown());
     EXPECT_EQ(o.glow().GetInt("_Cull"), 0);
     EXPECT_EQ(o.glow().GetColor("_EmissionColor"), (engine::Color{0, 0, 0, 1}));
-    const float shown = SecondsUntil(drv, [&] { return !o.Shown(); }, 1);
+    const float shown = SecondsUntil(
+        drv, [&] { return !o.Shown(); }, 1);
     EXPECT_NEAR(shown, 0.2f, kFrame + 1e-4f);
     EXPECT_EQ(o.glow().GetInt("_Cull"), 2);
 }
@@ -250,7 +257,8 @@ TEST(MaterialOverlay, WithOneMaterialLogsAndStaysInert) {
     for (int count : {0, 1}) {
         engine::CapturingLog log;
         OverlayScene o(count);
-        EXPECT_EQ(log.Count(engine::LogLevel::Error, "MeshRenderer doesn't have enough materials!"), 1) << count;
+        EXPECT_EQ(log.Count(engine::LogLevel::Error, "MeshRenderer doesn't have enough materials!"), 1)
+            << count;
         const auto before = o.renderer->materials;
         engine::HeadlessDriver drv(o.eng);
         o.overlay->BlinkMaterial();
@@ -267,8 +275,9 @@ TEST(MaterialOverlay, WithoutARendererLogsTheSameError) {
     engine::CapturingLog log;
     engine::Engine eng;
     MaterialOverlay* overlay = nullptr;
-    eng.LoadSceneNow("InfiniteScene", 1,
-                     [&](engine::Scene& s) { overlay = &s.CreateObject("Rock").AddComponent<MaterialOverlay>(); });
+    eng.LoadSceneNow("InfiniteScene", 1, [&](engine::Scene& s) {
+        overlay = &s.CreateObject("Rock").AddComponent<MaterialOverlay>();
+    });
     EXPECT_EQ(log.Count(engine::LogLevel::Error, "MeshRenderer doesn't have enough materials!"), 1);
     overlay->BlinkMaterial();  // nothing to blink, nothing breaks
     engine::HeadlessDriver(eng).RunFrames(3);
@@ -306,7 +315,8 @@ TEST(GlitchEffect, NoChanceOrNoStrengthNeverMovesTheElement) {
         engine::HeadlessDriver drv(g.eng);
         for (int i = 0; i < 200; ++i) {
             drv.Frame();
-            ASSERT_EQ(g.rect->anchoredPosition(), GlitchScene::kHome) << c.strength << " " << c.speed << " frame " << i;
+            ASSERT_EQ(g.rect->anchoredPosition(), GlitchScene::kHome)
+                << c.strength << " " << c.speed << " frame " << i;
         }
     }
 }

@@ -28,7 +28,8 @@ struct Box {
             for (int i = 0; i < count; ++i) {
                 EnemyParts parts;
                 parts.body = true;
-                BaseEnemy& e = AddEnemy(s, Snake::kKindId, {-1.2f + 1.2f * static_cast<float>(i), 0, z}, parts);
+                BaseEnemy& e =
+                    AddEnemy(s, Snake::kKindId, {-1.2f + 1.2f * static_cast<float>(i), 0, z}, parts);
                 enemies.push_back(&e);
                 objects.emplace_back(&e.gameObject());
             }

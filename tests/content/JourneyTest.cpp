@@ -20,8 +20,8 @@
 namespace {
 
 std::string TempDir(const char* tag) {
-    auto dir = std::filesystem::temp_directory_path() / (std::string("wavetap-journey-") + tag + "-" +
-                                                        std::to_string(::getpid()));
+    auto dir = std::filesystem::temp_directory_path() /
+               (std::string("wavetap-journey-") + tag + "-" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     return dir.string();
@@ -34,7 +34,8 @@ struct Session {
     std::vector<std::string> progress;
     engine::CapturingLog log;
 
-    Session(const std::string& dir, uint64_t seed, bool continueGame = false, const char* firstScene = "StartScreen") {
+    Session(const std::string& dir, uint64_t seed, bool continueGame = false,
+            const char* firstScene = "StartScreen") {
         content::SetUpGameEngine(eng, dir, seed);
         EXPECT_NE(eng.LoadSceneNow(firstScene), nullptr);
         content::AutoplayerOptions o;
@@ -74,7 +75,8 @@ struct Session {
 TEST(Journey, NewGameThroughAGateRunAndBackWithASummon) {
     const std::string dir = TempDir("gate");
     Session s(dir, 2);
-    ASSERT_TRUE(s.PlayUntil([&] { return s.Scene() == "InfiniteScene"; }, 5)) << "new game from the start screen";
+    ASSERT_TRUE(s.PlayUntil([&] { return s.Scene() == "InfiniteScene"; }, 5))
+        << "new game from the start screen";
     ASSERT_TRUE(s.PlayUntil([&] { return s.Scene() != "InfiniteScene"; }, 400)) << "a gate is entered";
     const std::string gateScene = s.Scene();
     EXPECT_TRUE(gateScene == "CommonGate" || gateScene == "RareGate" || gateScene == "LegendaryGate" ||
@@ -92,7 +94,8 @@ TEST(Journey, NewGameThroughAGateRunAndBackWithASummon) {
         EXPECT_EQ(entered, 1);
         EXPECT_EQ(saved["InfiniteWaveCount"].get<float>(), 10.0f);
     }
-    ASSERT_TRUE(s.PlayUntil([&] { return s.Scene() == "InfiniteScene"; }, 400)) << "the gate run ends and returns";
+    ASSERT_TRUE(s.PlayUntil([&] { return s.Scene() == "InfiniteScene"; }, 400))
+        << "the gate run ends and returns";
     EXPECT_TRUE(s.Said("gate wave 10 in " + gateScene));
     EXPECT_TRUE(s.Said("resurrect "));
 
@@ -100,17 +103,20 @@ TEST(Journey, NewGameThroughAGateRunAndBackWithASummon) {
     int completed = saved["commonGatesCompleted"].get<int>() + saved["rareGatesCompleted"].get<int>() +
                     saved["legendaryGatesCompleted"].get<int>() + saved["mythicGatesCompleted"].get<int>();
     EXPECT_EQ(completed, 1);
-    const char* owned[] = {"zombieSummon", "tankSummon",  "goblinSummon", "wolfSummon",
-                           "snakeSummon",  "dKnightSummon", "demonSummon", "statueSummon"};
+    const char* owned[] = {"zombieSummon", "tankSummon",    "goblinSummon", "wolfSummon",
+                           "snakeSummon",  "dKnightSummon", "demonSummon",  "statueSummon"};
     int summons = 0;
     for (const char* f : owned) summons += saved[f].get<int>();
     EXPECT_GE(summons, 1) << "a resurrection was bought and saved";
 
     // Back in the infinite scene the bought kind is offered and placed in the slots.
-    ASSERT_TRUE(s.PlayUntil([&] {
-        auto* ui = s.eng.activeScene()->FindFirst<UIManager>();
-        return ui && ui->summon1Value != 0;
-    }, 30)) << "the autoplayer fills a slot from the summon menu";
+    ASSERT_TRUE(s.PlayUntil(
+        [&] {
+            auto* ui = s.eng.activeScene()->FindFirst<UIManager>();
+            return ui && ui->summon1Value != 0;
+        },
+        30))
+        << "the autoplayer fills a slot from the summon menu";
     auto* ui = s.eng.activeScene()->FindFirst<UIManager>();
     EXPECT_EQ(s.Stats().Summon1ID, ui->summon1Value);
     s.Play(2);
@@ -130,19 +136,23 @@ TEST(Journey, ADeathCutsTheWaveAndPlayGoesOn) {
     const std::string dir = TempDir("death");
     Session s(dir, 1);
     int waveBefore = 0;
-    ASSERT_TRUE(s.PlayUntil([&] {
-        auto* ui = s.eng.activeScene() ? s.eng.activeScene()->FindFirst<UIManager>() : nullptr;
-        auto* sp = s.eng.activeScene() ? s.eng.activeScene()->FindFirst<InfiniteSpawner>() : nullptr;
-        if (ui && ui->InfiniteDeathUI && ui->InfiniteDeathUI->activeSelf()) return true;
-        if (sp) waveBefore = sp->waveCounter;
-        return false;
-    }, 300)) << "this seed's player falls in the early waves";
+    ASSERT_TRUE(s.PlayUntil(
+        [&] {
+            auto* ui = s.eng.activeScene() ? s.eng.activeScene()->FindFirst<UIManager>() : nullptr;
+            auto* sp = s.eng.activeScene() ? s.eng.activeScene()->FindFirst<InfiniteSpawner>() : nullptr;
+            if (ui && ui->InfiniteDeathUI && ui->InfiniteDeathUI->activeSelf()) return true;
+            if (sp) waveBefore = sp->waveCounter;
+            return false;
+        },
+        300))
+        << "this seed's player falls in the early waves";
     auto* sp = s.eng.activeScene()->FindFirst<InfiniteSpawner>();
     EXPECT_EQ(sp->waveCounter, engine::RoundHalfEven(static_cast<float>(waveBefore) * 0.4f));
     EXPECT_EQ(s.Stats().PlayerHealth, s.Stats().PlayerMaxHealth);
     EXPECT_EQ(s.eng.time().timeScale, 0.0f);
     const int cut = sp->waveCounter;
-    ASSERT_TRUE(s.PlayUntil([&] { return sp->waveCounter > cut; }, 60)) << "the player rises and the waves go on";
+    ASSERT_TRUE(s.PlayUntil([&] { return sp->waveCounter > cut; }, 60))
+        << "the player rises and the waves go on";
     EXPECT_EQ(s.eng.time().timeScale, 1.0f);
     EXPECT_EQ(s.bot->deaths(), 1);
     std::filesystem::remove_all(dir);
@@ -153,10 +163,12 @@ TEST(Journey, QuittingAndContinuingResumesAtTheSavedWave) {
     int savedWave = 0;
     {
         Session s(dir, 3);
-        ASSERT_TRUE(s.PlayUntil([&] {
-            auto* sp = s.eng.activeScene()->FindFirst<InfiniteSpawner>();
-            return sp && sp->waveCounter >= 4;
-        }, 200));
+        ASSERT_TRUE(s.PlayUntil(
+            [&] {
+                auto* sp = s.eng.activeScene()->FindFirst<InfiniteSpawner>();
+                return sp && sp->waveCounter >= 4;
+            },
+            200));
         s.Play(1);  // the record follows the wave counter at the next fixed step
         savedWave = s.eng.activeScene()->FindFirst<InfiniteSpawner>()->waveCounter;
         s.eng.Quit();  // the quit save
@@ -182,13 +194,16 @@ TEST(Journey, ThePracticeGroundsFourScriptedWavesWithTheirEndOfWaveMenu) {
     int menusSeen = 0;
     bool menuWasOn = false;
     std::set<uint64_t> enemiesSeen;
-    ASSERT_TRUE(s.PlayUntil([&] {
-        for (auto* e : s.eng.activeScene()->FindAllWithTag("Enemy")) enemiesSeen.insert(e->id());
-        bool on = ui->EndOfWaveMenuUI->activeSelf();
-        if (on && !menuWasOn) ++menusSeen;
-        menuWasOn = on;
-        return gm->CurrentWave >= 5;
-    }, 300)) << "four waves cleared and the next-wave button pressed after each";
+    ASSERT_TRUE(s.PlayUntil(
+        [&] {
+            for (auto* e : s.eng.activeScene()->FindAllWithTag("Enemy")) enemiesSeen.insert(e->id());
+            bool on = ui->EndOfWaveMenuUI->activeSelf();
+            if (on && !menuWasOn) ++menusSeen;
+            menuWasOn = on;
+            return gm->CurrentWave >= 5;
+        },
+        300))
+        << "four waves cleared and the next-wave button pressed after each";
     EXPECT_EQ(menusSeen, 4);
     // 9 + 9 + 9 + 11 enemies placed, and all of them fell.
     EXPECT_EQ(enemiesSeen.size(), 38u);

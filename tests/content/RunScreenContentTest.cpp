@@ -1,9 +1,9 @@
 // The run screen as the infinite scene builds it, pressed through its own buttons.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
-#include <unistd.h>
 
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
@@ -13,7 +13,7 @@
 namespace {
 
 class RunScreenContent : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("wavetap-runscreen-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);

@@ -289,10 +289,14 @@ TEST(Routines, ARoutineThatDeactivatesItsOwnObjectEndsCleanly) {
 TEST(DelayedCalls, ReachTheMostDerivedOperationOfThatName) {
     struct Base : Component {
         std::string* who;
-        explicit Base(std::string* w) : who(w) { Expose("StartWaveCoroutine", [this] { *who = "base"; }); }
+        explicit Base(std::string* w) : who(w) {
+            Expose("StartWaveCoroutine", [this] { *who = "base"; });
+        }
     };
     struct Derived : Base {
-        explicit Derived(std::string* w) : Base(w) { Expose("StartWaveCoroutine", [this] { *who = "derived"; }); }
+        explicit Derived(std::string* w) : Base(w) {
+            Expose("StartWaveCoroutine", [this] { *who = "derived"; });
+        }
     };
     std::string who;
     Engine eng;
@@ -376,8 +380,10 @@ TEST(Clock, HitchIsClampedForScaledAndUnscaledTime) {
 TEST(Scenes, SwitchTakesEffectAfterTheCurrentFrame) {
     Journal j;
     Engine eng;
-    eng.RegisterScene("StartScreen", 0, [&](Scene& s) { s.CreateObject("menu").AddComponent<Probe>(&j, "menu"); });
-    eng.RegisterScene("InfiniteScene", 1, [&](Scene& s) { s.CreateObject("run").AddComponent<Probe>(&j, "run"); });
+    eng.RegisterScene("StartScreen", 0,
+                      [&](Scene& s) { s.CreateObject("menu").AddComponent<Probe>(&j, "menu"); });
+    eng.RegisterScene("InfiniteScene", 1,
+                      [&](Scene& s) { s.CreateObject("run").AddComponent<Probe>(&j, "run"); });
     ASSERT_NE(eng.LoadSceneNow("StartScreen"), nullptr);
     EXPECT_TRUE(eng.CanLoadScene("InfiniteScene"));
     EXPECT_FALSE(eng.CanLoadScene("Nowhere"));
@@ -469,8 +475,9 @@ TEST(Numbers, RoundHalfToEven) {
         float in;
         int out;
     };
-    for (Case c : {Case{2.5f, 2}, Case{3.5f, 4}, Case{-2.5f, -2}, Case{0.5f, 0}, Case{1.5f, 2}, Case{2.4999998f, 2},
-                   Case{-0.5f, 0}, Case{73.5f, 74}, Case{1e20f, 2147483647}, Case{-1e20f, -2147483647 - 1}})
+    for (Case c :
+         {Case{2.5f, 2}, Case{3.5f, 4}, Case{-2.5f, -2}, Case{0.5f, 0}, Case{1.5f, 2}, Case{2.4999998f, 2},
+          Case{-0.5f, 0}, Case{73.5f, 74}, Case{1e20f, 2147483647}, Case{-1e20f, -2147483647 - 1}})
         EXPECT_EQ(RoundHalfEven(c.in), c.out) << c.in;
 }
 

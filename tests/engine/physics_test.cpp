@@ -1,5 +1,7 @@
 // Trigger volumes, bodies and contact reports: the behaviour the enemies, the attack box and the
 // summon hit boxes rely on.
+#include "engine/physics.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/physics.h"
 
 namespace {
 
@@ -20,14 +21,14 @@ using Log = std::vector<std::string>;
 
 // Writes every report its object receives as "start owner<-other" / "end owner<-other".
 class ContactLog : public Component {
-public:
+  public:
     explicit ContactLog(Log* log) : log_(log) {}
     void OnContactStart(Collider& other) override { Write("start", other); }
     void OnContactEnd(Collider& other) override { Write("end", other); }
     int starts = 0;
     int ends = 0;
 
-private:
+  private:
     void Write(const char* what, Collider& other) {
         (std::string(what) == "start" ? starts : ends)++;
         log_->push_back(std::string(what) + " " + gameObject().name + "<-" + other.gameObject().name);
@@ -38,7 +39,7 @@ private:
 constexpr float kStep = 0.02f;
 
 class PhysicsTest : public ::testing::Test {
-protected:
+  protected:
     PhysicsTest() { engine.time().fixedDeltaTime = kStep; }
 
     // Builds the scene; `build` adds the objects.
@@ -82,7 +83,8 @@ TEST_F(PhysicsTest, WalkerThroughVolumeStartsOnceAndEndsOnce) {
     EXPECT_NEAR(walker->transform.position().x, -1.1f, 1e-4f);
     Frames(1);
     EXPECT_EQ(log, (Log{"start gate<-walker", "start walker<-gate"}));
-    EXPECT_TRUE(scene->physics().Touching(*gate->GetComponent<Collider>(), *walker->GetComponent<Collider>()));
+    EXPECT_TRUE(
+        scene->physics().Touching(*gate->GetComponent<Collider>(), *walker->GetComponent<Collider>()));
     EXPECT_EQ(scene->physics().ContactCount(), 1u);
     log.clear();
     Frames(9);
@@ -191,12 +193,18 @@ struct SwitchCase {
 };
 
 class Deactivation : public PhysicsTest, public ::testing::WithParamInterface<SwitchCase> {
-protected:
+  protected:
     void SetActive(bool on) {
         switch (GetParam().how) {
-            case Switch::Object: walker->SetActive(on); break;
-            case Switch::Parent: holder->SetActive(on); break;
-            case Switch::ColliderComponent: walker->GetComponent<Collider>()->SetEnabled(on); break;
+            case Switch::Object:
+                walker->SetActive(on);
+                break;
+            case Switch::Parent:
+                holder->SetActive(on);
+                break;
+            case Switch::ColliderComponent:
+                walker->GetComponent<Collider>()->SetEnabled(on);
+                break;
         }
     }
     void Build() {
@@ -247,7 +255,8 @@ TEST_P(Deactivation, ReactivatedAwayFromTheVolumeReportsNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Physics, Deactivation,
-                         ::testing::Values(SwitchCase{"Object", Switch::Object}, SwitchCase{"Parent", Switch::Parent},
+                         ::testing::Values(SwitchCase{"Object", Switch::Object},
+                                           SwitchCase{"Parent", Switch::Parent},
                                            SwitchCase{"ColliderComponent", Switch::ColliderComponent}),
                          [](const auto& info) { return std::string(info.param.name); });
 
@@ -284,7 +293,8 @@ TEST_F(PhysicsTest, SlotOfARemovedVolumeIsReusedWithoutInheritingItsContacts) {
     // The newcomer is far away: it must not be taken for the one that stood inside.
     GameObject& second = Box(*scene, "second", {50, 0, 0}, {1, 1, 1}, true);
     Frames(2);
-    EXPECT_FALSE(scene->physics().Touching(*gate->GetComponent<Collider>(), *second.GetComponent<Collider>()));
+    EXPECT_FALSE(
+        scene->physics().Touching(*gate->GetComponent<Collider>(), *second.GetComponent<Collider>()));
     EXPECT_TRUE(log.empty());
     second.transform.SetPosition({0.5f, 0, 0});
     Frames(1);
@@ -296,13 +306,13 @@ TEST_F(PhysicsTest, SlotOfARemovedVolumeIsReusedWithoutInheritingItsContacts) {
 
 // On a start, deactivates the object named `target` (maybe its own).
 class DeactivateOnStart : public Component {
-public:
+  public:
     DeactivateOnStart(Scene* s, std::string target) : scene_(s), target_(std::move(target)) {}
     void OnContactStart(Collider&) override {
         if (GameObject* o = scene_->FindByName(target_)) o->SetActive(false);
     }
 
-private:
+  private:
     Scene* scene_;
     std::string target_;
 };
@@ -348,11 +358,11 @@ TEST_F(PhysicsTest, ReportsFollowRegistrationOrderAndStartsPrecedeEnds) {
         Load([&](Scene& s) {
             Box(s, "gate", {0, 0, 0}, {10, 10, 10});
             // Walkers clear of each other at the gate's faces, 0.1 units a step.
-            Box(s, "leaver", {5.35f, 0, 0}, {1, 1, 1}, true, {5, 0, 0});     // in, then out
-            Box(s, "w1", {-5.55f, 3, 3}, {1, 1, 1}, true, {5, 0, 0});        // in at once
-            Box(s, "w2", {3, -5.55f, -3}, {1, 1, 1}, true, {0, 5, 0});       // in at once
-            Box(s, "w3", {-3, 0, 5.55f}, {1, 1, 1}, true, {0, 0, -5});       // in at once
-            Box(s, "late", {3, 5.65f, 3}, {1, 1, 1}, true, {0, -5, 0});      // in at the second step
+            Box(s, "leaver", {5.35f, 0, 0}, {1, 1, 1}, true, {5, 0, 0});  // in, then out
+            Box(s, "w1", {-5.55f, 3, 3}, {1, 1, 1}, true, {5, 0, 0});     // in at once
+            Box(s, "w2", {3, -5.55f, -3}, {1, 1, 1}, true, {0, 5, 0});    // in at once
+            Box(s, "w3", {-3, 0, 5.55f}, {1, 1, 1}, true, {0, 0, -5});    // in at once
+            Box(s, "late", {3, 5.65f, 3}, {1, 1, 1}, true, {0, -5, 0});   // in at the second step
         });
         Frames(1);
         firstStep = log;
@@ -386,7 +396,8 @@ Collider::WorldBox MakeBox(Vec3 c, Quat r, Vec3 half) {
 
 Vec3 AabbHalf(const Collider::WorldBox& b) {
     auto e = [&](float Vec3::*m) {
-        return std::fabs(b.axis[0].*m) * b.half.x + std::fabs(b.axis[1].*m) * b.half.y + std::fabs(b.axis[2].*m) * b.half.z;
+        return std::fabs(b.axis[0].*m) * b.half.x + std::fabs(b.axis[1].*m) * b.half.y +
+               std::fabs(b.axis[2].*m) * b.half.z;
     };
     return {e(&Vec3::x), e(&Vec3::y), e(&Vec3::z)};
 }
@@ -423,18 +434,55 @@ INSTANTIATE_TEST_SUITE_P(
     Physics, BoxOverlap,
     ::testing::Values(
         OverlapCase{"Identical", {0, 0, 0}, kNone, kHalf, {0, 0, 0}, kNone, kHalf, true},
-        OverlapCase{"OneInsideTheOther", {0, 0, 0}, kNone, {3, 3, 3}, {1, 1, 1}, Quat::Euler(10, 20, 30), {0.1f, 0.1f, 0.1f}, true},
+        OverlapCase{"OneInsideTheOther",
+                    {0, 0, 0},
+                    kNone,
+                    {3, 3, 3},
+                    {1, 1, 1},
+                    Quat::Euler(10, 20, 30),
+                    {0.1f, 0.1f, 0.1f},
+                    true},
         OverlapCase{"FacesTouching", {0, 0, 0}, kNone, kHalf, {1, 0, 0}, kNone, kHalf, true},
         OverlapCase{"FacesApart", {0, 0, 0}, kNone, kHalf, {1.001f, 0, 0}, kNone, kHalf, false},
         OverlapCase{"EdgesTouchingDiagonally", {0, 0, 0}, kNone, kHalf, {1, 1, 0}, kNone, kHalf, true},
-        OverlapCase{"QuarterTurnIsStillAligned", {0, 0, 0}, Quat::Euler(0, 90, 0), {2, 0.5f, 0.5f}, {0, 0, 2.4f}, kNone, kHalf, true},
-        OverlapCase{"QuarterTurnApart", {0, 0, 0}, Quat::Euler(0, 90, 0), {2, 0.5f, 0.5f}, {2.4f, 0, 0}, kNone, kHalf, false},
+        OverlapCase{"QuarterTurnIsStillAligned",
+                    {0, 0, 0},
+                    Quat::Euler(0, 90, 0),
+                    {2, 0.5f, 0.5f},
+                    {0, 0, 2.4f},
+                    kNone,
+                    kHalf,
+                    true},
+        OverlapCase{"QuarterTurnApart",
+                    {0, 0, 0},
+                    Quat::Euler(0, 90, 0),
+                    {2, 0.5f, 0.5f},
+                    {2.4f, 0, 0},
+                    kNone,
+                    kHalf,
+                    false},
         // A diamond (45° about z) reaches √½ along x and y, but its slanted face keeps a box at
         // (1.1, 1.1) away although their bounding boxes overlap.
-        OverlapCase{"DiamondCornerGap", {0, 0, 0}, Quat::Euler(0, 0, 45), kHalf, {1.1f, 1.1f, 0}, kNone, kHalf, false},
-        OverlapCase{"DiamondTipInside", {0, 0, 0}, Quat::Euler(0, 0, 45), kHalf, {1.15f, 0, 0}, kNone, kHalf, true},
-        OverlapCase{"LongRotatedBarReaches", {0, 0, 0}, Quat::Euler(0, 0, 45), {3, 0.1f, 0.1f}, {2, 2, 0}, kNone, kHalf, true},
-        OverlapCase{"ZeroThicknessPlaneInside", {0, 0, 0}, kNone, {1, 1, 0}, {0, 0, 0.4f}, kNone, kHalf, true}),
+        OverlapCase{"DiamondCornerGap",
+                    {0, 0, 0},
+                    Quat::Euler(0, 0, 45),
+                    kHalf,
+                    {1.1f, 1.1f, 0},
+                    kNone,
+                    kHalf,
+                    false},
+        OverlapCase{
+            "DiamondTipInside", {0, 0, 0}, Quat::Euler(0, 0, 45), kHalf, {1.15f, 0, 0}, kNone, kHalf, true},
+        OverlapCase{"LongRotatedBarReaches",
+                    {0, 0, 0},
+                    Quat::Euler(0, 0, 45),
+                    {3, 0.1f, 0.1f},
+                    {2, 2, 0},
+                    kNone,
+                    kHalf,
+                    true},
+        OverlapCase{
+            "ZeroThicknessPlaneInside", {0, 0, 0}, kNone, {1, 1, 0}, {0, 0, 0.4f}, kNone, kHalf, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Two ridges crossing at right angles (one box turned 45° about z, the other 45° about x, ridge
@@ -510,14 +558,15 @@ struct RandomScene {
             for (int i = 0; i < 300; ++i) {
                 GameObject& o = s.CreateObject("o" + std::to_string(i));
                 o.transform.localPosition = {uni(-20, 20), uni(-20, 20), uni(-20, 20)};
-                if (uni(0, 1) < 0.4f) o.transform.localRotation = Quat::Euler(uni(0, 360), uni(0, 360), uni(0, 360));
+                if (uni(0, 1) < 0.4f)
+                    o.transform.localRotation = Quat::Euler(uni(0, 360), uni(0, 360), uni(0, 360));
                 float roll = uni(0, 1);
                 float scale = roll < 0.05f ? uni(10, 30) : (roll < 0.3f ? uni(2, 5) : uni(0.1f, 1.5f));
                 Collider& c = o.AddComponent<Collider>();
                 c.size = {scale * uni(0.3f, 1), scale * uni(0.3f, 1), scale * uni(0.3f, 1)};
-                if (uni(0, 1) < 0.1f) o.AddComponent<Collider>().center = {uni(-2, 2), 0, 0};  // a second volume
-                if (uni(0, 1) < 0.6f)
-                    o.AddComponent<Body>().velocity = {uni(-8, 8), uni(-8, 8), uni(-8, 8)};
+                if (uni(0, 1) < 0.1f)
+                    o.AddComponent<Collider>().center = {uni(-2, 2), 0, 0};  // a second volume
+                if (uni(0, 1) < 0.6f) o.AddComponent<Body>().velocity = {uni(-8, 8), uni(-8, 8), uni(-8, 8)};
                 if (uni(0, 1) < 0.1f) {
                     GameObject& child = s.CreateObject(o.name + "c", &o);
                     child.transform.localPosition = {uni(-1, 1), uni(-1, 1), uni(-1, 1)};

@@ -1,4 +1,6 @@
 // Storage, preferences and the animation state machine.
+#include "engine/services.h"
+
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,7 +14,6 @@
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
-#include "engine/services.h"
 
 using namespace engine;
 
@@ -51,7 +52,8 @@ TEST(FileStorage, AFailedWriteLeavesTheOldFileAndSaysWhy) {
     // A file size limit makes the write itself fail part way, as a full disk would.
     struct rlimit old {};
     getrlimit(RLIMIT_FSIZE, &old);
-    struct sigaction ignore {}, previous {};
+    struct sigaction ignore {
+    }, previous{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previous);
     struct rlimit small = old;
@@ -82,17 +84,13 @@ TEST(MemoryStorage, InjectedFailuresKeepTheOldContent) {
 
 TEST(Preferences, ReadIntegersWithDefaultsAndSurviveADamagedFile) {
     std::string dir = MakeTempDir();
-    {
-        std::ofstream(dir + "/prefs.json") << R"({"Highscore": 12, "Name": "x", "Huge": 30000000000})";
-    }
+    { std::ofstream(dir + "/prefs.json") << R"({"Highscore": 12, "Name": "x", "Huge": 30000000000})"; }
     FilePreferences p(dir + "/prefs.json");
     EXPECT_EQ(p.GetInt("Highscore", 0), 12);
     EXPECT_EQ(p.GetInt("Name", 3), 3);
     EXPECT_EQ(p.GetInt("Huge", 4), 4) << "out of range is not wrapped";
     EXPECT_EQ(p.GetInt("Missing", 5), 5);
-    {
-        std::ofstream(dir + "/bad.json") << "{\"Highscore\": 1";
-    }
+    { std::ofstream(dir + "/bad.json") << "{\"Highscore\": 1"; }
     FilePreferences bad(dir + "/bad.json");
     EXPECT_EQ(bad.GetInt("Highscore", 0), 0);
     FilePreferences none(dir + "/none.json");
@@ -112,7 +110,9 @@ std::shared_ptr<AnimatorController> SwingController() {
 }
 struct Swinger : Component {
     int ends = 0;
-    Swinger() { Expose("EndSwing", [this] { ++ends; }); }
+    Swinger() {
+        Expose("EndSwing", [this] { ++ends; });
+    }
 };
 }  // namespace
 

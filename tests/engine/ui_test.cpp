@@ -1,4 +1,6 @@
 // UI widgets, layout, the pointer's event system and rich text.
+#include "engine/ui.h"
+
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -10,7 +12,6 @@
 #include <vector>
 
 #include "engine/engine.h"
-#include "engine/ui.h"
 
 namespace engine {
 namespace {
@@ -19,7 +20,7 @@ namespace {
 
 // Notes what the frame hooks saw of the pointer, the way the player's tap handling reads it.
 class PointerProbe : public Component {
-public:
+  public:
     std::vector<bool> overUIOnTap;
     bool lastOverUI = true;
     void OnFrame() override {
@@ -33,7 +34,7 @@ public:
 //   button: 200 x 100 at (0, 250) inside the panel
 //   slider: 400 x 50 at (0, -200) inside the panel, 0..1
 class UIScene : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         scene = &engine.LoadSceneNow("UITest", 0, [this](Scene& s) {
             GameObject& c = s.CreateObject("Canvas");
@@ -95,7 +96,9 @@ protected:
     }
     void Idle() { engine.Tick(1.0f / 60, FrameInput{}); }
 
-    GameObject* HitAt(Vec2 canvasPoint) const { return ui::HitTest(*scene, Screen(canvasPoint), engine.screenSize); }
+    GameObject* HitAt(Vec2 canvasPoint) const {
+        return ui::HitTest(*scene, Screen(canvasPoint), engine.screenSize);
+    }
 
     Engine engine;
     Scene* scene = nullptr;
@@ -239,9 +242,8 @@ class SliderWholeNumbers : public ::testing::TestWithParam<WholeCase> {};
 TEST_P(SliderWholeNumbers, RoundsHalfToEvenWithinLimits) {
     Engine engine;
     Slider* s = nullptr;
-    engine.LoadSceneNow("Slider", 0, [&](Scene& scene) {
-        s = &scene.CreateObject("S").AddComponent<Slider>();
-    });
+    engine.LoadSceneNow("Slider", 0,
+                        [&](Scene& scene) { s = &scene.CreateObject("S").AddComponent<Slider>(); });
     s->minValue = -5;
     s->maxValue = 5;
     s->wholeNumbers = true;
@@ -374,10 +376,9 @@ TEST_F(UIScene, ScreenPointToLocalPointOnOtherScreens) {
         Vec2 canvasPoint;
         Vec2 local;
     };
-    for (const Case& c : {Case{{540, 960}, {100, 500}, {0, 0}},
-                          Case{{540, 960}, {300, 400}, {100, -50}},
-                          Case{{1000, 1000}, {100, 500}, {0, 0}},
-                          Case{{1000, 1000}, {-100, 700}, {-100, 100}}}) {
+    for (const Case& c :
+         {Case{{540, 960}, {100, 500}, {0, 0}}, Case{{540, 960}, {300, 400}, {100, -50}},
+          Case{{1000, 1000}, {100, 500}, {0, 0}}, Case{{1000, 1000}, {-100, 700}, {-100, 100}}}) {
         Vec2 screenPoint = canvas->CanvasToScreen(c.canvasPoint, c.screen);
         Vec2 local{123, 456};
         ASSERT_TRUE(rt->ScreenPointToLocalPoint(screenPoint, c.screen, local));
@@ -659,23 +660,19 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"<color=red>a<color=blue>b</color>c</color>d",
                  "[1.000,0.000,0.000,1.000 a][0.000,0.000,1.000,1.000 b][1.000,0.000,0.000,1.000 c][d]"},
         RichCase{"<b>bold</b> <color=green>ok</color>", "[b bold][ ][0.000,0.502,0.000,1.000 ok]"},
-        RichCase{"<b><color=white>x</b>y</color>", "[1.000,1.000,1.000,1.000 b x][1.000,1.000,1.000,1.000 y]"},
+        RichCase{"<b><color=white>x</b>y</color>",
+                 "[1.000,1.000,1.000,1.000 b x][1.000,1.000,1.000,1.000 y]"},
         RichCase{"<color=red>open to the end", "[1.000,0.000,0.000,1.000 open to the end]"},
-        RichCase{"a</color>b</b>", "[a</color>b</b>]"},
-        RichCase{"<i>x</i>", "[<i>x</i>]"},
+        RichCase{"a</color>b</b>", "[a</color>b</b>]"}, RichCase{"<i>x</i>", "[<i>x</i>]"},
         RichCase{"<color=#12345>x</color>", "[<color=#12345>x</color>]"},
-        RichCase{"<color=#GG0000>x", "[<color=#GG0000>x]"},
-        RichCase{"<color=Red>x", "[<color=Red>x]"},
-        RichCase{"<color=>x", "[<color=>x]"},
-        RichCase{"<color=red x", "[<color=red x]"},
-        RichCase{"1 < 2 > 0", "[1 < 2 > 0]"},
-        RichCase{"<<b>x</b>>", "[<][b x][>]"},
-        RichCase{"<", "[<]"}, RichCase{">", "[>]"},
-        RichCase{"<color=red></color>", ""}));
+        RichCase{"<color=#GG0000>x", "[<color=#GG0000>x]"}, RichCase{"<color=Red>x", "[<color=Red>x]"},
+        RichCase{"<color=>x", "[<color=>x]"}, RichCase{"<color=red x", "[<color=red x]"},
+        RichCase{"1 < 2 > 0", "[1 < 2 > 0]"}, RichCase{"<<b>x</b>>", "[<][b x][>]"}, RichCase{"<", "[<]"},
+        RichCase{">", "[>]"}, RichCase{"<color=red></color>", ""}));
 
 TEST(RichTextColorNames, EveryNamedColour) {
-    for (const char* name : {"red", "green", "blue", "yellow", "white", "black", "orange", "purple", "grey", "gray",
-                             "cyan", "magenta"})
+    for (const char* name : {"red", "green", "blue", "yellow", "white", "black", "orange", "purple", "grey",
+                             "gray", "cyan", "magenta"})
         EXPECT_TRUE(ui::ParseColorName(name).has_value()) << name;
     EXPECT_EQ(ui::ParseColorName("grey"), ui::ParseColorName("gray"));
     EXPECT_EQ(ui::ParseColorName("cyan"), (Color{0, 1, 1, 1}));
@@ -695,8 +692,9 @@ TEST(RichTextStrip, LeavesOnlyTheText) {
 // empty or has the same style as the one before it.
 TEST(RichTextFuzz, ArbitraryTextIsSafe) {
     std::mt19937 rng(1234);
-    const std::string pieces[] = {"<", ">", "/", "=", "#", "color", "b", "red", "ff", "0", "</color>", "<b>",
-                                  "</b>", "<color=red>", "<color=#00ff00>", "x", " ", "\xff"};
+    const std::string pieces[] = {
+        "<", ">",        "/",   "=",    "#",           "color",           "b", "red", "ff",
+        "0", "</color>", "<b>", "</b>", "<color=red>", "<color=#00ff00>", "x", " ",   "\xff"};
     for (int iter = 0; iter < 5000; ++iter) {
         std::string s;
         int n = std::uniform_int_distribution<int>(0, 24)(rng);

@@ -1,9 +1,9 @@
 // Picking one of the five background sets by slider value or by number.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <array>
 #include <optional>
+#include <ostream>
 
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -70,7 +70,9 @@ struct SliderCase {
     int shown;
 };
 
-void PrintTo(const SliderCase& c, std::ostream* os) { *os << "slider " << c.value; }
+void PrintTo(const SliderCase& c, std::ostream* os) {
+    *os << "slider " << c.value;
+}
 
 class BackgroundSlider : public ::testing::TestWithParam<SliderCase> {};
 
@@ -84,8 +86,8 @@ TEST_P(BackgroundSlider, ValueRoundedHalfToEvenPicksTheSet) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BackgroundSlider,
-                         ::testing::Values(SliderCase{2.5f, 2, 2}, SliderCase{3.5f, 4, 4}, SliderCase{4.6f, 5, 5},
-                                           SliderCase{1.4f, 1, 1},
+                         ::testing::Values(SliderCase{2.5f, 2, 2}, SliderCase{3.5f, 4, 4},
+                                           SliderCase{4.6f, 5, 5}, SliderCase{1.4f, 1, 1},
                                            // Off the five sets: the number is kept, the screen stays.
                                            SliderCase{5.6f, 6, 2}, SliderCase{0.4f, 0, 2}));
 

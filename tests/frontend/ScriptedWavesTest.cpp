@@ -2,8 +2,8 @@
 // end-of-wave menu opens.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -18,7 +18,7 @@ namespace {
 
 // Stands in for an enemy: dying lowers the spawner's count, as every enemy's death does.
 class StandInEnemy : public engine::Component {
-public:
+  public:
     void Die() {
         if (gameObject().IsDestroyed()) return;
         scene().Destroy(&gameObject());
@@ -108,7 +108,9 @@ struct WaveCase {
     StepList steps;
 };
 
-void PrintTo(const WaveCase& c, std::ostream* os) { *os << "wave " << c.wave; }
+void PrintTo(const WaveCase& c, std::ostream* os) {
+    *os << "wave " << c.wave;
+}
 
 class ScriptedWave : public ::testing::TestWithParam<WaveCase> {};
 
@@ -140,42 +142,48 @@ TEST_P(ScriptedWave, EightStepsOneSecondApartOnTheLine) {
         EXPECT_EQ(p.object->transform.rotation(), engine::Quat::Identity());
     }
     // Each enemy draws its own x: a wave of nine does not stand on one spot.
-    EXPECT_NE((*scene.placed)[0].object->transform.position().x, (*scene.placed)[1].object->transform.position().x);
+    EXPECT_NE((*scene.placed)[0].object->transform.position().x,
+              (*scene.placed)[1].object->transform.position().x);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Waves, ScriptedWave,
-    ::testing::Values(
-        WaveCase{1,
-                 {{"Zombie"}, {"Zombie"}, {"Zombie"}, {"Zombie"}, {"Goblin"}, {"Zombie"}, {"Zombie", "Zombie"}, {"Goblin"}}},
-        WaveCase{2,
-                 {{"Goblin"},
-                  {"Goblin"},
-                  {"Goblin"},
-                  {"Goblin"},
-                  {"Goblin"},
-                  {"Goblin"},
-                  {"TankSoldier", "Goblin"},
-                  {"TankSoldier"}}},
-        WaveCase{3,
-                 {{"Goblin"},
-                  {"Goblin"},
-                  {"TankSoldier"},
-                  {"TankSoldier"},
-                  {"Werewolf"},
-                  {"Werewolf"},
-                  {"Werewolf", "TankSoldier"},
-                  {"DarkKnight"}}},
-        WaveCase{4,
-                 {{"Werewolf"},
-                  {"Werewolf", "TankSoldier", "TankSoldier"},
-                  {"Goblin"},
-                  {"Goblin"},
-                  {"Goblin"},
-                  {"Goblin"},
-                  {"TankSoldier", "Goblin"},
-                  {"TankSoldier"}}}),
-    [](const auto& info) { return "Wave" + std::to_string(info.param.wave); });
+INSTANTIATE_TEST_SUITE_P(Waves, ScriptedWave,
+                         ::testing::Values(WaveCase{1,
+                                                    {{"Zombie"},
+                                                     {"Zombie"},
+                                                     {"Zombie"},
+                                                     {"Zombie"},
+                                                     {"Goblin"},
+                                                     {"Zombie"},
+                                                     {"Zombie", "Zombie"},
+                                                     {"Goblin"}}},
+                                           WaveCase{2,
+                                                    {{"Goblin"},
+                                                     {"Goblin"},
+                                                     {"Goblin"},
+                                                     {"Goblin"},
+                                                     {"Goblin"},
+                                                     {"Goblin"},
+                                                     {"TankSoldier", "Goblin"},
+                                                     {"TankSoldier"}}},
+                                           WaveCase{3,
+                                                    {{"Goblin"},
+                                                     {"Goblin"},
+                                                     {"TankSoldier"},
+                                                     {"TankSoldier"},
+                                                     {"Werewolf"},
+                                                     {"Werewolf"},
+                                                     {"Werewolf", "TankSoldier"},
+                                                     {"DarkKnight"}}},
+                                           WaveCase{4,
+                                                    {{"Werewolf"},
+                                                     {"Werewolf", "TankSoldier", "TankSoldier"},
+                                                     {"Goblin"},
+                                                     {"Goblin"},
+                                                     {"Goblin"},
+                                                     {"Goblin"},
+                                                     {"TankSoldier", "Goblin"},
+                                                     {"TankSoldier"}}}),
+                         [](const auto& info) { return "Wave" + std::to_string(info.param.wave); });
 
 TEST(ScriptedWaves, NothingBeforeWaveOne) {
     ScriptedScene scene(Wave(0));

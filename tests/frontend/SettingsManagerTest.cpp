@@ -2,8 +2,8 @@
 // sets the volume of every sound source.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "engine/audio.h"
@@ -93,8 +93,8 @@ TEST_P(SettingsAfterLoad, ToggleAndSourcesFollowTheRecord) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsAfterLoad,
-                         ::testing::Values(LoadCase{false, false}, LoadCase{true, true}, LoadCase{true, false},
-                                           LoadCase{false, true}));
+                         ::testing::Values(LoadCase{false, false}, LoadCase{true, true},
+                                           LoadCase{true, false}, LoadCase{false, true}));
 
 TEST(SettingsMute, TogglingAfterTheLoadMutesAndWritesTheRecordWithoutSaving) {
     SettingsScene scene(WithSound(true));

@@ -65,7 +65,9 @@ struct SlideCase {
     bool nextShown;
 };
 
-void PrintTo(const SlideCase& c, std::ostream* os) { *os << c.slideCount << " slides, slide " << c.slide; }
+void PrintTo(const SlideCase& c, std::ostream* os) {
+    *os << c.slideCount << " slides, slide " << c.slide;
+}
 
 class TutorialButtons : public ::testing::TestWithParam<SlideCase> {};
 

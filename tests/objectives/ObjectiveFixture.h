@@ -79,7 +79,8 @@ struct ObjectiveScreen {
         std::vector<std::string> strayChildren;
     };
 
-    explicit ObjectiveScreen(std::vector<Objective> objectives) : ObjectiveScreen(std::move(objectives), Options{}) {}
+    explicit ObjectiveScreen(std::vector<Objective> objectives)
+        : ObjectiveScreen(std::move(objectives), Options{}) {}
 
     ObjectiveScreen(std::vector<Objective> objectives, Options options) {
         auto mem = std::make_unique<engine::MemoryStorage>();

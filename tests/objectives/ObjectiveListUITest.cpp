@@ -15,7 +15,8 @@ using objectives_test::IntGoal;
 using objectives_test::ObjectiveScreen;
 
 std::vector<Objective> ThreeGoals() {
-    return {IntGoal("zombieKills", 10, 50, "Defeat 10 zombies"), BoolGoal("isTutorialComplete", 30, "Finish the tutorial"),
+    return {IntGoal("zombieKills", 10, 50, "Defeat 10 zombies"),
+            BoolGoal("isTutorialComplete", 30, "Finish the tutorial"),
             IntGoal("goblinKills", 4, 80, "Defeat 4 goblins")};
 }
 

@@ -1,8 +1,8 @@
 // The claim flags kept in the record: sizing them to the list and paying a claimed reward.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <optional>
+#include <ostream>
 #include <vector>
 
 #include "engine/log.h"
@@ -45,7 +45,9 @@ struct ResizeCase {
     Flags expected;
 };
 
-void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const ResizeCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 class ObjectiveClaimResize : public ::testing::TestWithParam<ResizeCase> {};
 
@@ -61,7 +63,8 @@ TEST_P(ObjectiveClaimResize, KeepsTheClaimsThatFit) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectiveClaimResize,
-    ::testing::Values(ResizeCase{"FiveCutToThree", Flags{true, false, true, true, true}, 3, Flags{true, false, true}},
+    ::testing::Values(ResizeCase{"FiveCutToThree", Flags{true, false, true, true, true}, 3,
+                                 Flags{true, false, true}},
                       ResizeCase{"ThreePaddedToEight", Flags{true, false, true}, 8,
                                  Flags{true, false, true, false, false, false, false, false}},
                       ResizeCase{"SameLengthKept", Flags{false, true, true}, 3, Flags{false, true, true}},
@@ -80,8 +83,9 @@ TEST(ObjectiveClaimArray, WithoutStoreWarnsAndChangesNothing) {
     log.Clear();
     screen.manager->ClaimReward(0);
     EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "PlayerData or PlayerStats is missing."));
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error,
-                             "Invalid index: 0. Cannot claim reward. Objectives count: 3, Completed array length: "));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error,
+                     "Invalid index: 0. Cannot claim reward. Objectives count: 3, Completed array length: "));
     EXPECT_FALSE(screen.manager->objectives[0].isClaimed);
 }
 
@@ -122,7 +126,9 @@ struct BadIndexCase {
     const char* line;
 };
 
-void PrintTo(const BadIndexCase& c, std::ostream* os) { *os << "index " << c.index; }
+void PrintTo(const BadIndexCase& c, std::ostream* os) {
+    *os << "index " << c.index;
+}
 
 class ObjectiveClaimBadIndex : public ::testing::TestWithParam<BadIndexCase> {};
 
@@ -142,8 +148,11 @@ TEST_P(ObjectiveClaimBadIndex, LogsAndChangesNothing) {
 INSTANTIATE_TEST_SUITE_P(
     Cases, ObjectiveClaimBadIndex,
     ::testing::Values(
-        BadIndexCase{7, "Invalid index: 7. Cannot claim reward. Objectives count: 5, Completed array length: 5"},
-        BadIndexCase{5, "Invalid index: 5. Cannot claim reward. Objectives count: 5, Completed array length: 5"},
-        BadIndexCase{-1, "Invalid index: -1. Cannot claim reward. Objectives count: 5, Completed array length: 5"}));
+        BadIndexCase{7,
+                     "Invalid index: 7. Cannot claim reward. Objectives count: 5, Completed array length: 5"},
+        BadIndexCase{5,
+                     "Invalid index: 5. Cannot claim reward. Objectives count: 5, Completed array length: 5"},
+        BadIndexCase{
+            -1, "Invalid index: -1. Cannot claim reward. Objectives count: 5, Completed array length: 5"}));
 
 }  // namespace

@@ -1,8 +1,8 @@
 // An objective's three answers (complete, progress, text) over the player's record.
 #include <gtest/gtest.h>
 
-#include <ostream>
 #include <functional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -24,7 +24,9 @@ struct RuleCase {
     std::string text;
 };
 
-void PrintTo(const RuleCase& c, std::ostream* os) { *os << c.label; }
+void PrintTo(const RuleCase& c, std::ostream* os) {
+    *os << c.label;
+}
 
 Objective MakeObjective(const RuleCase& c) {
     Objective o;

@@ -13,10 +13,14 @@ namespace {
 
 const char* TypeNameFor(PlayerStatsFieldType t) {
     switch (t) {
-        case PlayerStatsFieldType::Int: return "int";
-        case PlayerStatsFieldType::Float: return "float";
-        case PlayerStatsFieldType::Bool: return "bool";
-        default: return "";
+        case PlayerStatsFieldType::Int:
+            return "int";
+        case PlayerStatsFieldType::Float:
+            return "float";
+        case PlayerStatsFieldType::Bool:
+            return "bool";
+        default:
+            return "";
     }
 }
 
@@ -56,7 +60,8 @@ TEST(ShippedObjectives, NoneIsMetByANewPlayerAndEachCanBeMet) {
 
 TEST(ShippedObjectives, DescriptionsAreDistinct) {
     std::set<std::string> seen;
-    for (const Objective& o : ShippedObjectives()) EXPECT_TRUE(seen.insert(o.description).second) << o.description;
+    for (const Objective& o : ShippedObjectives())
+        EXPECT_TRUE(seen.insert(o.description).second) << o.description;
 }
 
 }  // namespace

@@ -26,7 +26,7 @@ using engine::Vec3;
 const std::string kPath = "/data/PlayerStatsData.json";
 
 class PlayerDataTest : public ::testing::Test {
-protected:
+  protected:
     PlayerDataTest() {
         auto s = std::make_unique<engine::MemoryStorage>("/data");
         storage = s.get();
@@ -145,7 +145,9 @@ struct WaveRoundCase {
     int counter;
 };
 
-void PrintTo(const WaveRoundCase& c, std::ostream* os) { *os << c.stored << " -> " << c.counter; }
+void PrintTo(const WaveRoundCase& c, std::ostream* os) {
+    *os << c.stored << " -> " << c.counter;
+}
 
 class WaveCountRounding : public PlayerDataTest, public ::testing::WithParamInterface<WaveRoundCase> {};
 
@@ -159,8 +161,9 @@ TEST_P(WaveCountRounding, TheStoredWaveIsRoundedHalfToEven) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WaveCountRounding,
-                         ::testing::Values(WaveRoundCase{2.5f, 2}, WaveRoundCase{3.5f, 4}, WaveRoundCase{12.49f, 12},
-                                           WaveRoundCase{0.5f, 0}, WaveRoundCase{40.0f, 40}));
+                         ::testing::Values(WaveRoundCase{2.5f, 2}, WaveRoundCase{3.5f, 4},
+                                           WaveRoundCase{12.49f, 12}, WaveRoundCase{0.5f, 0},
+                                           WaveRoundCase{40.0f, 40}));
 
 TEST_F(PlayerDataTest, APartnerThatGoesAwayIsSkipped) {
     GameScene g = FullScene("InfiniteScene", 9);
@@ -270,15 +273,13 @@ TEST_P(TutorialBonus, IsOneZombieForAnEarlyPlayerAtEverySceneStart) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, TutorialBonus,
-                         ::testing::Values(BonusCase{"Highscore10", true, 10.0f, 3},
-                                           BonusCase{"Highscore11", true, 11.0f, 2},
-                                           BonusCase{"Highscore0", true, 0.0f, 3},
-                                           BonusCase{"Highscore10Half", true, 10.5f, 3},
-                                           BonusCase{"Highscore40", true, 40.0f, 2},
-                                           BonusCase{"TutorialNotDone", false, 0.0f, 2},
-                                           BonusCase{"TutorialNotDoneHighscore10", false, 10.0f, 2}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TutorialBonus,
+    ::testing::Values(BonusCase{"Highscore10", true, 10.0f, 3}, BonusCase{"Highscore11", true, 11.0f, 2},
+                      BonusCase{"Highscore0", true, 0.0f, 3}, BonusCase{"Highscore10Half", true, 10.5f, 3},
+                      BonusCase{"Highscore40", true, 40.0f, 2}, BonusCase{"TutorialNotDone", false, 0.0f, 2},
+                      BonusCase{"TutorialNotDoneHighscore10", false, 10.0f, 2}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(PlayerDataTest, ASavedBonusAddsUpOverSceneStarts) {
     PlayerStats saved;
@@ -404,19 +405,21 @@ TEST_F(PlayerDataTest, ResetGivesNewGameValuesAndKeepsDifficultyGatesAndSettings
     EXPECT_EQ(s.Summon2ID, 0);
     EXPECT_EQ(s.Summon3ID, 0);
     // Allies owned, kills and gate kills: every one of the 24 counters.
-    for (const char* name : {"zombieSummon", "tankSummon", "goblinSummon", "wolfSummon", "snakeSummon", "dKnightSummon",
-                             "demonSummon", "statueSummon", "zombieKills", "tankKills", "goblinKills", "wolfKills",
-                             "dKnightKills", "snakeKills", "demonKills", "statueKills", "zombieGateKills",
-                             "tankGateKills", "goblinGateKills", "wolfGateKills", "dKnightGateKills", "snakeGateKills",
-                             "demonGateKills", "statueGateKills"})
+    for (const char* name :
+         {"zombieSummon",     "tankSummon",      "goblinSummon",   "wolfSummon",      "snakeSummon",
+          "dKnightSummon",    "demonSummon",     "statueSummon",   "zombieKills",     "tankKills",
+          "goblinKills",      "wolfKills",       "dKnightKills",   "snakeKills",      "demonKills",
+          "statueKills",      "zombieGateKills", "tankGateKills",  "goblinGateKills", "wolfGateKills",
+          "dKnightGateKills", "snakeGateKills",  "demonGateKills", "statueGateKills"})
         EXPECT_EQ(*PlayerStatsField::Find(name)->In<int>(s), 0) << name;
     // Kept: difficulty, the twelve gate counters, tutorial and sound.
     EXPECT_EQ(s.DifficultyID, 3);
-    for (const char* name : {"commonGatesRolled", "rareGatesRolled", "legendaryGatesRolled", "mythicGatesRolled",
-                             "commonGatesEntered", "rareGatesEntered", "legendaryGatesEntered", "mythicGatesEntered",
-                             "commonGatesCompleted", "rareGatesCompleted", "legendaryGatesCompleted",
-                             "mythicGatesCompleted"})
-        EXPECT_EQ(*PlayerStatsField::Find(name)->In<int>(s), *PlayerStatsField::Find(name)->In<int>(before)) << name;
+    for (const char* name :
+         {"commonGatesRolled", "rareGatesRolled", "legendaryGatesRolled", "mythicGatesRolled",
+          "commonGatesEntered", "rareGatesEntered", "legendaryGatesEntered", "mythicGatesEntered",
+          "commonGatesCompleted", "rareGatesCompleted", "legendaryGatesCompleted", "mythicGatesCompleted"})
+        EXPECT_EQ(*PlayerStatsField::Find(name)->In<int>(s), *PlayerStatsField::Find(name)->In<int>(before))
+            << name;
     EXPECT_TRUE(s.isTutorialComplete);
     EXPECT_TRUE(s.isSoundOn);
     // The claims are cleared, the array keeps its five entries.

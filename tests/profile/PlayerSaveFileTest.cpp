@@ -111,7 +111,8 @@ INSTANTIATE_TEST_SUITE_P(
     Files, DamagedFile,
     ::testing::Values(DamagedFileCase{"Empty", ""},
                       DamagedFileCase{"Truncated", PlayerStatsJson::Write(PlayerStats{}).substr(0, 100)},
-                      DamagedFileCase{"NulPadded", PlayerStatsJson::Write(PlayerStats{}) + std::string(4096, '\0')},
+                      DamagedFileCase{"NulPadded",
+                                      PlayerStatsJson::Write(PlayerStats{}) + std::string(4096, '\0')},
                       DamagedFileCase{"NotJson", "garbage"}, DamagedFileCase{"NotAnObject", "[1,2,3]"},
                       DamagedFileCase{"TooLarge", std::string(PlayerStatsJson::kMaxBytes + 1, ' ')}),
     [](const auto& info) { return std::string(info.param.label); });
@@ -134,7 +135,7 @@ TEST(PlayerSaveFile, EarlierDamagedFilesAreNeverOverwritten) {
 // Storage whose reads fail (a permission problem, an I/O error): the file is not known to be
 // damaged, so it stays where it is.
 class UnreadableStorage : public MemoryStorage {
-public:
+  public:
     using MemoryStorage::MemoryStorage;
     std::optional<std::string> ReadAll(const std::string&, std::string* error) const override {
         if (error) *error = "Permission denied";
@@ -156,7 +157,7 @@ TEST(PlayerSaveFile, AFileThatCannotBeReadIsLeftInPlace) {
 
 // An oversized file is judged by its size, before anything is read into memory.
 class CountingStorage : public MemoryStorage {
-public:
+  public:
     using MemoryStorage::MemoryStorage;
     mutable int reads = 0;
     std::optional<std::string> ReadAll(const std::string& path, std::string* error) const override {
@@ -219,7 +220,8 @@ TEST(PlayerSaveFileOnDisk, AWriteThatFailsPartWaySaysWhyAndLeavesTheOldFile) {
     // A file size limit makes the write fail part way, as a full disk would.
     struct rlimit previousLimit {};
     getrlimit(RLIMIT_FSIZE, &previousLimit);
-    struct sigaction ignore {}, previousAction {};
+    struct sigaction ignore {
+    }, previousAction{};
     ignore.sa_handler = SIG_IGN;
     sigaction(SIGXFSZ, &ignore, &previousAction);
     struct rlimit small = previousLimit;

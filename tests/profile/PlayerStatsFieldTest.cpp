@@ -30,12 +30,21 @@ TEST(PlayerStatsField, EveryEntryReachesItsOwnMember) {
         PlayerStats s;
         // Copy field i from the changed record through the table.
         switch (fields[i].type()) {
-            case PlayerStatsFieldType::Bool: *fields[i].In<bool>(s) = *fields[i].In<bool>(changed); break;
-            case PlayerStatsFieldType::Int: *fields[i].In<int>(s) = *fields[i].In<int>(changed); break;
-            case PlayerStatsFieldType::Float: *fields[i].In<float>(s) = *fields[i].In<float>(changed); break;
-            case PlayerStatsFieldType::Vector: *fields[i].In<engine::Vec3>(s) = *fields[i].In<engine::Vec3>(changed); break;
+            case PlayerStatsFieldType::Bool:
+                *fields[i].In<bool>(s) = *fields[i].In<bool>(changed);
+                break;
+            case PlayerStatsFieldType::Int:
+                *fields[i].In<int>(s) = *fields[i].In<int>(changed);
+                break;
+            case PlayerStatsFieldType::Float:
+                *fields[i].In<float>(s) = *fields[i].In<float>(changed);
+                break;
+            case PlayerStatsFieldType::Vector:
+                *fields[i].In<engine::Vec3>(s) = *fields[i].In<engine::Vec3>(changed);
+                break;
             case PlayerStatsFieldType::BoolArray:
-                *fields[i].In<PlayerStatsField::BoolArray>(s) = *fields[i].In<PlayerStatsField::BoolArray>(changed);
+                *fields[i].In<PlayerStatsField::BoolArray>(s) =
+                    *fields[i].In<PlayerStatsField::BoolArray>(changed);
                 break;
         }
         EXPECT_EQ(profile_test::Differences(s, fresh), std::vector<std::string>{std::string(fields[i].name)});
@@ -65,18 +74,18 @@ TEST_P(PlayerStatsFieldTypes, FindsTheFieldWithItsType) {
     EXPECT_EQ(f->type(), GetParam().type);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Fields, PlayerStatsFieldTypes,
-    ::testing::Values(TypeCase{"IsNewGame", PlayerStatsFieldType::Bool}, TypeCase{"DifficultyID", PlayerStatsFieldType::Int},
-                      TypeCase{"InfiniteWaveCount", PlayerStatsFieldType::Float},
-                      TypeCase{"InfiniteHighscore", PlayerStatsFieldType::Float},
-                      TypeCase{"PAtkRange", PlayerStatsFieldType::Vector},
-                      TypeCase{"PAtkRangePosition", PlayerStatsFieldType::Vector},
-                      TypeCase{"dKnightSummon", PlayerStatsFieldType::Int},
-                      TypeCase{"statueGateKills", PlayerStatsFieldType::Int},
-                      TypeCase{"mythicGatesCompleted", PlayerStatsFieldType::Int},
-                      TypeCase{"completedObjectives", PlayerStatsFieldType::BoolArray},
-                      TypeCase{"isTutorialComplete", PlayerStatsFieldType::Bool}));
+INSTANTIATE_TEST_SUITE_P(Fields, PlayerStatsFieldTypes,
+                         ::testing::Values(TypeCase{"IsNewGame", PlayerStatsFieldType::Bool},
+                                           TypeCase{"DifficultyID", PlayerStatsFieldType::Int},
+                                           TypeCase{"InfiniteWaveCount", PlayerStatsFieldType::Float},
+                                           TypeCase{"InfiniteHighscore", PlayerStatsFieldType::Float},
+                                           TypeCase{"PAtkRange", PlayerStatsFieldType::Vector},
+                                           TypeCase{"PAtkRangePosition", PlayerStatsFieldType::Vector},
+                                           TypeCase{"dKnightSummon", PlayerStatsFieldType::Int},
+                                           TypeCase{"statueGateKills", PlayerStatsFieldType::Int},
+                                           TypeCase{"mythicGatesCompleted", PlayerStatsFieldType::Int},
+                                           TypeCase{"completedObjectives", PlayerStatsFieldType::BoolArray},
+                                           TypeCase{"isTutorialComplete", PlayerStatsFieldType::Bool}));
 
 TEST(PlayerStatsField, LookUpIsExactAndCaseSensitive) {
     EXPECT_EQ(PlayerStatsField::Find("zombiekills"), nullptr);
@@ -130,7 +139,8 @@ TEST(PlayerStatsField, ElevenHeadingsEachOverItsRunOfFields) {
         std::size_t last = PlayerStatsField::Find(sec.last) - fields.data();
         EXPECT_EQ(first, expectedStart) << sec.heading;  // sections follow each other without gaps
         EXPECT_EQ(fields[first].heading, sec.heading);
-        for (std::size_t i = first; i <= last; ++i) EXPECT_EQ(PlayerStatsField::SectionOf(i), sec.heading) << fields[i].name;
+        for (std::size_t i = first; i <= last; ++i)
+            EXPECT_EQ(PlayerStatsField::SectionOf(i), sec.heading) << fields[i].name;
         expectedStart = last + 1;
     }
     EXPECT_EQ(expectedStart, fields.size());

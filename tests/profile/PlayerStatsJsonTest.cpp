@@ -6,12 +6,11 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <nlohmann/json.hpp>
 #include <random>
 #include <set>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "game/profile/PlayerStatsField.h"
 #include "game/profile/PlayerStatsJson.h"
@@ -55,12 +54,13 @@ TEST(PlayerStatsJsonWrite, ANewRecordIsWrittenWithTheNewGameValues) {
     // Floats in their shortest text, the hand-placed -0.8699999 kept as it is.
     EXPECT_NE(text.find("\"PAtkRangeIncrease\":0.25,"), std::string::npos) << text;
     EXPECT_NE(text.find("\"PAtkRange\":{\"x\":1.6,\"y\":1,\"z\":5.2}"), std::string::npos) << text;
-    EXPECT_NE(text.find("\"PAtkRangePosition\":{\"x\":-0.8699999,\"y\":0.12,\"z\":0.036}"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"PAtkRangePosition\":{\"x\":-0.8699999,\"y\":0.12,\"z\":0.036}"), std::string::npos)
+        << text;
 
     // Every other member is 0 or false (the objective array is absent).
-    const std::set<std::string> named = {"IsNewGame", "DifficultyID", "IsInfinite", "PlayerMaxHealth", "PlayerHealth",
-                                         "PAtkDam", "PAtkSpeed", "PAtkRangeIncrease", "PAtkRange", "PAtkRangePosition",
-                                         "PAtkRangeCount"};
+    const std::set<std::string> named = {
+        "IsNewGame", "DifficultyID",      "IsInfinite", "PlayerMaxHealth",   "PlayerHealth",  "PAtkDam",
+        "PAtkSpeed", "PAtkRangeIncrease", "PAtkRange",  "PAtkRangePosition", "PAtkRangeCount"};
     for (auto& [key, value] : doc.items()) {
         if (named.count(key)) continue;
         if (key == "completedObjectives")
@@ -128,12 +128,13 @@ TEST_P(ObjectiveArrayRoundTrip, ReadsBackAsWritten) {
     EXPECT_EQ(read.stats.completedObjectives, GetParam().flags);
 }
 
-INSTANTIATE_TEST_SUITE_P(Arrays, ObjectiveArrayRoundTrip,
-                         ::testing::Values(ArrayCase{"absent", std::nullopt}, ArrayCase{"empty", std::vector<bool>{}},
-                                           ArrayCase{"one", std::vector<bool>{true}},
-                                           ArrayCase{"many", std::vector<bool>(300, true)},
-                                           ArrayCase{"mixed", std::vector<bool>{false, true, false, false, true}}),
-                         [](const auto& info) { return std::string(info.param.label); });
+INSTANTIATE_TEST_SUITE_P(
+    Arrays, ObjectiveArrayRoundTrip,
+    ::testing::Values(ArrayCase{"absent", std::nullopt}, ArrayCase{"empty", std::vector<bool>{}},
+                      ArrayCase{"one", std::vector<bool>{true}},
+                      ArrayCase{"many", std::vector<bool>(300, true)},
+                      ArrayCase{"mixed", std::vector<bool>{false, true, false, false, true}}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // A float that JSON cannot hold must not make the whole file unreadable.
 TEST(PlayerStatsJsonWrite, NonFiniteFloatsBecomeNullAndTheRestStillReads) {
@@ -177,16 +178,18 @@ TEST_P(FloatRoundTrip, EveryFloatFieldKeepsTheExactValue) {
     }
     auto read = PlayerStatsJson::Read(PlayerStatsJson::Write(s));
     ASSERT_EQ(read.status, Status::Ok) << profile_test::FloatBits(v) << " " << PlayerStatsJson::Write(s);
-    EXPECT_EQ(profile_test::Differences(read.stats, s), std::vector<std::string>{}) << profile_test::FloatBits(v);
+    EXPECT_EQ(profile_test::Differences(read.stats, s), std::vector<std::string>{})
+        << profile_test::FloatBits(v);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Values, FloatRoundTrip,
-    ::testing::Values(-0.8699999f, -0.87f, 1.6f, 0.25f, 0.1f, 0.0f, -0.0f, 1.0f, 12.0f, 16777216.0f, 16777217.0f,
-                      123456790.0f, 1e20f, -1e20f, FLT_MAX, -FLT_MAX, FLT_MIN, -FLT_MIN, FLT_TRUE_MIN,
-                      -FLT_TRUE_MIN, 1e-40f, FLT_EPSILON,
-                      // Read through a double this one comes back one bit off.
-                      std::bit_cast<float>(0x15ae43fdu), std::bit_cast<float>(0x95ae43fdu)));
+INSTANTIATE_TEST_SUITE_P(Values, FloatRoundTrip,
+                         ::testing::Values(-0.8699999f, -0.87f, 1.6f, 0.25f, 0.1f, 0.0f, -0.0f, 1.0f, 12.0f,
+                                           16777216.0f, 16777217.0f, 123456790.0f, 1e20f, -1e20f, FLT_MAX,
+                                           -FLT_MAX, FLT_MIN, -FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-40f,
+                                           FLT_EPSILON,
+                                           // Read through a double this one comes back one bit off.
+                                           std::bit_cast<float>(0x15ae43fdu),
+                                           std::bit_cast<float>(0x95ae43fdu)));
 
 // A large sample of bit patterns across the whole float range.
 TEST(PlayerStatsJsonRoundTrip, RandomFloatsKeepTheirBits) {
@@ -206,7 +209,8 @@ TEST(PlayerStatsJsonRoundTrip, RandomFloatsKeepTheirBits) {
         }
         auto read = PlayerStatsJson::Read(PlayerStatsJson::Write(s));
         ASSERT_EQ(read.status, Status::Ok) << PlayerStatsJson::Write(s);
-        ASSERT_EQ(profile_test::Differences(read.stats, s), std::vector<std::string>{}) << PlayerStatsJson::Write(s);
+        ASSERT_EQ(profile_test::Differences(read.stats, s), std::vector<std::string>{})
+            << PlayerStatsJson::Write(s);
         checked += 10;  // 4 floats and 2 vectors per record
     }
 }
@@ -246,12 +250,21 @@ TEST_P(BadMember, KeepsTheNewRecordValueAndReadsEverythingElse) {
     ASSERT_NE(field, nullptr);
     const PlayerStats fresh;
     switch (field->type()) {
-        case PlayerStatsFieldType::Bool: *field->In<bool>(expected) = *field->In<bool>(fresh); break;
-        case PlayerStatsFieldType::Int: *field->In<int>(expected) = *field->In<int>(fresh); break;
-        case PlayerStatsFieldType::Float: *field->In<float>(expected) = *field->In<float>(fresh); break;
-        case PlayerStatsFieldType::Vector: *field->In<engine::Vec3>(expected) = *field->In<engine::Vec3>(fresh); break;
+        case PlayerStatsFieldType::Bool:
+            *field->In<bool>(expected) = *field->In<bool>(fresh);
+            break;
+        case PlayerStatsFieldType::Int:
+            *field->In<int>(expected) = *field->In<int>(fresh);
+            break;
+        case PlayerStatsFieldType::Float:
+            *field->In<float>(expected) = *field->In<float>(fresh);
+            break;
+        case PlayerStatsFieldType::Vector:
+            *field->In<engine::Vec3>(expected) = *field->In<engine::Vec3>(fresh);
+            break;
         case PlayerStatsFieldType::BoolArray:
-            *field->In<PlayerStatsField::BoolArray>(expected) = *field->In<PlayerStatsField::BoolArray>(fresh);
+            *field->In<PlayerStatsField::BoolArray>(expected) =
+                *field->In<PlayerStatsField::BoolArray>(fresh);
             break;
     }
     EXPECT_EQ(profile_test::Differences(read.stats, expected), std::vector<std::string>{});
@@ -266,12 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
         BadMemberCase{"IntHugeExponent", "PAtkDam", "1e20"},
         BadMemberCase{"IntThirtyDigits", "zombieKills", "123456789012345678901234567890"},
         BadMemberCase{"IntNegativeThirtyDigits", "zombieKills", "-123456789012345678901234567890"},
-        BadMemberCase{"IntFraction", "DifficultyID", "2.5"},
-        BadMemberCase{"IntAsText", "PAtkDam", "\"5\""},
-        BadMemberCase{"IntAsBool", "PlayerMaxHealth", "true"},
-        BadMemberCase{"IntNull", "Summon1ID", "null"},
-        BadMemberCase{"IntArray", "Summon2ID", "[1]"},
-        BadMemberCase{"BoolAsNumber", "IsNewGame", "1"},
+        BadMemberCase{"IntFraction", "DifficultyID", "2.5"}, BadMemberCase{"IntAsText", "PAtkDam", "\"5\""},
+        BadMemberCase{"IntAsBool", "PlayerMaxHealth", "true"}, BadMemberCase{"IntNull", "Summon1ID", "null"},
+        BadMemberCase{"IntArray", "Summon2ID", "[1]"}, BadMemberCase{"BoolAsNumber", "IsNewGame", "1"},
         BadMemberCase{"BoolAsText", "isSoundOn", "\"true\""},
         BadMemberCase{"BoolNull", "isTutorialComplete", "null"},
         BadMemberCase{"FloatAsText", "PAtkSpeed", "\"1.0\""},
@@ -323,15 +333,18 @@ INSTANTIATE_TEST_SUITE_P(Values, AcceptedValue,
                                            GoodValueCase{"FloatExponent", "PAtkSpeed", "2.5E-1", 0.25},
                                            GoodValueCase{"FloatTooPreciseText", "PAtkSpeed",
                                                          "1.00000000000000000000000000001", 1.0},
-                                           GoodValueCase{"FloatLargest", "PAtkSpeed", "3.4028235e38", FLT_MAX},
+                                           GoodValueCase{"FloatLargest", "PAtkSpeed", "3.4028235e38",
+                                                         FLT_MAX},
                                            GoodValueCase{"FloatUnderflowsToZero", "PAtkSpeed", "1e-60", 0.0}),
                          [](const auto& info) { return std::string(info.param.label); });
 
 TEST(PlayerStatsJsonRead, MissingMembersKeepNewRecordValuesAndAreNamedInTableOrder) {
     const PlayerStats saved = profile_test::DistinctRecord();
-    auto read = PlayerStatsJson::Read(WithoutMembers(saved, {"isSoundOn", "PAtkDam", "completedObjectives", "IsNewGame"}));
+    auto read = PlayerStatsJson::Read(
+        WithoutMembers(saved, {"isSoundOn", "PAtkDam", "completedObjectives", "IsNewGame"}));
     ASSERT_EQ(read.status, Status::Partial);
-    EXPECT_EQ(read.unreadMembers, (std::vector<std::string>{"IsNewGame", "PAtkDam", "completedObjectives", "isSoundOn"}));
+    EXPECT_EQ(read.unreadMembers,
+              (std::vector<std::string>{"IsNewGame", "PAtkDam", "completedObjectives", "isSoundOn"}));
     const PlayerStats fresh;
     EXPECT_EQ(read.stats.PAtkDam, fresh.PAtkDam);
     EXPECT_EQ(read.stats.IsNewGame, fresh.IsNewGame);
@@ -370,7 +383,9 @@ struct DamagedCase {
     std::string text;
 };
 
-std::string Valid() { return PlayerStatsJson::Write(profile_test::DistinctRecord()); }
+std::string Valid() {
+    return PlayerStatsJson::Write(profile_test::DistinctRecord());
+}
 
 class DamagedText : public ::testing::TestWithParam<DamagedCase> {};
 
@@ -382,20 +397,20 @@ TEST_P(DamagedText, IsDamagedWithAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, DamagedText,
-    ::testing::Values(DamagedCase{"Empty", ""}, DamagedCase{"OnlyWhiteSpace", " \n "},
-                      DamagedCase{"OpenBrace", "{"}, DamagedCase{"Truncated", Valid().substr(0, Valid().size() / 2)},
-                      DamagedCase{"LastBraceMissing", Valid().substr(0, Valid().size() - 1)},
-                      DamagedCase{"NulPadding", Valid() + std::string(64, '\0')},
-                      DamagedCase{"AllNul", std::string(512, '\0')},
-                      DamagedCase{"NulInside", std::string("{\"IsNewGame\":true,\0\"PAtkDam\":3}", 31)},
-                      DamagedCase{"SecondValue", Valid() + " {}"}, DamagedCase{"TrailingGarbage", Valid() + "x"},
-                      DamagedCase{"TrailingComma", Valid() + ","}, DamagedCase{"Null", "null"},
-                      DamagedCase{"Array", "[]"}, DamagedCase{"Number", "42"}, DamagedCase{"String", "\"save\""},
-                      DamagedCase{"NotJson", "IsNewGame=true"},
-                      DamagedCase{"Comments", "/* old */" + Valid()},
-                      DamagedCase{"NumberBeyondDouble", "{\"PAtkSpeed\":1e400}"},
-                      DamagedCase{"InvalidUtf8", "{\"\xff\xfe\":1}"},
-                      DamagedCase{"TooLarge", "{\"pad\":\"" + std::string(PlayerStatsJson::kMaxBytes, 'a') + "\"}"}),
+    ::testing::Values(
+        DamagedCase{"Empty", ""}, DamagedCase{"OnlyWhiteSpace", " \n "}, DamagedCase{"OpenBrace", "{"},
+        DamagedCase{"Truncated", Valid().substr(0, Valid().size() / 2)},
+        DamagedCase{"LastBraceMissing", Valid().substr(0, Valid().size() - 1)},
+        DamagedCase{"NulPadding", Valid() + std::string(64, '\0')},
+        DamagedCase{"AllNul", std::string(512, '\0')},
+        DamagedCase{"NulInside", std::string("{\"IsNewGame\":true,\0\"PAtkDam\":3}", 31)},
+        DamagedCase{"SecondValue", Valid() + " {}"}, DamagedCase{"TrailingGarbage", Valid() + "x"},
+        DamagedCase{"TrailingComma", Valid() + ","}, DamagedCase{"Null", "null"}, DamagedCase{"Array", "[]"},
+        DamagedCase{"Number", "42"}, DamagedCase{"String", "\"save\""},
+        DamagedCase{"NotJson", "IsNewGame=true"}, DamagedCase{"Comments", "/* old */" + Valid()},
+        DamagedCase{"NumberBeyondDouble", "{\"PAtkSpeed\":1e400}"},
+        DamagedCase{"InvalidUtf8", "{\"\xff\xfe\":1}"},
+        DamagedCase{"TooLarge", "{\"pad\":\"" + std::string(PlayerStatsJson::kMaxBytes, 'a') + "\"}"}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // However the file was cut short, what is left is never taken for a save.

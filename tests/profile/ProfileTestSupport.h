@@ -22,13 +22,21 @@ inline std::string FloatBits(float f) {
 // The fields on which the two records differ, every float compared to the bit, in table order.
 inline std::vector<std::string> Differences(const PlayerStats& a, const PlayerStats& b) {
     std::vector<std::string> out;
-    auto same = [](float x, float y) { return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y); };
+    auto same = [](float x, float y) {
+        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+    };
     for (const auto& f : PlayerStatsField::All()) {
         bool equal = true;
         switch (f.type()) {
-            case PlayerStatsFieldType::Bool: equal = *f.In<bool>(a) == *f.In<bool>(b); break;
-            case PlayerStatsFieldType::Int: equal = *f.In<int>(a) == *f.In<int>(b); break;
-            case PlayerStatsFieldType::Float: equal = same(*f.In<float>(a), *f.In<float>(b)); break;
+            case PlayerStatsFieldType::Bool:
+                equal = *f.In<bool>(a) == *f.In<bool>(b);
+                break;
+            case PlayerStatsFieldType::Int:
+                equal = *f.In<int>(a) == *f.In<int>(b);
+                break;
+            case PlayerStatsFieldType::Float:
+                equal = same(*f.In<float>(a), *f.In<float>(b));
+                break;
             case PlayerStatsFieldType::Vector: {
                 auto& va = *f.In<engine::Vec3>(a);
                 auto& vb = *f.In<engine::Vec3>(b);
@@ -57,13 +65,22 @@ inline PlayerStats DistinctRecord() {
     for (const auto& f : PlayerStatsField::All()) {
         ++n;
         switch (f.type()) {
-            case PlayerStatsFieldType::Bool: *f.In<bool>(s) = !*f.In<bool>(s); break;
-            case PlayerStatsFieldType::Int: *f.In<int>(s) = 1000 + n * 7; break;
-            case PlayerStatsFieldType::Float: *f.In<float>(s) = 0.5f + static_cast<float>(n) * 1.1f; break;
-            case PlayerStatsFieldType::Vector:
-                *f.In<engine::Vec3>(s) = {static_cast<float>(n) + 0.1f, -static_cast<float>(n) - 0.2f, 3.3f * n};
+            case PlayerStatsFieldType::Bool:
+                *f.In<bool>(s) = !*f.In<bool>(s);
                 break;
-            case PlayerStatsFieldType::BoolArray: *f.In<PlayerStatsField::BoolArray>(s) = std::vector<bool>{true, false, true}; break;
+            case PlayerStatsFieldType::Int:
+                *f.In<int>(s) = 1000 + n * 7;
+                break;
+            case PlayerStatsFieldType::Float:
+                *f.In<float>(s) = 0.5f + static_cast<float>(n) * 1.1f;
+                break;
+            case PlayerStatsFieldType::Vector:
+                *f.In<engine::Vec3>(s) = {static_cast<float>(n) + 0.1f, -static_cast<float>(n) - 0.2f,
+                                          3.3f * n};
+                break;
+            case PlayerStatsFieldType::BoolArray:
+                *f.In<PlayerStatsField::BoolArray>(s) = std::vector<bool>{true, false, true};
+                break;
         }
     }
     return s;

@@ -63,7 +63,8 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
             ASSERT_TRUE(PlayerSaveFile::Write(storage, a).ok);  // there is always an old file
         }
         auto spent = std::chrono::steady_clock::now() - start;
-        writeMicros = std::max<long>(50, std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / 6);
+        writeMicros =
+            std::max<long>(50, std::chrono::duration_cast<std::chrono::microseconds>(spent).count() / 6);
     }
     std::mt19937 rng(7);
     std::uniform_int_distribution<long> delayMicros(0, 2 * writeMicros);
@@ -98,7 +99,8 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
 
         engine::FileStorage storage(dir);
         auto loaded = PlayerSaveFile::Load(storage);
-        ASSERT_EQ(loaded.status, PlayerSaveFile::LoadStatus::Loaded) << "kill " << i << ": " << loaded.problem;
+        ASSERT_EQ(loaded.status, PlayerSaveFile::LoadStatus::Loaded)
+            << "kill " << i << ": " << loaded.problem;
         ASSERT_TRUE(loaded.unreadMembers.empty()) << "kill " << i;
         if (profile_test::Differences(loaded.stats, a).empty())
             ++sawA;

@@ -21,7 +21,9 @@ TEST(GateSlider, SetsTheGateAndRecoloursItAtOnce) {
         engine::Color GateController::*colour;
     };
     const Case cases[] = {
-        {3, 3, &GateController::Yellow}, {2.5f, 2, &GateController::Red}, {3.5f, 4, &GateController::White},
+        {3, 3, &GateController::Yellow},
+        {2.5f, 2, &GateController::Red},
+        {3.5f, 4, &GateController::White},
         {1, 1, &GateController::Blue},
     };
     for (const Case& c : cases) {

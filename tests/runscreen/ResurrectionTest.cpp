@@ -21,17 +21,27 @@ struct Kind {
 };
 
 const Kind kKinds[] = {
-    {1, &UIManager::ResurrectZombie, 30, &PlayerStats::zombieSummon, &PlayerStats::zombieGateKills, &UIManager::zombieButton},
-    {2, &UIManager::ResurrectTank, 60, &PlayerStats::tankSummon, &PlayerStats::tankGateKills, &UIManager::tankButton},
-    {3, &UIManager::ResurrectGoblin, 30, &PlayerStats::goblinSummon, &PlayerStats::goblinGateKills, &UIManager::goblinButton},
-    {4, &UIManager::ResurrectWolf, 66, &PlayerStats::wolfSummon, &PlayerStats::wolfGateKills, &UIManager::wolfButton},
-    {5, &UIManager::ResurrectKnight, 84, &PlayerStats::dKnightSummon, &PlayerStats::dKnightGateKills, &UIManager::dKnightButton},
-    {6, &UIManager::ResurrectSnake, 600, &PlayerStats::snakeSummon, &PlayerStats::snakeGateKills, &UIManager::snakeButton},
-    {7, &UIManager::ResurrectDemon, 2000, &PlayerStats::demonSummon, &PlayerStats::demonGateKills, &UIManager::demonButton},
-    {8, &UIManager::ResurrectStatue, 4000, &PlayerStats::statueSummon, &PlayerStats::statueGateKills, &UIManager::statueButton},
+    {1, &UIManager::ResurrectZombie, 30, &PlayerStats::zombieSummon, &PlayerStats::zombieGateKills,
+     &UIManager::zombieButton},
+    {2, &UIManager::ResurrectTank, 60, &PlayerStats::tankSummon, &PlayerStats::tankGateKills,
+     &UIManager::tankButton},
+    {3, &UIManager::ResurrectGoblin, 30, &PlayerStats::goblinSummon, &PlayerStats::goblinGateKills,
+     &UIManager::goblinButton},
+    {4, &UIManager::ResurrectWolf, 66, &PlayerStats::wolfSummon, &PlayerStats::wolfGateKills,
+     &UIManager::wolfButton},
+    {5, &UIManager::ResurrectKnight, 84, &PlayerStats::dKnightSummon, &PlayerStats::dKnightGateKills,
+     &UIManager::dKnightButton},
+    {6, &UIManager::ResurrectSnake, 600, &PlayerStats::snakeSummon, &PlayerStats::snakeGateKills,
+     &UIManager::snakeButton},
+    {7, &UIManager::ResurrectDemon, 2000, &PlayerStats::demonSummon, &PlayerStats::demonGateKills,
+     &UIManager::demonButton},
+    {8, &UIManager::ResurrectStatue, 4000, &PlayerStats::statueSummon, &PlayerStats::statueGateKills,
+     &UIManager::statueButton},
 };
 
-bool Shown(const engine::Ref<engine::Button>& b) { return b->gameObject().activeSelf(); }
+bool Shown(const engine::Ref<engine::Button>& b) {
+    return b->gameObject().activeSelf();
+}
 
 }  // namespace
 
@@ -202,9 +212,9 @@ TEST(Bestiary, SixKindRowsInOrderAndUnnamedRowsBeyond) {
     s.zombieKills = s.tankKills = s.goblinKills = s.wolfKills = s.dKnightKills = s.snakeKills = 1;
     s.demonKills = s.statueKills = 1;
     r.ui->UpdateBestiaryUI();
-    const char* expected[] = {"Zombie XP Cost: 30 ", "Tank XP Cost: 60 ",         "Goblin XP Cost: 30 ",
-                              "Wolf XP Cost: 66 ",   "Dark Knight XP Cost: 84 ", "Snake XP Cost: 600 ",
-                              " XP Cost: ???",       " XP Cost: ???"};
+    const char* expected[] = {
+        "Zombie XP Cost: 30 ",      "Tank XP Cost: 60 ",   "Goblin XP Cost: 30 ", "Wolf XP Cost: 66 ",
+        "Dark Knight XP Cost: 84 ", "Snake XP Cost: 600 ", " XP Cost: ???",       " XP Cost: ???"};
     for (int i = 0; i < 8; ++i) {
         EXPECT_EQ(r.ui->bestiaryEntries[i].enemyText->text, expected[i]) << i;
         EXPECT_FLOAT_EQ(r.ui->bestiaryEntries[i].canvasGroup->alpha, i < 6 ? 1.0f : 0.3f) << i;

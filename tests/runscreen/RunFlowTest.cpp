@@ -13,10 +13,14 @@ namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
 
-std::string TextOf(const engine::Ref<engine::Text>& label) { return label ? label->text : std::string("<unset>"); }
+std::string TextOf(const engine::Ref<engine::Text>& label) {
+    return label ? label->text : std::string("<unset>");
+}
 
 // Enough frames for at least one fixed step (a frame is shorter than the fixed step).
-void StepOnce(engine::HeadlessDriver& drv) { drv.RunFrames(2); }
+void StepOnce(engine::HeadlessDriver& drv) {
+    drv.RunFrames(2);
+}
 
 }  // namespace
 
@@ -33,8 +37,9 @@ TEST(RunScreenStartUp, GateSliderShowsTheGateWithoutNotifyingAndThenFollowsIt) {
     engine::Engine eng;
     int notified = 0;
     auto countNotifications = [&notified](engine::Scene& s) {
-        s.FindByName("GateSlider", true)->GetComponent<engine::Slider>()->onValueChanged.AddAuthoredListener(
-            [&notified](float) { ++notified; });
+        s.FindByName("GateSlider", true)
+            ->GetComponent<engine::Slider>()
+            ->onValueChanged.AddAuthoredListener([&notified](float) { ++notified; });
     };
     RunScreen r = Build(eng, {.gateId = 3, .extra = countNotifications});
     EXPECT_EQ(notified, 0);

@@ -35,13 +35,13 @@ namespace runscreen_fixture {
 // A wave spawner that finds its partners and counts kills but runs no waves, so the tests decide
 // the wave number.
 class StillSpawner : public InfiniteSpawner {
-public:
+  public:
     void OnStart() override { FindPartners(); }
 };
 
 // A scripted spawner that only carries the flags the run screen sets.
 class StillScriptedSpawner : public EnemySpawner {
-public:
+  public:
     void OnStart() override {}
     void OnFrame() override {}
 };
@@ -49,11 +49,11 @@ public:
 struct Options {
     std::string sceneName = "InfiniteScene";
     int buildIndex = 1;
-    bool fadeGroups = true;      // panels carry fade groups
+    bool fadeGroups = true;  // panels carry fade groups
     bool spawner = true;
     bool gate = true;
     bool summons = true;
-    bool scripted = false;       // a scripted spawner and a GameManager
+    bool scripted = false;  // a scripted spawner and a GameManager
     bool boostText = true;
     int gateId = 4;
     int bestiaryRows = 7;
@@ -82,7 +82,9 @@ struct RunScreen {
     engine::FadeGroup* FadeOf(const engine::Ref<engine::GameObject>& ref) const {
         return ref.get()->GetComponent<engine::FadeGroup>();
     }
-    engine::GameObject* ShopButton(std::string_view name) const { return ui->UpgradesMenuUI->transform.Find(name); }
+    engine::GameObject* ShopButton(std::string_view name) const {
+        return ui->UpgradesMenuUI->transform.Find(name);
+    }
     // Objects made from the boost text template so far.
     int BoostTexts() const {
         int n = 0;
@@ -93,10 +95,13 @@ struct RunScreen {
 };
 
 // Names of the passive slot models by kind id, as the summoner's templates build them.
-inline std::string ModelName(int id) { return "SlotModel" + std::to_string(id); }
+inline std::string ModelName(int id) {
+    return "SlotModel" + std::to_string(id);
+}
 
 inline engine::Template ModelTemplate(int id) {
-    return engine::Template(ModelName(id), [](engine::GameObject& root) { root.AddComponent<engine::MeshRenderer>(); });
+    return engine::Template(ModelName(id),
+                            [](engine::GameObject& root) { root.AddComponent<engine::MeshRenderer>(); });
 }
 
 inline engine::Template BoostTextTemplate() {
@@ -109,8 +114,8 @@ inline engine::Template BoostTextTemplate() {
 
 namespace detail {
 
-inline engine::GameObject& PanelObject(engine::Scene& s, engine::GameObject& parent, std::string name, bool shown,
-                                       bool fade) {
+inline engine::GameObject& PanelObject(engine::Scene& s, engine::GameObject& parent, std::string name,
+                                       bool shown, bool fade) {
     engine::GameObject& o = s.CreateObject(std::move(name), &parent);
     o.AddComponent<engine::RectTransform>();
     if (fade) o.AddComponent<engine::FadeGroup>();
@@ -124,7 +129,8 @@ inline engine::Text* Label(engine::Scene& s, engine::GameObject& parent, std::st
     return &o.AddComponent<engine::Text>();
 }
 
-inline engine::Button* ButtonObject(engine::Scene& s, engine::GameObject& parent, std::string name, bool shown) {
+inline engine::Button* ButtonObject(engine::Scene& s, engine::GameObject& parent, std::string name,
+                                    bool shown) {
     engine::GameObject& o = s.CreateObject(std::move(name), &parent);
     o.AddComponent<engine::RectTransform>();
     engine::Button* b = &o.AddComponent<engine::Button>();
@@ -218,22 +224,25 @@ inline RunScreen Build(engine::Engine& eng, const Options& opt = {}) {
         ui.statueButton = ButtonObject(s, choice, "ResurrectStatue", false);
 
         // The three slot choosers, each with its nine kind buttons and its slider.
-        engine::GameObject* carriers[3] = {ui.Slider1Carrier.get(), ui.Slider2Carrier.get(), ui.Slider3Carrier.get()};
+        engine::GameObject* carriers[3] = {ui.Slider1Carrier.get(), ui.Slider2Carrier.get(),
+                                           ui.Slider3Carrier.get()};
         engine::Ref<engine::Button>* kindButtons[3][9] = {
-            {&ui.tankSummon1Button, &ui.zombieSummon1Button, &ui.dKnightSummon1Button, &ui.goblinSummon1Button,
-             &ui.snakeSummon1Button, &ui.wolfSummon1Button, &ui.emptySummon1Button, &ui.demonSummon1Button,
-             &ui.statueSummon1Button},
-            {&ui.tankSummon2Button, &ui.zombieSummon2Button, &ui.dKnightSummon2Button, &ui.goblinSummon2Button,
-             &ui.snakeSummon2Button, &ui.wolfSummon2Button, &ui.emptySummon2Button, &ui.demonSummon2Button,
-             &ui.statueSummon2Button},
-            {&ui.tankSummon3Button, &ui.zombieSummon3Button, &ui.dKnightSummon3Button, &ui.goblinSummon3Button,
-             &ui.snakeSummon3Button, &ui.wolfSummon3Button, &ui.emptySummon3Button, &ui.demonSummon3Button,
-             &ui.statueSummon3Button},
+            {&ui.tankSummon1Button, &ui.zombieSummon1Button, &ui.dKnightSummon1Button,
+             &ui.goblinSummon1Button, &ui.snakeSummon1Button, &ui.wolfSummon1Button, &ui.emptySummon1Button,
+             &ui.demonSummon1Button, &ui.statueSummon1Button},
+            {&ui.tankSummon2Button, &ui.zombieSummon2Button, &ui.dKnightSummon2Button,
+             &ui.goblinSummon2Button, &ui.snakeSummon2Button, &ui.wolfSummon2Button, &ui.emptySummon2Button,
+             &ui.demonSummon2Button, &ui.statueSummon2Button},
+            {&ui.tankSummon3Button, &ui.zombieSummon3Button, &ui.dKnightSummon3Button,
+             &ui.goblinSummon3Button, &ui.snakeSummon3Button, &ui.wolfSummon3Button, &ui.emptySummon3Button,
+             &ui.demonSummon3Button, &ui.statueSummon3Button},
         };
-        const char* kindNames[9] = {"Tank", "Zombie", "Knight", "Goblin", "Snake", "Wolf", "Empty", "Demon", "Statue"};
+        const char* kindNames[9] = {"Tank", "Zombie", "Knight", "Goblin", "Snake",
+                                    "Wolf", "Empty",  "Demon",  "Statue"};
         for (int slot = 0; slot < 3; ++slot)
             for (int k = 0; k < 9; ++k)
-                *kindButtons[slot][k] = ButtonObject(s, *carriers[slot], kindNames[k] + std::to_string(slot + 1), false);
+                *kindButtons[slot][k] =
+                    ButtonObject(s, *carriers[slot], kindNames[k] + std::to_string(slot + 1), false);
         ui.summon1Slider = SliderObject(s, *carriers[0], "Slot1Slider");
         ui.summon2Slider = SliderObject(s, *carriers[1], "Slot2Slider");
         ui.summon3Slider = SliderObject(s, *carriers[2], "Slot3Slider");
@@ -247,7 +256,8 @@ inline RunScreen Build(engine::Engine& eng, const Options& opt = {}) {
         ui.gateSlider = SliderObject(s, *ui.GateCosmeticMenu, "GateSlider");
 
         for (int i = 0; i < opt.bestiaryRows; ++i) {
-            engine::GameObject& row = PanelObject(s, *ui.bestiaryPanel, "Row" + std::to_string(i), true, true);
+            engine::GameObject& row =
+                PanelObject(s, *ui.bestiaryPanel, "Row" + std::to_string(i), true, true);
             BestiaryEntry entry;
             entry.rootObject = &row;
             entry.enemyText = &row.AddComponent<engine::Text>();
@@ -285,14 +295,14 @@ inline RunScreen Build(engine::Engine& eng, const Options& opt = {}) {
             Summoner& summoner = so.AddComponent<Summoner>();
             r.summoner = &summoner;
             engine::Template Summoner::*models[9] = {
-                &Summoner::emptyEnemy,      &Summoner::zombieEnemy, &Summoner::tankSoldierEnemy,
-                &Summoner::goblinEnemy,     &Summoner::werewolfEnemy, &Summoner::darkknightEnemy,
-                &Summoner::snakeEnemy,      &Summoner::demonEnemy, &Summoner::statueEnemy};
+                &Summoner::emptyEnemy,  &Summoner::zombieEnemy,   &Summoner::tankSoldierEnemy,
+                &Summoner::goblinEnemy, &Summoner::werewolfEnemy, &Summoner::darkknightEnemy,
+                &Summoner::snakeEnemy,  &Summoner::demonEnemy,    &Summoner::statueEnemy};
             for (int id = 0; id < 9; ++id) summoner.*models[id] = ModelTemplate(id);
-            engine::Ref<engine::GameObject> Summoner::*points[3] = {&Summoner::Summon1Point, &Summoner::Summon2Point,
-                                                                    &Summoner::Summon3Point};
-            engine::Ref<engine::GameObject> Summoner::*boxes[3] = {&Summoner::Summon1Hitbox, &Summoner::Summon2Hitbox,
-                                                                   &Summoner::Summon3Hitbox};
+            engine::Ref<engine::GameObject> Summoner::*points[3] = {
+                &Summoner::Summon1Point, &Summoner::Summon2Point, &Summoner::Summon3Point};
+            engine::Ref<engine::GameObject> Summoner::*boxes[3] = {
+                &Summoner::Summon1Hitbox, &Summoner::Summon2Hitbox, &Summoner::Summon3Hitbox};
             for (int i = 0; i < 3; ++i) {
                 engine::GameObject& point = s.CreateObject("SummonPoint" + std::to_string(i + 1));
                 point.transform.localPosition = {-3.0f + 3.0f * i, 0, 1};

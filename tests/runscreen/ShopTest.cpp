@@ -13,12 +13,12 @@ using namespace runscreen_fixture;
 namespace {
 
 class FakePhone : public engine::Device {
-public:
+  public:
     explicit FakePhone(int* buzzes) : buzzes_(buzzes) {}
     bool IsAndroid() const override { return true; }
     void Vibrate() override { ++*buzzes_; }
 
-private:
+  private:
     int* buzzes_;
 };
 
@@ -46,7 +46,8 @@ struct ShakeTrace {
     engine::Vec3 end{};
 };
 
-ShakeTrace TraceShake(engine::HeadlessDriver& drv, engine::GameObject& button, engine::Vec3 rest, int frames) {
+ShakeTrace TraceShake(engine::HeadlessDriver& drv, engine::GameObject& button, engine::Vec3 rest,
+                      int frames) {
     ShakeTrace t;
     for (int i = 0; i < frames; ++i) {
         const engine::Vec3 d = button.transform.localPosition - rest;
@@ -172,15 +173,15 @@ TEST(ShopHealth, HealRestoresATwentiethOfTheMaximum) {
         bool refused;
     };
     const Case cases[] = {
-        {97, 100, 50, 100, 40, false},   // capped at the maximum, full price
-        {100, 100, 50, 100, 50, true},   // already full
-        {50, 110, 10, 55, 0, false},     // 110 / 20 truncates to 5
-        {50, 120, 10, 56, 0, false},
-        {50, 100, 9, 50, 9, true},       // one XP short
+        {97, 100, 50, 100, 40, false},                             // capped at the maximum, full price
+        {100, 100, 50, 100, 50, true},                             // already full
+        {50, 110, 10, 55, 0, false},                               // 110 / 20 truncates to 5
+        {50, 120, 10, 56, 0, false},   {50, 100, 9, 50, 9, true},  // one XP short
         {-4, 100, 10, 1, 0, false},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.health) + "/" + std::to_string(c.maxHealth) + " xp " + std::to_string(c.xp));
+        SCOPED_TRACE(std::to_string(c.health) + "/" + std::to_string(c.maxHealth) + " xp " +
+                     std::to_string(c.xp));
         Shop shop;
         shop.stats().PlayerHealth = c.health;
         shop.stats().PlayerMaxHealth = c.maxHealth;

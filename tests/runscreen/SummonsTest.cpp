@@ -33,7 +33,9 @@ struct Strike {
     engine::GameObject& Box() const { return r.boxes[0]->gameObject(); }
 };
 
-std::string TextOf(const engine::Ref<engine::Text>& t) { return t ? t->text : "<unset>"; }
+std::string TextOf(const engine::Ref<engine::Text>& t) {
+    return t ? t->text : "<unset>";
+}
 
 int CountNamed(const engine::Scene& s, const std::string& name) {
     int n = 0;
@@ -50,7 +52,8 @@ TEST(Summoner, NamesAndBaseDamageByKind) {
     engine::Engine eng;
     RunScreen r = Build(eng);
     const Summoner& s = *r.summoner;
-    const std::array<const char*, 9> names{"Empty", "Zombie", "Tank", "Goblin", "Wolf", "Knight", "Snake", "Demon", "Statue"};
+    const std::array<const char*, 9> names{"Empty",  "Zombie", "Tank",  "Goblin", "Wolf",
+                                           "Knight", "Snake",  "Demon", "Statue"};
     const std::array<int, 9> damage{0, 2, 4, 2, 5, 5, 10, 20, 30};
     for (int id = 0; id < 9; ++id) {
         EXPECT_EQ(s.GetSummonNameID(id), names[id]) << id;
@@ -404,11 +407,12 @@ TEST(SummonSlots, ChooserOffersOnlyOwnedKindsAndTheEmptySlot) {
         bool shown;
     };
     const Expect expected[] = {
-        {ui.zombieSummon2Button, true},  {ui.snakeSummon2Button, true},   {ui.emptySummon2Button, true},
-        {ui.tankSummon2Button, false},   {ui.goblinSummon2Button, false}, {ui.wolfSummon2Button, false},
-        {ui.dKnightSummon2Button, false}, {ui.demonSummon2Button, false}, {ui.statueSummon2Button, false},
+        {ui.zombieSummon2Button, true},   {ui.snakeSummon2Button, true},   {ui.emptySummon2Button, true},
+        {ui.tankSummon2Button, false},    {ui.goblinSummon2Button, false}, {ui.wolfSummon2Button, false},
+        {ui.dKnightSummon2Button, false}, {ui.demonSummon2Button, false},  {ui.statueSummon2Button, false},
     };
-    for (const Expect& e : expected) EXPECT_EQ(e.button->gameObject().activeSelf(), e.shown) << e.button->gameObject().name;
+    for (const Expect& e : expected)
+        EXPECT_EQ(e.button->gameObject().activeSelf(), e.shown) << e.button->gameObject().name;
     // The other slots' choosers are not touched.
     EXPECT_FALSE(ui.emptySummon1Button->gameObject().activeSelf());
     EXPECT_FALSE(ui.zombieSummon3Button->gameObject().activeSelf());
@@ -419,9 +423,9 @@ TEST(SummonSlots, WithNothingBoughtOnlyTheEmptyButtonShows) {
     RunScreen r = Build(eng);
     UIManager& ui = *r.ui;
     ui.Summon3MenuOn();
-    const engine::Ref<engine::Button>* buttons[] = {&ui.tankSummon3Button,   &ui.zombieSummon3Button, &ui.dKnightSummon3Button,
-                                                    &ui.goblinSummon3Button, &ui.snakeSummon3Button,  &ui.wolfSummon3Button,
-                                                    &ui.demonSummon3Button,  &ui.statueSummon3Button};
+    const engine::Ref<engine::Button>* buttons[] = {
+        &ui.tankSummon3Button,  &ui.zombieSummon3Button, &ui.dKnightSummon3Button, &ui.goblinSummon3Button,
+        &ui.snakeSummon3Button, &ui.wolfSummon3Button,   &ui.demonSummon3Button,   &ui.statueSummon3Button};
     for (auto* b : buttons) EXPECT_FALSE((*b)->gameObject().activeSelf()) << (*b)->gameObject().name;
     EXPECT_TRUE(ui.emptySummon3Button->gameObject().activeSelf());
     // A kind bought later shows the next time the chooser opens.
@@ -459,7 +463,8 @@ TEST(SummonSlots, ClosingTheMenuMarksSlottedKindsInTheBestiary) {
     r.ui->AdjustSummonValue(3);
     r.ui->SummonMenuOff();
     EXPECT_FALSE(r.ui->SummonBanner->activeSelf());
-    EXPECT_EQ(r.ui->bestiaryEntries[2].enemyText->text, "Goblin XP Cost: 30 <color=#66ccff>(Already Summoned)</color>");
+    EXPECT_EQ(r.ui->bestiaryEntries[2].enemyText->text,
+              "Goblin XP Cost: 30 <color=#66ccff>(Already Summoned)</color>");
     drv.RunFrames(20);
     EXPECT_TRUE(r.ui->DefultMenuUI->activeSelf());
     EXPECT_FALSE(r.ui->SummonMenuUI->activeSelf());

@@ -23,7 +23,7 @@ namespace {
 
 // Keeps every save file written, in order.
 class RecordingStorage : public engine::MemoryStorage {
-public:
+  public:
     std::vector<std::string> saves;
     bool WriteAllAtomic(const std::string& path, std::string_view content, std::string* error) override {
         if (path.ends_with("PlayerStatsData.json")) saves.emplace_back(content);
@@ -40,7 +40,8 @@ struct GateOptions {
     enum class Placed { None, WithoutController, WithController } placed = Placed::None;
     int placedGateId = 4;
     // Scenes the engine can load; the gate scenes are left out to make them unloadable.
-    std::vector<std::string> loadable{"InfiniteScene", "CommonGate", "RareGate", "LegendaryGate", "MythicGate"};
+    std::vector<std::string> loadable{"InfiniteScene", "CommonGate", "RareGate", "LegendaryGate",
+                                      "MythicGate"};
 };
 
 struct GateScene {
@@ -56,9 +57,13 @@ struct GateScene {
         auto owned = std::make_unique<RecordingStorage>();
         storage = owned.get();
         eng.SetStorage(std::move(owned));
-        const std::map<std::string, int> indices{{"InfiniteScene", 1}, {"CommonGate", 2}, {"RareGate", 3},
-                                                 {"LegendaryGate", 4}, {"MythicGate", 5}};
-        for (const std::string& name : o.loadable) eng.RegisterScene(name, indices.at(name), [](engine::Scene&) {});
+        const std::map<std::string, int> indices{{"InfiniteScene", 1},
+                                                 {"CommonGate", 2},
+                                                 {"RareGate", 3},
+                                                 {"LegendaryGate", 4},
+                                                 {"MythicGate", 5}};
+        for (const std::string& name : o.loadable)
+            eng.RegisterScene(name, indices.at(name), [](engine::Scene&) {});
         eng.LoadSceneNow(o.sceneName, o.buildIndex, [&](engine::Scene& s) {
             store = &s.CreateObject("PlayerData").AddComponent<PlayerData>();
             engine::GameObject& g = s.CreateObject("GateController");
@@ -139,7 +144,7 @@ TEST(GateColour, InAGateRunTheFixedStepNeverRecolours) {
 
 // Counts the fixed steps the gate has turned through.
 class FixedStepCounter : public engine::Component {
-public:
+  public:
     int steps = 0;
     void OnFixedStep() override { ++steps; }
 };
@@ -205,7 +210,8 @@ TEST(GateStatistics, EachIdCountsInItsOwnNumbering) {
         EXPECT_EQ(profile_test::Differences(before, g.stats()), std::vector<std::string>{c.entered}) << c.id;
         before = g.stats();
         g.gate->TrackGateComplete(c.id);
-        EXPECT_EQ(profile_test::Differences(before, g.stats()), std::vector<std::string>{c.completed}) << c.id;
+        EXPECT_EQ(profile_test::Differences(before, g.stats()), std::vector<std::string>{c.completed})
+            << c.id;
         EXPECT_TRUE(g.storage->saves.empty());  // counting is not saving
     }
 }
@@ -238,10 +244,12 @@ TEST(GateStatistics, UnknownIdsWarnAndCountNothing) {
         g.gate->TrackGateEnter(id);
         g.gate->TrackGateComplete(id);
         const std::string n = std::to_string(id);
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Unknown GateID " + n + " \u2014 No gate tracked for roll."));
-        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Unknown GateID " + n + " \u2014 No gate tracked for enter."));
-        EXPECT_TRUE(
-            log.Contains(engine::LogLevel::Warning, "Unknown GateID " + n + " \u2014 No gate tracked for complete."));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                                 "Unknown GateID " + n + " \u2014 No gate tracked for roll."));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                                 "Unknown GateID " + n + " \u2014 No gate tracked for enter."));
+        EXPECT_TRUE(log.Contains(engine::LogLevel::Warning,
+                                 "Unknown GateID " + n + " \u2014 No gate tracked for complete."));
         EXPECT_EQ(log.Lines().size(), 3u);
     }
     EXPECT_TRUE(profile_test::Differences(before, g.stats()).empty());
@@ -284,7 +292,8 @@ TEST(GateEnter, AGateWithoutControllerIsAnErrorAndSavesNothing) {
     const PlayerStats before = g.stats();
     engine::CapturingLog log;
     g.gate->GateEnter();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Gate object found but missing GateController script!"));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "Gate object found but missing GateController script!"));
     EXPECT_EQ(log.Lines().size(), 1u);
     EXPECT_TRUE(g.storage->saves.empty());
     EXPECT_FALSE(g.eng.SceneSwitchPending());
@@ -328,7 +337,9 @@ INSTANTIATE_TEST_SUITE_P(Rarities, GateEnterInto,
                                            EnterCase{1, "RareGate", "rareGatesEntered"},
                                            EnterCase{3, "LegendaryGate", "legendaryGatesEntered"},
                                            EnterCase{2, "MythicGate", "mythicGatesEntered"}),
-                         [](const ::testing::TestParamInfo<EnterCase>& info) { return std::string(info.param.scene); });
+                         [](const ::testing::TestParamInfo<EnterCase>& info) {
+                             return std::string(info.param.scene);
+                         });
 
 TEST(GateEnter, AnUnknownGateIdSavesAndReloadsTheInfiniteScene) {
     GateOptions o;
@@ -339,7 +350,8 @@ TEST(GateEnter, AnUnknownGateIdSavesAndReloadsTheInfiniteScene) {
     const PlayerStats before = g.stats();
     engine::CapturingLog log;
     g.gate->GateEnter();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Unknown GateID 0 \u2014 No gate tracked for enter."));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning, "Unknown GateID 0 \u2014 No gate tracked for enter."));
     EXPECT_TRUE(log.Contains(engine::LogLevel::Info, "Loading Scene: InfiniteScene"));
     EXPECT_EQ(g.storage->saves.size(), 2u);
     EXPECT_TRUE(profile_test::Differences(before, g.stats()).empty());
@@ -358,7 +370,8 @@ TEST(GateEnter, AnUnloadableSceneLogsItsErrorButKeepsTheEntry) {
     g.drv.RunFrames(2);
     engine::CapturingLog log;
     g.gate->GateEnter();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Error, "Scene CommonGate is not available in Build Settings."));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Error, "Scene CommonGate is not available in Build Settings."));
     EXPECT_FALSE(log.Contains(engine::LogLevel::Info, "Loading Scene: CommonGate"));
     EXPECT_EQ(g.stats().commonGatesEntered, 1);
     ASSERT_EQ(g.storage->saves.size(), 2u);
@@ -388,7 +401,8 @@ TEST(GateReturn, CountsTheCompletionSavesAndLoadsTheInfiniteScene) {
         const char* completed;
     };
     for (Case c : {Case{1, "RareGate", "rareGatesCompleted"}, Case{4, "CommonGate", "commonGatesCompleted"},
-                   Case{3, "LegendaryGate", "legendaryGatesCompleted"}, Case{2, "MythicGate", "mythicGatesCompleted"}}) {
+                   Case{3, "LegendaryGate", "legendaryGatesCompleted"},
+                   Case{2, "MythicGate", "mythicGatesCompleted"}}) {
         GateOptions o;
         o.sceneName = c.scene;
         o.gateId = c.gateId;
@@ -401,7 +415,8 @@ TEST(GateReturn, CountsTheCompletionSavesAndLoadsTheInfiniteScene) {
                                  "Returning to Infinite. Current GateID: " + std::to_string(c.gateId)));
         EXPECT_EQ(profile_test::Differences(before, g.stats()), std::vector<std::string>{c.completed});
         ASSERT_EQ(g.storage->saves.size(), 1u);
-        EXPECT_EQ(profile_test::Differences(before, g.storage->Saved(0)), std::vector<std::string>{c.completed});
+        EXPECT_EQ(profile_test::Differences(before, g.storage->Saved(0)),
+                  std::vector<std::string>{c.completed});
         g.drv.Frame();
         EXPECT_EQ(g.eng.ActiveSceneName(), "InfiniteScene");
     }
@@ -415,7 +430,8 @@ TEST(GateReturn, AnUnknownGateIdStillSavesAndGoesBack) {
     g.drv.RunFrames(2);
     engine::CapturingLog log;
     g.gate->ReturnToInfinite();
-    EXPECT_TRUE(log.Contains(engine::LogLevel::Warning, "Unknown GateID 9 \u2014 No gate tracked for complete."));
+    EXPECT_TRUE(
+        log.Contains(engine::LogLevel::Warning, "Unknown GateID 9 \u2014 No gate tracked for complete."));
     EXPECT_EQ(g.storage->saves.size(), 1u);
     g.drv.Frame();
     EXPECT_EQ(g.eng.ActiveSceneName(), "InfiniteScene");

@@ -11,11 +11,11 @@
 
 #include "combat/CombatFixture.h"
 #include "engine/log.h"
-#include "profile/ProfileTestSupport.h"
 #include "game/waves/commonGateSpawner.h"
 #include "game/waves/legendaryGateSpawner.h"
 #include "game/waves/mythicGateSpawner.h"
 #include "game/waves/rareGateSpawner.h"
+#include "profile/ProfileTestSupport.h"
 #include "waves/WavesFixture.h"
 
 namespace {
@@ -48,14 +48,42 @@ const Kinds kTWS{2, 4, 6};
 const Kinds kTW{2, 4};
 const Kinds kWSD{4, 6, 7};
 
-const GateRunCase kCommon{"Common", "CommonGate", 2, 7, 2, 4, {3, 3, 3, 5, 5, 5, 7, 7, 7, 9},
-                          {kZG, kZG, kZG, kZG, kZG, kZG, kZG, kZG, kZG, kZGK}, 0};
-const GateRunCase kRare{"Rare", "RareGate", 3, 1, 1, 1, {7, 7, 7, 9, 9, 9, 11, 11, 11, 13},
-                        {kZGK, kZGK, kZGK, kZGK, kZGK, kZGK, kRare7, kRare7, kRare7, kTWK}, 0};
-const GateRunCase kLegendary{"Legendary", "LegendaryGate", 4, 3, 3, 3, {9, 9, 9, 11, 11, 11, 11, 13, 13, 1},
-                             {kTWK, kTWK, kTWK, kTWK, kTWK, kTWK, kTWS, kTWS, kTWS, Kinds{7}}, 0};
-const GateRunCase kMythic{"Mythic", "MythicGate", 5, 2, 4, 2, {11, 11, 11, 13, 13, 13, 15, 15, 15, 1},
-                          {kTW, kTW, kTWS, kTWS, kTWS, kTWS, kWSD, kWSD, kWSD, Kinds{8}}, 5};
+const GateRunCase kCommon{"Common",
+                          "CommonGate",
+                          2,
+                          7,
+                          2,
+                          4,
+                          {3, 3, 3, 5, 5, 5, 7, 7, 7, 9},
+                          {kZG, kZG, kZG, kZG, kZG, kZG, kZG, kZG, kZG, kZGK},
+                          0};
+const GateRunCase kRare{"Rare",
+                        "RareGate",
+                        3,
+                        1,
+                        1,
+                        1,
+                        {7, 7, 7, 9, 9, 9, 11, 11, 11, 13},
+                        {kZGK, kZGK, kZGK, kZGK, kZGK, kZGK, kRare7, kRare7, kRare7, kTWK},
+                        0};
+const GateRunCase kLegendary{"Legendary",
+                             "LegendaryGate",
+                             4,
+                             3,
+                             3,
+                             3,
+                             {9, 9, 9, 11, 11, 11, 11, 13, 13, 1},
+                             {kTWK, kTWK, kTWK, kTWK, kTWK, kTWK, kTWS, kTWS, kTWS, Kinds{7}},
+                             0};
+const GateRunCase kMythic{"Mythic",
+                          "MythicGate",
+                          5,
+                          2,
+                          4,
+                          2,
+                          {11, 11, 11, 13, 13, 13, 15, 15, 15, 1},
+                          {kTW, kTW, kTWS, kTWS, kTWS, kTWS, kWSD, kWSD, kWSD, Kinds{8}},
+                          5};
 
 template <class Spawner>
 std::shared_ptr<Arena<Spawner>> MakeArena(const GateRunCase& c, ArenaOptions o, uint64_t seed) {
@@ -115,7 +143,8 @@ void RunWholeGate(const GateRunCase& c, uint64_t seed) {
         EXPECT_EQ(a.spawner->waveGateCounter, wave);
         EXPECT_EQ(a.EnemyCount(), count);
         for (int kind : a.KindsPresent()) EXPECT_TRUE(kinds.count(kind)) << "kind " << kind;
-        const int background = (c.backgroundFromWave9 && wave >= 9) ? c.backgroundFromWave9 : c.backgroundAtStart;
+        const int background =
+            (c.backgroundFromWave9 && wave >= 9) ? c.backgroundFromWave9 : c.backgroundAtStart;
         EXPECT_EQ(a.BackgroundShown(), background);
         for (auto* m : a.Enemies()) EXPECT_EQ(m->backgroundAtArrival, background);
         a.KillAll();
@@ -178,7 +207,9 @@ template <class Spawner>
 std::array<int, 8> WeightsOfWave(int wave, const std::function<void(InfiniteSpawner&)>& before = {}) {
     engine::Engine eng;
     TableProbe<Spawner>* probe = nullptr;
-    eng.LoadSceneNow("Probe", 9, [&](engine::Scene& s) { probe = &s.CreateObject("Spawner").AddComponent<TableProbe<Spawner>>(); });
+    eng.LoadSceneNow("Probe", 9, [&](engine::Scene& s) {
+        probe = &s.CreateObject("Spawner").AddComponent<TableProbe<Spawner>>();
+    });
     if (before) before(*probe);
     probe->SetWaveWeights(wave);
     return Weights(*probe);
@@ -188,7 +219,9 @@ template <class Spawner>
 int CountOfWave(int wave) {
     engine::Engine eng;
     TableProbe<Spawner>* probe = nullptr;
-    eng.LoadSceneNow("Probe", 9, [&](engine::Scene& s) { probe = &s.CreateObject("Spawner").AddComponent<TableProbe<Spawner>>(); });
+    eng.LoadSceneNow("Probe", 9, [&](engine::Scene& s) {
+        probe = &s.CreateObject("Spawner").AddComponent<TableProbe<Spawner>>();
+    });
     probe->customEnemiesPerWave = 99;
     probe->SetCustomEnemyCount(wave);
     return probe->customEnemiesPerWave;

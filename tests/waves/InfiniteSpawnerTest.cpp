@@ -5,10 +5,10 @@
 #include <array>
 #include <cmath>
 #include <functional>
-#include <tuple>
 #include <map>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "engine/log.h"
@@ -27,7 +27,8 @@ constexpr float kEpsilon = 1e-6f;
 
 TEST(InfiniteSpawnerLookups, DifficultyFactorByDifficultyId) {
     const std::map<int, float> expected{{1, 0.9f}, {2, 1.0f}, {3, 1.05f}, {0, 1.0f}, {4, 1.0f}, {-1, 1.0f}};
-    for (auto [id, factor] : expected) EXPECT_FLOAT_EQ(InfiniteSpawner::DifficultyByID(id), factor) << "id " << id;
+    for (auto [id, factor] : expected)
+        EXPECT_FLOAT_EQ(InfiniteSpawner::DifficultyByID(id), factor) << "id " << id;
 }
 
 TEST(InfiniteSpawnerLookups, EnemyTemplateByKindIdAndNoneOutside) {
@@ -65,7 +66,8 @@ TEST(InfiniteSpawnerKills, EachKindCountsIntoItsOwnCountersOnly) {
         Arena<> a;
         const PlayerStats before = a.stats();
         a.spawner->TrackEnemyKill(c.kindId);
-        EXPECT_EQ(profile_test::Differences(before, a.stats()), std::vector<std::string>{c.kills}) << "kind " << c.kindId;
+        EXPECT_EQ(profile_test::Differences(before, a.stats()), std::vector<std::string>{c.kills})
+            << "kind " << c.kindId;
         EXPECT_EQ(a.spawner->GetKillCount(c.kindId), 1) << "kind " << c.kindId;
 
         const PlayerStats afterKill = a.stats();
@@ -137,11 +139,12 @@ TEST(InfiniteSpawnerDraws, EnemyKindsComeUpByWeight) {
     for (const auto& row : rows) {
         Arena<> a({}, 11);
         InfiniteSpawner& s = *a.spawner;
-        std::array<int*, 8> w{&s.zombieWeight, &s.tankSoldierWeight, &s.goblinWeight, &s.werewolfWeight,
-                              &s.darkknightWeight, &s.snakeWeight, &s.demonWeight, &s.statueWeight};
+        std::array<int*, 8> w{&s.zombieWeight,     &s.tankSoldierWeight, &s.goblinWeight, &s.werewolfWeight,
+                              &s.darkknightWeight, &s.snakeWeight,       &s.demonWeight,  &s.statueWeight};
         for (int i = 0; i < 8; ++i) *w[i] = row[i];
         SCOPED_TRACE(::testing::PrintToString(row));
-        ExpectProportional(row, [&] { return s.GetRandomEnemyID(); }, 20000);
+        ExpectProportional(
+            row, [&] { return s.GetRandomEnemyID(); }, 20000);
     }
 }
 
@@ -155,7 +158,8 @@ TEST(InfiniteSpawnerDraws, GateRollsComeUpByWeight) {
         s.gateLegendaryWeight = row[2];
         s.gateMythicWeight = row[3];
         SCOPED_TRACE(::testing::PrintToString(row));
-        ExpectProportional(row, [&] { return s.GetRandomGateID(); }, 18000);
+        ExpectProportional(
+            row, [&] { return s.GetRandomGateID(); }, 18000);
     }
 }
 
@@ -285,8 +289,8 @@ TEST(InfiniteWaves, EachWaveSoundsTheHornAndShowsItsNumber) {
 
 struct WaveCase {
     int wave;
-    int enemies;            // with enemiesPerWave 4
-    std::set<int> kinds;    // the kinds that may appear
+    int enemies;          // with enemiesPerWave 4
+    std::set<int> kinds;  // the kinds that may appear
     bool rollsGate;
 };
 
@@ -302,7 +306,8 @@ TEST_P(InfiniteWaveMix, CountAndKindsOfTheWave) {
     a.drv.RunSeconds(0.5f * c.enemies + 1.5f);
     EXPECT_EQ(a.spawner->waveCounter, c.wave);
     EXPECT_EQ(a.EnemyCount(), c.enemies);
-    for (int kind : a.KindsPresent()) EXPECT_TRUE(c.kinds.count(kind)) << "kind " << kind << " in wave " << c.wave;
+    for (int kind : a.KindsPresent())
+        EXPECT_TRUE(c.kinds.count(kind)) << "kind " << kind << " in wave " << c.wave;
     EXPECT_EQ(a.GatesRolled(), c.rollsGate ? 1 : 0);
 }
 
@@ -389,7 +394,8 @@ TEST(InfiniteWaves, ThePauseBetweenWavesIsDrawnFromTheScenesRange) {
         };
         Arena<> a(o, 5);
         for (int wave = 16; wave <= 19; ++wave) {
-            ASSERT_TRUE(a.drv.RunUntil([&] { return a.spawner->waveCounter == wave && a.EnemyCount() == 1; }, 5));
+            ASSERT_TRUE(
+                a.drv.RunUntil([&] { return a.spawner->waveCounter == wave && a.EnemyCount() == 1; }, 5));
             a.drv.RunSeconds(0.6f);
             a.KillAll();
             const int frames = a.FramesUntil([&] { return a.spawner->waveCounter == wave + 1; }, 5);

@@ -32,17 +32,18 @@ TEST_P(PickWeightedTest, EveryDrawOfTheRangeLandsInProportionToTheWeights) {
     EXPECT_EQ(hits, weights);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Rows, PickWeightedTest,
-    ::testing::Values(PickCase{"InfiniteDefault", {5, 3, 2, 1, 1, 0, 0, 0}},
-                      PickCase{"OnlyTheLastKind", {0, 0, 0, 0, 0, 0, 0, 1}},
-                      PickCase{"OnlyTheFirstKind", {1, 0, 0, 0, 0, 0, 0, 0}},
-                      PickCase{"GapsBetween", {0, 6, 0, 1, 8, 0, 0, 0}},
-                      PickCase{"FirstAndLast", {2, 0, 0, 0, 0, 0, 0, 3}},
-                      PickCase{"GateDefaults", {10, 5, 2, 1}},
-                      PickCase{"OnlyMythic", {0, 0, 0, 1}},
-                      PickCase{"OnlyRare", {0, 1, 0, 0}}),
-    [](const ::testing::TestParamInfo<PickCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Rows, PickWeightedTest,
+                         ::testing::Values(PickCase{"InfiniteDefault", {5, 3, 2, 1, 1, 0, 0, 0}},
+                                           PickCase{"OnlyTheLastKind", {0, 0, 0, 0, 0, 0, 0, 1}},
+                                           PickCase{"OnlyTheFirstKind", {1, 0, 0, 0, 0, 0, 0, 0}},
+                                           PickCase{"GapsBetween", {0, 6, 0, 1, 8, 0, 0, 0}},
+                                           PickCase{"FirstAndLast", {2, 0, 0, 0, 0, 0, 0, 3}},
+                                           PickCase{"GateDefaults", {10, 5, 2, 1}},
+                                           PickCase{"OnlyMythic", {0, 0, 0, 1}},
+                                           PickCase{"OnlyRare", {0, 1, 0, 0}}),
+                         [](const ::testing::TestParamInfo<PickCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PickWeighted, NothingToDrawFromFallsToTheLastPosition) {
     // All weights 0: the draw is r = 0 and no running sum is above it.
@@ -65,8 +66,8 @@ TEST(WaveTable, AWaveTakesTheRowCoveringItAndNoneOutsideTheRows) {
         int count;
     };
     const Case cases[] = {
-        {0, nullptr, 0},  {1, &kRows[0].weights, 7},  {3, &kRows[0].weights, 7}, {4, &kRows[1].weights, 9},
-        {5, nullptr, 0},  {9, nullptr, 0},            {10, &kRows[2].weights, 2}, {12, &kRows[2].weights, 2},
+        {0, nullptr, 0},  {1, &kRows[0].weights, 7}, {3, &kRows[0].weights, 7},  {4, &kRows[1].weights, 9},
+        {5, nullptr, 0},  {9, nullptr, 0},           {10, &kRows[2].weights, 2}, {12, &kRows[2].weights, 2},
         {13, nullptr, 0}, {-1, nullptr, 0},
     };
     for (const Case& c : cases) {

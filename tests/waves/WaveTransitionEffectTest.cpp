@@ -14,12 +14,12 @@
 namespace {
 
 class CountingDevice : public engine::Device {
-public:
+  public:
     CountingDevice(bool android, int* vibrations) : android_(android), vibrations_(vibrations) {}
     bool IsAndroid() const override { return android_; }
     void Vibrate() override { ++*vibrations_; }
 
-private:
+  private:
     bool android_;
     int* vibrations_;
 };
@@ -92,10 +92,10 @@ TEST(WaveBanner, ShowsTheWaveNumberAndFadesInHoldsAndFadesOut) {
     EXPECT_EQ(b.text->text, "Wave 12");
     const Phases p = Measure(b.Trace(240), 0);
     EXPECT_TRUE(p.monotone);
-    EXPECT_NEAR(p.rising, 29, 2);    // 2 alpha a second: half a second in
-    EXPECT_NEAR(p.holding, 61, 2);   // held for a second
-    EXPECT_NEAR(p.falling, 29, 2);   // and half a second out
-    EXPECT_TRUE(p.endsAtZero);       // never below 0, never left above it
+    EXPECT_NEAR(p.rising, 29, 2);   // 2 alpha a second: half a second in
+    EXPECT_NEAR(p.holding, 61, 2);  // held for a second
+    EXPECT_NEAR(p.falling, 29, 2);  // and half a second out
+    EXPECT_TRUE(p.endsAtZero);      // never below 0, never left above it
 }
 
 TEST(WaveBanner, NumbersAreWrittenPlainly) {

@@ -33,7 +33,7 @@ namespace waves_fixture {
 // The enemy the marker templates place: its kind, and which background set was showing when it
 // appeared (0 for none).
 class KindMarker : public engine::Component {
-public:
+  public:
     int kindId = 0;
     int backgroundAtArrival = -1;
     void OnCreate() override {
@@ -92,7 +92,7 @@ inline constexpr engine::Vec3 kGateSpot{0, 1, -6};
 
 template <class Spawner = InfiniteSpawner>
 class Arena {
-public:
+  public:
     engine::Engine eng;
     engine::HeadlessDriver drv{eng};
     engine::Scene* scene = nullptr;
@@ -154,7 +154,7 @@ public:
         return -1;
     }
 
-private:
+  private:
     void Build(engine::Scene& s, const ArenaOptions& o) {
         store = &s.CreateObject("PlayerData").AddComponent<PlayerData>();
 
@@ -227,9 +227,10 @@ private:
         }
 
         std::array<engine::Template*, EnemyKinds::kCount> enemies{
-            &sp.zombieEnemy, &sp.tankSoldierEnemy, &sp.goblinEnemy, &sp.werewolfEnemy,
-            &sp.darkknightEnemy, &sp.snakeEnemy, &sp.demonEnemy, &sp.statueEnemy};
-        for (int id = EnemyKinds::kFirstId; id <= EnemyKinds::kLastId; ++id) *enemies[id - 1] = o.enemyTemplate(id);
+            &sp.zombieEnemy,     &sp.tankSoldierEnemy, &sp.goblinEnemy, &sp.werewolfEnemy,
+            &sp.darkknightEnemy, &sp.snakeEnemy,       &sp.demonEnemy,  &sp.statueEnemy};
+        for (int id = EnemyKinds::kFirstId; id <= EnemyKinds::kLastId; ++id)
+            *enemies[id - 1] = o.enemyTemplate(id);
 
         if (o.gateTemplates) {
             sp.gateCommon = GateTemplate(GateRollId::Common);
@@ -245,8 +246,8 @@ private:
 
 // The eight weights of a spawner, by kind id - 1.
 inline std::array<int, EnemyKinds::kCount> Weights(const InfiniteSpawner& s) {
-    return {s.zombieWeight, s.tankSoldierWeight, s.goblinWeight, s.werewolfWeight,
-            s.darkknightWeight, s.snakeWeight, s.demonWeight, s.statueWeight};
+    return {s.zombieWeight,     s.tankSoldierWeight, s.goblinWeight, s.werewolfWeight,
+            s.darkknightWeight, s.snakeWeight,       s.demonWeight,  s.statueWeight};
 }
 
 // The record's counters of each kind, by kind id - 1, as the save file names them.
@@ -256,17 +257,19 @@ struct KillFields {
     const char* gateKills;
 };
 inline constexpr KillFields kKillFields[] = {
-    {1, "zombieKills", "zombieGateKills"},  {2, "tankKills", "tankGateKills"},
-    {3, "goblinKills", "goblinGateKills"},  {4, "wolfKills", "wolfGateKills"},
+    {1, "zombieKills", "zombieGateKills"},   {2, "tankKills", "tankGateKills"},
+    {3, "goblinKills", "goblinGateKills"},   {4, "wolfKills", "wolfGateKills"},
     {5, "dKnightKills", "dKnightGateKills"}, {6, "snakeKills", "snakeGateKills"},
-    {7, "demonKills", "demonGateKills"},    {8, "statueKills", "statueGateKills"},
+    {7, "demonKills", "demonGateKills"},     {8, "statueKills", "statueGateKills"},
 };
-inline const KillFields& KillFieldsOf(int kindId) { return kKillFields[kindId - 1]; }
+inline const KillFields& KillFieldsOf(int kindId) {
+    return kKillFields[kindId - 1];
+}
 
 // Opens the spawner's wave tables to the tests.
 template <class Spawner>
 class TableProbe : public Spawner {
-public:
+  public:
     using Spawner::SetCustomEnemyCount;
     using Spawner::SetWaveWeights;
 };

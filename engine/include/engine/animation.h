@@ -22,21 +22,21 @@ struct AnimCondition {
 
 struct AnimState {
     std::string name;
-    float length = 1;                // seconds for one play-through
+    float length = 1;  // seconds for one play-through
     bool loop = true;
-    std::string endEvent;            // operation called each time the state reaches its end
+    std::string endEvent;  // operation called each time the state reaches its end
 };
 
 struct AnimTransition {
-    std::string from;                // empty: from any state
+    std::string from;  // empty: from any state
     std::string to;
     std::vector<AnimCondition> conditions;  // all must hold
-    bool atEnd = false;              // also requires normalized time >= 1
+    bool atEnd = false;                     // also requires normalized time >= 1
 };
 
 // The authored machine, shared by every model that uses it.
 struct AnimatorController {
-    std::vector<AnimState> states;   // the first is the default state
+    std::vector<AnimState> states;  // the first is the default state
     std::vector<AnimTransition> transitions;
     std::vector<std::string> bools;
     std::vector<std::string> triggers;
@@ -44,7 +44,7 @@ struct AnimatorController {
 };
 
 class Animator : public Component {
-public:
+  public:
     std::shared_ptr<const AnimatorController> controller;
     float speed = 1;
 
@@ -65,7 +65,7 @@ public:
     // Advances the machine (the engine calls this once per frame, after the routines).
     void Advance(float dt);
 
-private:
+  private:
     void Enter(const std::string& state);
     bool ConditionsHold(const AnimTransition& t) const;
 

@@ -9,7 +9,7 @@
 namespace engine {
 
 class AudioSource : public Component {
-public:
+  public:
     std::string clip;
     float volume = 1;
     bool mute = false;
@@ -19,7 +19,7 @@ public:
     void Play();
     int playCount() const { return playCount_; }  // plays that reached the backend or would have
 
-private:
+  private:
     int playCount_ = 0;
 };
 

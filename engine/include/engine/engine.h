@@ -18,21 +18,21 @@ namespace engine {
 
 // The one clock. Scaled values stand still at time scale 0.
 struct Time {
-    float timeScale = 1;           // global; survives scene loads
-    float deltaTime = 0;           // scaled frame time (fixed step length inside fixed steps)
+    float timeScale = 1;  // global; survives scene loads
+    float deltaTime = 0;  // scaled frame time (fixed step length inside fixed steps)
     float unscaledDeltaTime = 0;
     float fixedDeltaTime = 0.02f;  // fixed step length
     double time = 0;               // scaled seconds since the engine began
     double unscaledTime = 0;
     double fixedAccumulator = 0;
-    float maxFrameTime = 0.25f;    // a hitch (phone back from background) is clamped to this
+    float maxFrameTime = 0.25f;  // a hitch (phone back from background) is clamped to this
     int maxFixedStepsPerFrame = 8;
     uint64_t frameCount = 0;
     bool inFixedStep = false;
 };
 
 class Renderer {
-public:
+  public:
     virtual ~Renderer() = default;
     virtual void Render(Scene& scene) = 0;
 };
@@ -44,7 +44,7 @@ struct SceneInfo {
 };
 
 class Engine {
-public:
+  public:
     Engine();
     ~Engine();
     Engine(const Engine&) = delete;
@@ -105,7 +105,7 @@ public:
     // Hook the UI module installs to process pointer events before the frame hooks.
     std::function<void(Engine&, Scene&)> uiPass;
 
-private:
+  private:
     void ApplyPendingSwitch();
     Scene& BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder);
 
@@ -124,7 +124,11 @@ private:
 };
 
 // Shorthands for the running engine's services, as game code reads them.
-inline Engine& CurrentEngine() { return *Engine::Current(); }
-inline Random& Rand() { return Engine::Current()->random(); }
+inline Engine& CurrentEngine() {
+    return *Engine::Current();
+}
+inline Random& Rand() {
+    return Engine::Current()->random();
+}
 
 }  // namespace engine

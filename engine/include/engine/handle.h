@@ -9,20 +9,20 @@
 namespace engine {
 
 class Lifetime {
-public:
+  public:
     Lifetime() : life_(std::make_shared<char>(0)) {}
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
     virtual ~Lifetime() = default;
     std::weak_ptr<char> LifeToken() const { return life_; }
 
-private:
+  private:
     std::shared_ptr<char> life_;
 };
 
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) : ptr_(target) {
@@ -37,14 +37,17 @@ public:
     T& operator*() const { return *get(); }
     explicit operator bool() const { return get() != nullptr; }
     bool Alive() const { return get() != nullptr; }
-    void Reset() { ptr_ = nullptr; life_.reset(); }
+    void Reset() {
+        ptr_ = nullptr;
+        life_.reset();
+    }
 
     // Identity compares the address the Ref was made from, alive or not.
     bool operator==(const Ref& o) const { return ptr_ == o.ptr_; }
     bool operator==(const T* p) const { return ptr_ == p; }
     T* Address() const { return ptr_; }
 
-private:
+  private:
     T* ptr_ = nullptr;
     std::weak_ptr<char> life_;
 };

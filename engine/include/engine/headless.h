@@ -9,7 +9,7 @@
 namespace engine {
 
 class HeadlessDriver {
-public:
+  public:
     explicit HeadlessDriver(Engine& engine, float frameSeconds = 1.0f / 60.0f)
         : engine_(engine), frameSeconds_(frameSeconds) {}
 
@@ -41,7 +41,7 @@ public:
     }
     float frameSeconds() const { return frameSeconds_; }
 
-private:
+  private:
     Engine& engine_;
     float frameSeconds_;
 };

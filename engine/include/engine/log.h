@@ -19,7 +19,7 @@ struct LogLine {
 };
 
 class Log {
-public:
+  public:
     using Sink = std::function<void(LogLevel, std::string_view)>;
 
     static void Info(std::string_view text) { Write(LogLevel::Info, text); }
@@ -35,7 +35,7 @@ public:
 
 // Collects every line while alive and restores the previous sink afterwards (tests).
 class CapturingLog {
-public:
+  public:
     CapturingLog();
     ~CapturingLog();
     CapturingLog(const CapturingLog&) = delete;
@@ -47,7 +47,7 @@ public:
     int CountLevel(LogLevel level) const;
     void Clear() { lines_.clear(); }
 
-private:
+  private:
     std::vector<LogLine> lines_;
     Log::Sink previous_;
 };

@@ -23,7 +23,7 @@ class Scene;
 
 // Position, rotation and scale of an object relative to its parent, and the parent/children links.
 class Transform {
-public:
+  public:
     Vec3 localPosition{};
     Quat localRotation{};
     Vec3 localScale{1, 1, 1};
@@ -49,7 +49,7 @@ public:
     GameObject* Find(std::string_view childName) const;
     GameObject& gameObject() const { return *owner_; }
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* owner_ = nullptr;
@@ -58,7 +58,7 @@ private:
 };
 
 class GameObject : public Lifetime {
-public:
+  public:
     std::string name;
     std::string tag;
     Transform transform;
@@ -120,7 +120,7 @@ public:
     // Creates a child object (convenience for scene and template builders).
     GameObject& AddChild(std::string childName);
 
-private:
+  private:
     friend class Scene;
     friend class Transform;
     friend class Component;
@@ -137,7 +137,7 @@ private:
 
 // Base class of every behaviour. Override only the hooks you use.
 class Component : public Lifetime {
-public:
+  public:
     Component() = default;
     ~Component() override;
 
@@ -158,16 +158,16 @@ public:
     }
 
     // --- life-cycle hooks ---
-    virtual void OnCreate() {}        // once, when the object is complete and first active
-    virtual void OnStart() {}         // once, before the first frame or fixed step it takes part in
-    virtual void OnFrame() {}         // every frame
-    virtual void OnFixedStep() {}     // every fixed step
-    virtual void OnAfterFrame() {}    // after every frame's routines
+    virtual void OnCreate() {}      // once, when the object is complete and first active
+    virtual void OnStart() {}       // once, before the first frame or fixed step it takes part in
+    virtual void OnFrame() {}       // every frame
+    virtual void OnFixedStep() {}   // every fixed step
+    virtual void OnAfterFrame() {}  // after every frame's routines
     virtual void OnContactStart(Collider& /*other*/) {}
     virtual void OnContactEnd(Collider& /*other*/) {}
-    virtual void OnActivated() {}     // each time it becomes active and enabled (after OnCreate)
-    virtual void OnDeactivated() {}   // each time it stops being active and enabled
-    virtual void OnQuit() {}          // the application is quitting
+    virtual void OnActivated() {}    // each time it becomes active and enabled (after OnCreate)
+    virtual void OnDeactivated() {}  // each time it stops being active and enabled
+    virtual void OnQuit() {}         // the application is quitting
 
     // --- timed routines ---
     // Runs the routine's first step at once; it then resumes from the frame loop. It ends when it
@@ -186,11 +186,11 @@ public:
     // Calls an exposed operation now (animation events, authored bindings). False if unknown.
     bool CallOperation(std::string_view opName);
 
-protected:
+  protected:
     // Makes an operation reachable by name; a derived class exposing the same name replaces it.
     void Expose(std::string opName, std::function<void()> op);
 
-private:
+  private:
     friend class GameObject;
     friend class Scene;
     GameObject* object_ = nullptr;

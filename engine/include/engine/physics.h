@@ -18,7 +18,7 @@ class PhysicsWorld;
 // A box volume: centre and size in the object's local space, turned and scaled by its world
 // transform. Reports go to the components of its own object.
 class Collider : public Component {
-public:
+  public:
     Vec3 center{0, 0, 0};
     Vec3 size{1, 1, 1};
     bool isTrigger = true;
@@ -38,7 +38,7 @@ public:
 
     uint32_t physicsId() const { return physicsId_; }
 
-private:
+  private:
     friend class PhysicsWorld;
     void Register();
     uint32_t physicsId_ = 0;
@@ -47,14 +47,14 @@ private:
 
 // A body whose velocity is set by game code; the fixed step moves its object by velocity × dt.
 class Body : public Component {
-public:
+  public:
     Vec3 velocity{0, 0, 0};
     void OnCreate() override;
     void OnActivated() override;
     void OnDeactivated() override;
     ~Body() override;
 
-private:
+  private:
     friend class PhysicsWorld;
     PhysicsWorld* world_ = nullptr;  // the world that moves it, or nullptr
     uint32_t slot_ = 0;              // index in that world's body list
@@ -63,7 +63,7 @@ private:
 
 // Tracks every volume and body of a scene and runs the contact pass after each fixed step.
 class PhysicsWorld {
-public:
+  public:
     explicit PhysicsWorld(Scene& scene);
     ~PhysicsWorld();
 
@@ -84,18 +84,18 @@ public:
     // Overlap of two world boxes (separating axis test).
     static bool Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b);
 
-private:
+  private:
     struct Entry {
         Ref<Collider> collider;
         Ref<GameObject> object;
         bool hasBody = false;
-        uint64_t serial = 0;        // registration number; 0 for a free slot
+        uint64_t serial = 0;                    // registration number; 0 for a free slot
         const GameObject* bodyOwner = nullptr;  // where a body was last found (self or an ancestor)
         uint64_t bodyVersion = 0;               // bodiesVersion_ when it was found
     };
     // Per-slot state of the current contact pass.
     struct SlotBox {
-        Vec3 lo, hi;                 // world AABB
+        Vec3 lo, hi;  // world AABB
         const GameObject* object = nullptr;
         uint8_t flags = 0;
     };
@@ -121,10 +121,10 @@ private:
     void BodiesChanged() { ++bodiesVersion_; }
 
     Scene& scene_;
-    std::vector<Entry> entries_;         // indexed by physicsId - 1; empty slots reused
+    std::vector<Entry> entries_;  // indexed by physicsId - 1; empty slots reused
     std::vector<uint32_t> freeIds_;
     std::vector<Ref<Body>> bodies_;
-    std::vector<uint64_t> contacts_;     // sorted pair keys (lowId << 32 | highId)
+    std::vector<uint64_t> contacts_;       // sorted pair keys (lowId << 32 | highId)
     std::vector<uint32_t> contactCounts_;  // per slot: contacts in contacts_ that involve it
     // scratch
     std::vector<Collider::WorldBox> boxes_;
@@ -134,8 +134,8 @@ private:
     std::vector<float> extents_;
     std::vector<uint32_t> large_;
     std::vector<CellEntry> cells_;
-    std::vector<CellEntry> cellTable_;   // cell hash -> first entry of its chain (+1)
-    std::vector<uint32_t> cellNext_;     // per entry: the next entry in its cell (+1)
+    std::vector<CellEntry> cellTable_;  // cell hash -> first entry of its chain (+1)
+    std::vector<uint32_t> cellNext_;    // per entry: the next entry in its cell (+1)
     std::vector<uint64_t> sortTmp_;
     std::vector<Report> starts_;
     std::vector<Report> ends_;

@@ -15,7 +15,7 @@
 namespace engine {
 
 class Camera : public Component {
-public:
+  public:
     bool isMain = true;
     float fieldOfView = 60;  // vertical, degrees
     float nearPlane = 0.1f;
@@ -30,7 +30,9 @@ struct Material {
     std::map<std::string, int, std::less<>> ints;
 
     Material() = default;
-    explicit Material(std::string n, Color main = Color::White()) : name(std::move(n)) { colors["_Color"] = main; }
+    explicit Material(std::string n, Color main = Color::White()) : name(std::move(n)) {
+        colors["_Color"] = main;
+    }
     bool HasColor(std::string_view prop) const { return colors.find(prop) != colors.end(); }
     Color GetColor(std::string_view prop) const;
     void SetColor(std::string_view prop, Color c) { colors[std::string(prop)] = c; }
@@ -57,7 +59,7 @@ struct Model {
 };
 
 class MeshRenderer : public Component {
-public:
+  public:
     std::shared_ptr<const Model> model;
     std::vector<Material> materials;
     bool visible = true;
@@ -70,7 +72,7 @@ public:
 // A visual effect with named four-component properties ("InnerGateColor", "OuterGateColor").
 // `effect` names what the front end draws ("gate", "blood", "hit", "tapring" ...).
 class VisualEffect : public Component {
-public:
+  public:
     std::string effect;
     std::map<std::string, Color, std::less<>> vectors;
     float size = 1;
@@ -81,7 +83,7 @@ public:
 
 // Background scenery drawn behind the world: a ground colour, a sky colour and props.
 class Backdrop : public Component {
-public:
+  public:
     Color sky{0.3f, 0.5f, 0.8f, 1};
     Color ground{0.3f, 0.5f, 0.3f, 1};
 };

@@ -30,14 +30,14 @@ enum class WaitKind { None, NextFrame, ScaledSeconds, UnscaledSeconds, Until, Ch
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double target = 0;                       // clock value to reach (seconds kinds)
-    std::function<bool()> condition;         // Until
-    std::shared_ptr<const bool> childDone;   // Child
-    uint64_t setFrame = 0;                   // frame in which the wait began
+    double target = 0;                      // clock value to reach (seconds kinds)
+    std::function<bool()> condition;        // Until
+    std::shared_ptr<const bool> childDone;  // Child
+    uint64_t setFrame = 0;                  // frame in which the wait began
 };
 
 class Routine {
-public:
+  public:
     struct promise_type;
     using Handle = std::coroutine_handle<promise_type>;
 
@@ -82,7 +82,7 @@ public:
     static Routine Adopt(Handle h) { return Routine(h); }
     explicit operator bool() const { return static_cast<bool>(h_); }
 
-private:
+  private:
     explicit Routine(Handle h) : h_(h) {}
     Handle h_;
 };
@@ -94,7 +94,7 @@ inline Routine::promise_type::ChildAwaiter Routine::promise_type::await_transfor
 namespace detail {
 // Sets the wait of the suspending routine from the current game clock.
 void BeginWait(Routine::promise_type& p, WaitKind kind, double seconds);
-}
+}  // namespace detail
 
 template <WaitKind K>
 struct TimedWait {
@@ -105,11 +105,17 @@ struct TimedWait {
 };
 
 // Wait until the next frame's routine phase.
-inline TimedWait<WaitKind::NextFrame> NextFrame() { return {0}; }
+inline TimedWait<WaitKind::NextFrame> NextFrame() {
+    return {0};
+}
 // Wait a number of seconds of scaled time (stands still while the time scale is 0).
-inline TimedWait<WaitKind::ScaledSeconds> Seconds(float s) { return {s}; }
+inline TimedWait<WaitKind::ScaledSeconds> Seconds(float s) {
+    return {s};
+}
 // Wait a number of seconds of unscaled time (runs on while the game is frozen).
-inline TimedWait<WaitKind::UnscaledSeconds> RealSeconds(float s) { return {s}; }
+inline TimedWait<WaitKind::UnscaledSeconds> RealSeconds(float s) {
+    return {s};
+}
 
 struct UntilWait {
     std::function<bool()> condition;
@@ -121,6 +127,8 @@ struct UntilWait {
     void await_resume() const noexcept {}
 };
 // Wait until the condition holds; it is tested once per frame, from the next frame on.
-inline UntilWait Until(std::function<bool()> condition) { return {std::move(condition)}; }
+inline UntilWait Until(std::function<bool()> condition) {
+    return {std::move(condition)};
+}
 
 }  // namespace engine

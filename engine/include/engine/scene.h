@@ -24,7 +24,7 @@ class Camera;
 // A stored object tree that can be instantiated any number of times. An empty template is a legal
 // value; every caller tests it before use.
 class Template {
-public:
+  public:
     using Builder = std::function<void(GameObject& root)>;
     Template() = default;
     Template(std::string name, Builder builder)
@@ -33,13 +33,13 @@ public:
     const std::string& name() const { return name_; }
     void Build(GameObject& root) const { (*builder_)(root); }
 
-private:
+  private:
     std::string name_;
     std::shared_ptr<const Builder> builder_;
 };
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -122,7 +122,7 @@ public:
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
 
-private:
+  private:
     struct RoutineEntry;
     struct DelayedCall {
         Ref<Component> owner;

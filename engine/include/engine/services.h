@@ -24,7 +24,7 @@ struct FrameInput {
 
 // ---- device ----
 class Device {
-public:
+  public:
     virtual ~Device() = default;
     virtual bool IsAndroid() const { return false; }
     virtual void Vibrate() {}
@@ -33,7 +33,7 @@ public:
 // ---- audio: sources hand their plays to a backend; headless there is none ----
 class AudioSource;
 class AudioBackend {
-public:
+  public:
     virtual ~AudioBackend() = default;
     // Called when a source plays (already checked: not muted). volume in 0..1.
     virtual void Play(std::string_view clip, float volume) = 0;
@@ -41,15 +41,17 @@ public:
 
 // ---- storage: the per-user persistent data directory and whole-file access ----
 class Storage {
-public:
+  public:
     virtual ~Storage() = default;
     virtual std::string PersistentDataPath() const = 0;
     virtual bool Exists(const std::string& path) const = 0;
     // The whole file, or nullopt with the reason in *error.
-    virtual std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const = 0;
+    virtual std::optional<std::string> ReadAll(const std::string& path,
+                                               std::string* error = nullptr) const = 0;
     // Replaces the file so that a crash at any moment leaves the old content or the new one.
     // False with the reason in *error; the old file is then untouched.
-    virtual bool WriteAllAtomic(const std::string& path, std::string_view content, std::string* error = nullptr) = 0;
+    virtual bool WriteAllAtomic(const std::string& path, std::string_view content,
+                                std::string* error = nullptr) = 0;
     // Renames a file (e.g. to move a damaged file aside). False with the reason in *error.
     virtual bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr) = 0;
     virtual std::optional<uint64_t> FileSize(const std::string& path) const = 0;
@@ -57,23 +59,24 @@ public:
 
 // Files on disk under one folder: temporary file in the same folder, flushed, renamed over.
 class FileStorage : public Storage {
-public:
+  public:
     explicit FileStorage(std::string dataDir);
     std::string PersistentDataPath() const override { return dir_; }
     bool Exists(const std::string& path) const override;
     std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
-    bool WriteAllAtomic(const std::string& path, std::string_view content, std::string* error = nullptr) override;
+    bool WriteAllAtomic(const std::string& path, std::string_view content,
+                        std::string* error = nullptr) override;
     bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr) override;
     std::optional<uint64_t> FileSize(const std::string& path) const override;
 
-private:
+  private:
     std::string dir_;
 };
 
 // Files in memory (tests and the default of a new engine). `failWrites` makes every write fail
 // with the given message, as a full disk would.
 class MemoryStorage : public Storage {
-public:
+  public:
     explicit MemoryStorage(std::string dataDir = "/memory") : dir_(std::move(dataDir)) {}
     std::map<std::string, std::string> files;
     std::optional<std::string> failWrites;
@@ -81,40 +84,41 @@ public:
     std::string PersistentDataPath() const override { return dir_; }
     bool Exists(const std::string& path) const override { return files.count(path) != 0; }
     std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
-    bool WriteAllAtomic(const std::string& path, std::string_view content, std::string* error = nullptr) override;
+    bool WriteAllAtomic(const std::string& path, std::string_view content,
+                        std::string* error = nullptr) override;
     bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr) override;
     std::optional<uint64_t> FileSize(const std::string& path) const override;
 
-private:
+  private:
     std::string dir_;
 };
 
 // ---- stored preferences: integers by key, read with a default ----
 class Preferences {
-public:
+  public:
     virtual ~Preferences() = default;
     virtual int GetInt(std::string_view key, int defaultValue) const = 0;
 };
 
 class MemoryPreferences : public Preferences {
-public:
+  public:
     std::map<std::string, int, std::less<>> values;
     int GetInt(std::string_view key, int defaultValue) const override;
 };
 
 // Preferences kept as a JSON object of integers in a file; a missing or damaged file reads as empty.
 class FilePreferences : public Preferences {
-public:
+  public:
     explicit FilePreferences(std::string path);
     int GetInt(std::string_view key, int defaultValue) const override;
 
-private:
+  private:
     std::map<std::string, int, std::less<>> values_;
 };
 
 // ---- random: one seedable generator (xoshiro128**), identical on every platform ----
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 0x5eed);
     void Seed(uint64_t seed);
     uint32_t NextU32();
@@ -125,7 +129,7 @@ public:
     // Uniform float in [0, 1].
     float Value();
 
-private:
+  private:
     uint32_t s_[4];
 };
 

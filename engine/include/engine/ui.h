@@ -23,7 +23,7 @@ class Scene;
 // "remove every handler added at run time" leaves the authored bindings in place.
 template <class... Args>
 class UIEvent {
-public:
+  public:
     using Listener = std::function<void(Args...)>;
     void AddAuthoredListener(Listener l) { authored_.push_back(std::move(l)); }
     int AddListener(Listener l) {
@@ -45,14 +45,14 @@ public:
         for (auto& e : runtime) e.second(args...);
     }
 
-private:
+  private:
     std::vector<Listener> authored_;
     std::vector<std::pair<int, Listener>> runtime_;
     int lastId_ = 0;
 };
 
 class RectTransform : public Component {
-public:
+  public:
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
     bool stretch = false;  // fill the parent's rectangle (size ignored)
@@ -66,9 +66,9 @@ public:
     Vec2 EffectiveSize() const;
 
     struct CanvasRect {
-        Vec2 min, max;   // canvas units
-        Vec2 pivotPos;   // the pivot in canvas units
-        Vec2 scale;      // accumulated local scale
+        Vec2 min, max;  // canvas units
+        Vec2 pivotPos;  // the pivot in canvas units
+        Vec2 scale;     // accumulated local scale
         bool Contains(Vec2 p) const { return p.x >= min.x && p.x <= max.x && p.y >= min.y && p.y <= max.y; }
     };
     CanvasRect RectInCanvas() const;
@@ -81,7 +81,7 @@ public:
 };
 
 class Canvas : public Component {
-public:
+  public:
     Vec2 referenceResolution{1080, 1920};
     bool worldSpace = false;  // world-space canvases (health bars) are drawn in 3D and not hit-tested
     int sortingOrder = 0;
@@ -94,24 +94,24 @@ public:
 
 // Something drawn on a canvas. Raycast targets take part in the pointer hit test.
 class Graphic : public Component {
-public:
+  public:
     Color color = Color::White();
     bool raycastTarget = true;
 };
 
 class Image : public Graphic {
-public:
+  public:
     enum class Shape { Rect, RoundedRect, Circle, Ring, Icon };
     Shape shape = Shape::Rect;
-    std::string sprite;     // names an icon the front end draws (enemy kinds, symbols)
-    float fillAmount = 1;   // horizontal fill for bars
+    std::string sprite;    // names an icon the front end draws (enemy kinds, symbols)
+    float fillAmount = 1;  // horizontal fill for bars
 };
 
 class Text : public Graphic {
-public:
+  public:
     enum class Align { Left, Center, Right };
     std::string text;
-    float fontSize = 40;    // canvas units
+    float fontSize = 40;  // canvas units
     Align align = Align::Center;
     bool bold = false;
     bool richText = true;
@@ -120,7 +120,7 @@ public:
 
 // Text placed in the 3D world (rising damage and boost texts), facing the camera.
 class WorldText : public Component {
-public:
+  public:
     std::string text;
     Color color = Color::White();
     float fontSize = 0.5f;  // world units
@@ -128,14 +128,14 @@ public:
 
 // Fades a subtree and decides whether it takes input.
 class FadeGroup : public Component {
-public:
+  public:
     float alpha = 1;
     bool interactable = true;
     bool blocksRaycasts = true;
 };
 
 class Selectable : public Component {
-public:
+  public:
     bool interactable = true;
     // Interactable itself and through every fade group above it.
     bool IsInteractable() const;
@@ -143,7 +143,7 @@ public:
 };
 
 class Button : public Selectable {
-public:
+  public:
     UIEvent<> onClick;
     // A click as the event system makes it (tests and the autoplayer use it too). Ignored when
     // not interactable or not active.
@@ -151,7 +151,7 @@ public:
 };
 
 class Slider : public Selectable {
-public:
+  public:
     float minValue = 0;
     float maxValue = 1;
     bool wholeNumbers = false;
@@ -167,20 +167,22 @@ public:
     // Re-applies the limits to the value (after changing min, max or wholeNumbers) without notifying.
     void Refresh() { SetValueWithoutNotify(value_); }
 
-private:
+  private:
     float Constrain(float v) const;
     float value_ = 0;
 };
 
 class Toggle : public Selectable {
-public:
+  public:
     UIEvent<bool> onValueChanged;
     bool isOn() const { return isOn_; }
     void SetIsOn(bool on);
     void SetIsOnWithoutNotify(bool on) { isOn_ = on; }
-    void Click() { if (IsInteractable() && gameObject().activeInHierarchy()) SetIsOn(!isOn_); }
+    void Click() {
+        if (IsInteractable() && gameObject().activeInHierarchy()) SetIsOn(!isOn_);
+    }
 
-private:
+  private:
     bool isOn_ = false;
 };
 
