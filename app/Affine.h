@@ -5,7 +5,7 @@
 #include "engine/math.h"
 #include "engine/object.h"
 
-namespace frontend {
+namespace app {
 
 struct Affine {
     engine::Vec3 c0{1, 0, 0}, c1{0, 1, 0}, c2{0, 0, 1};
@@ -41,4 +41,4 @@ inline Affine WorldAffine(const engine::Transform& t) {
     return m;
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -4,7 +4,7 @@
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/UIManager.h"
 
-namespace frontend {
+namespace app {
 
 AppLifecycle::AppLifecycle(engine::Engine& engine) : engine_(engine) {
     pause = &AppLifecycle::PauseRunScreen;
@@ -94,4 +94,4 @@ int AppLifecycle::Watch(void* self, SDL_Event* e) {
     return 1;
 }
 
-}  // namespace frontend
+}  // namespace app

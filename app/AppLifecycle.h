@@ -12,7 +12,7 @@
 
 #include "engine/engine.h"
 
-namespace frontend {
+namespace app {
 
 class AppLifecycle {
   public:
@@ -63,4 +63,4 @@ class AppLifecycle {
     std::recursive_mutex lock_;
 };
 
-}  // namespace frontend
+}  // namespace app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace frontend {
+namespace app {
 
 using engine::Vec2;
 using engine::Vec3;
@@ -62,4 +62,4 @@ int ClipToNear(const Vec3* in, int n, float nearZ, Vec3* out) {
     return m;
 }
 
-}  // namespace frontend
+}  // namespace app

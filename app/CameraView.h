@@ -5,7 +5,7 @@
 
 #include "engine/math.h"
 
-namespace frontend {
+namespace app {
 
 struct PixelRect {
     float x = 0, y = 0, w = 0, h = 0;
@@ -49,4 +49,4 @@ class CameraView {
 // needs room for n + 1 points. Returns the number of points left (0 when all of it is behind).
 int ClipToNear(const engine::Vec3* in, int n, float nearZ, engine::Vec3* out);
 
-}  // namespace frontend
+}  // namespace app

@@ -6,7 +6,7 @@
 #include "app/DisplayColor.h"
 #include "engine/object.h"
 
-namespace frontend {
+namespace app {
 
 using engine::Color;
 using engine::GameObject;
@@ -297,4 +297,4 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
     }
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -15,7 +15,7 @@
 #include "app/TextRenderer.h"
 #include "engine/ui.h"
 
-namespace frontend {
+namespace app {
 
 class CanvasPainter {
   public:
@@ -62,4 +62,4 @@ class CanvasPainter {
 // Colour helpers shared with the world's health bars.
 SDL_Color ToSdl(engine::Color c);
 
-}  // namespace frontend
+}  // namespace app

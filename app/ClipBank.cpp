@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <functional>
 
-namespace frontend {
+namespace app {
 namespace {
 
 constexpr float kTau = 6.2831853f;
@@ -143,4 +143,4 @@ std::vector<std::string> ClipBank::Names() const {
     return out;
 }
 
-}  // namespace frontend
+}  // namespace app

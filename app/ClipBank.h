@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace frontend {
+namespace app {
 
 struct Clip {
     std::string name;
@@ -33,4 +33,4 @@ class ClipBank {
     Clip fallback_;
 };
 
-}  // namespace frontend
+}  // namespace app

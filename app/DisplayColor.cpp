@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace frontend {
+namespace app {
 namespace {
 float Finite(float v) {
     return std::isfinite(v) && v > 0 ? v : 0;
@@ -34,4 +34,4 @@ Rgba8 ToBytes(engine::Color c) {
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }
 
-}  // namespace frontend
+}  // namespace app

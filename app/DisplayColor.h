@@ -7,7 +7,7 @@
 
 #include "engine/math.h"
 
-namespace frontend {
+namespace app {
 
 // Keeps the hue of an intense colour by dividing by its brightest channel, then lets part of the
 // excess bloom toward white. Colours within 0..1 pass unchanged; NaN and negatives become 0.
@@ -26,4 +26,4 @@ inline engine::Color Shade(engine::Color c, float k) {
     return {c.r * k, c.g * k, c.b * k, c.a};
 }
 
-}  // namespace frontend
+}  // namespace app

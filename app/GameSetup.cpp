@@ -13,7 +13,7 @@
 #include "content/Autoplayer.h"
 #include "content/HeadlessRunner.h"
 
-namespace frontend {
+namespace app {
 
 std::string ResolveDataDir(const LaunchOptions& options, std::string* error) {
     std::string dir = options.dataDir;
@@ -88,4 +88,4 @@ Autoplayer MakeBot(engine::Engine& engine, bool continueGame) {
     return [bot](engine::Engine&) { return bot->NextInput(); };
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -9,7 +9,7 @@
 #include "app/LaunchOptions.h"
 #include "engine/engine.h"
 
-namespace frontend {
+namespace app {
 
 using Autoplayer = std::function<engine::FrameInput(engine::Engine&)>;
 
@@ -47,4 +47,4 @@ bool LoadFirstScene(engine::Engine& engine);
 // The autoplayer, asked once a frame for that frame's pointer input.
 Autoplayer MakeBot(engine::Engine& engine, bool continueGame);
 
-}  // namespace frontend
+}  // namespace app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace frontend {
+namespace app {
 
 namespace {
 constexpr float kPi = 3.14159265f;
@@ -659,4 +659,4 @@ void GeometryBatch::Line(SDL_FPoint a, SDL_FPoint b, float width, SDL_Color c) {
     Polygon(q, 4, c);
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -19,7 +19,7 @@
 
 #include "engine/math.h"
 
-namespace frontend {
+namespace app {
 
 class GeometryBatch {
   public:
@@ -108,4 +108,4 @@ class GeometryBatch {
     uint64_t frame_ = 0;
 };
 
-}  // namespace frontend
+}  // namespace app

@@ -7,7 +7,7 @@
 
 #include "app/DisplayColor.h"
 
-namespace frontend {
+namespace app {
 
 using engine::Color;
 
@@ -220,4 +220,4 @@ void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
     }
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -11,7 +11,7 @@
 #include "app/TextRenderer.h"
 #include "engine/math.h"
 
-namespace frontend {
+namespace app {
 
 class IconPainter {
   public:
@@ -27,4 +27,4 @@ class IconPainter {
     TextRenderer& text_;
 };
 
-}  // namespace frontend
+}  // namespace app

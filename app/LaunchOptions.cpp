@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-namespace frontend {
+namespace app {
 namespace {
 
 bool ParseFloat(const std::string& s, float& out) {
@@ -125,4 +125,4 @@ std::string UsageText() {
            "                 time, seed 1), printing one JSON line of results\n";
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace frontend {
+namespace app {
 
 struct LaunchOptions {
     bool bot = false;              // the autoplayer plays
@@ -31,4 +31,4 @@ struct LaunchParse {
 LaunchParse ParseLaunchOptions(const std::vector<std::string>& args);
 std::string UsageText();
 
-}  // namespace frontend
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace frontend {
+namespace app {
 
 using engine::Quat;
 using engine::Vec3;
@@ -180,4 +180,4 @@ LimbPose PoseLimb(const engine::ModelPart& part, const ModelRig& rig, const Moti
     return pose;
 }
 
-}  // namespace frontend
+}  // namespace app

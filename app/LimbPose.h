@@ -10,7 +10,7 @@
 #include "engine/math.h"
 #include "engine/render.h"
 
-namespace frontend {
+namespace app {
 
 enum class Motion { None, Idle, Walk, Attack, Slash };
 
@@ -44,4 +44,4 @@ struct LimbPose {
 
 LimbPose PoseLimb(const engine::ModelPart& part, const ModelRig& rig, const MotionState& motion);
 
-}  // namespace frontend
+}  // namespace app

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace frontend {
+namespace app {
 
 void Mixer::Play(const Clip& clip, float volume) {
     if (!(volume > 0) || clip.samples.empty() || maxVoices_ == 0) return;
@@ -30,4 +30,4 @@ void Mixer::Mix(float* out, size_t frames) {
     }
 }
 
-}  // namespace frontend
+}  // namespace app

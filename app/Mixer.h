@@ -8,7 +8,7 @@
 
 #include "app/ClipBank.h"
 
-namespace frontend {
+namespace app {
 
 class Mixer {
   public:
@@ -32,4 +32,4 @@ class Mixer {
     std::vector<Voice> voices_;
 };
 
-}  // namespace frontend
+}  // namespace app

@@ -1,6 +1,6 @@
 #include "app/PointerInput.h"
 
-namespace frontend {
+namespace app {
 
 using engine::Vec2;
 
@@ -107,4 +107,4 @@ void PointerInput::Release() {
     held_ = down_ = up_ = false;
 }
 
-}  // namespace frontend
+}  // namespace app

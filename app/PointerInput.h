@@ -10,7 +10,7 @@
 #include "engine/math.h"
 #include "engine/services.h"
 
-namespace frontend {
+namespace app {
 
 class PointerInput {
   public:
@@ -51,4 +51,4 @@ class PointerInput {
     engine::Vec2 position_{};
 };
 
-}  // namespace frontend
+}  // namespace app

@@ -10,7 +10,7 @@
 #include "engine/animation.h"
 #include "engine/scene.h"
 
-namespace frontend {
+namespace app {
 using engine::Color;
 using engine::GameObject;
 using engine::Quat;
@@ -1107,4 +1107,4 @@ void SceneRenderer::Cover::MarkInside(int r0, int r1, float minY, float maxY, co
     }
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -23,7 +23,7 @@
 #include "engine/render.h"
 #include "engine/ui.h"
 
-namespace frontend {
+namespace app {
 
 class SceneRenderer : public engine::Renderer {
   public:
@@ -174,4 +174,4 @@ class SceneRenderer : public engine::Renderer {
     bool backdropValid_ = false;
 };
 
-}  // namespace frontend
+}  // namespace app

@@ -2,7 +2,7 @@
 
 #include <SDL_image.h>
 
-namespace frontend {
+namespace app {
 
 bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error) {
     int w = 0, h = 0;
@@ -31,4 +31,4 @@ bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string
     return ok;
 }
 
-}  // namespace frontend
+}  // namespace app

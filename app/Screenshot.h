@@ -5,9 +5,9 @@
 
 #include <string>
 
-namespace frontend {
+namespace app {
 
 // False with the reason in *error.
 bool SaveScreenshot(SDL_Renderer* renderer, const std::string& path, std::string* error);
 
-}  // namespace frontend
+}  // namespace app

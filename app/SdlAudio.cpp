@@ -2,7 +2,7 @@
 
 #include "engine/log.h"
 
-namespace frontend {
+namespace app {
 
 std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* error) {
     std::unique_ptr<SdlAudio> a(new SdlAudio());
@@ -46,4 +46,4 @@ void SdlAudio::Play(std::string_view clip, float volume) {
     SDL_UnlockAudioDevice(device_);
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -13,7 +13,7 @@
 #include "app/Mixer.h"
 #include "engine/services.h"
 
-namespace frontend {
+namespace app {
 
 class SdlAudio : public engine::AudioBackend {
   public:
@@ -38,4 +38,4 @@ class SdlAudio : public engine::AudioBackend {
     std::set<std::string, std::less<>> reportedUnknown_;
 };
 
-}  // namespace frontend
+}  // namespace app

@@ -1,6 +1,6 @@
 #include "app/SdlDevice.h"
 
-namespace frontend {
+namespace app {
 
 SdlDevice::SdlDevice() {
     if (SDL_WasInit(SDL_INIT_HAPTIC) == 0 && SDL_InitSubSystem(SDL_INIT_HAPTIC) != 0) return;
@@ -32,4 +32,4 @@ void SdlDevice::Vibrate() {
     if (haptic_) SDL_HapticRumblePlay(haptic_, 0.75f, kVibrateMs);
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -7,7 +7,7 @@
 
 #include "engine/services.h"
 
-namespace frontend {
+namespace app {
 
 class SdlDevice : public engine::Device {
   public:
@@ -26,4 +26,4 @@ class SdlDevice : public engine::Device {
     SDL_Haptic* haptic_ = nullptr;
 };
 
-}  // namespace frontend
+}  // namespace app

@@ -10,7 +10,7 @@
 #define WAVETAP_FONT_DIR "/usr/share/fonts/truetype/dejavu"
 #endif
 
-namespace frontend {
+namespace app {
 namespace {
 
 bool Readable(const std::string& path) {
@@ -394,4 +394,4 @@ void TextRenderer::EndFrame() {
     }
 }
 
-}  // namespace frontend
+}  // namespace app

@@ -17,7 +17,7 @@
 #include "engine/math.h"
 #include "engine/ui.h"
 
-namespace frontend {
+namespace app {
 
 class TextRenderer {
   public:
@@ -105,4 +105,4 @@ class TextRenderer {
     std::string scratch_;
 };
 
-}  // namespace frontend
+}  // namespace app

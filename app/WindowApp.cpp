@@ -19,7 +19,7 @@
 #include "engine/log.h"
 #include "engine/ui.h"
 
-namespace frontend {
+namespace app {
 
 namespace {
 // Whether SDL turns the desktop mouse into touch events (the hint may be overridden from outside).
@@ -267,4 +267,4 @@ int RunHeadlessGame(const LaunchOptions& options) {
     return run ? run : code;
 }
 
-}  // namespace frontend
+}  // namespace app

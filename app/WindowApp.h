@@ -6,7 +6,7 @@
 
 #include "app/LaunchOptions.h"
 
-namespace frontend {
+namespace app {
 
 // Brings up SDL's video on a real display. Without SDL_VIDEODRIVER set, SDL's offscreen and dummy
 // drivers do not count as a display. False with the reason in *why.
@@ -20,4 +20,4 @@ int RunWindow(const LaunchOptions& options);
 // With `--screenshot` the last frame is drawn by SDL's software renderer into the file.
 int RunHeadlessGame(const LaunchOptions& options);
 
-}  // namespace frontend
+}  // namespace app

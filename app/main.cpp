@@ -10,29 +10,29 @@
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
-    frontend::LaunchParse parsed = frontend::ParseLaunchOptions(args);
+    app::LaunchParse parsed = app::ParseLaunchOptions(args);
     if (!parsed.ok()) {
-        std::fprintf(stderr, "wavetap: %s\n%s", parsed.error.c_str(), frontend::UsageText().c_str());
+        std::fprintf(stderr, "wavetap: %s\n%s", parsed.error.c_str(), app::UsageText().c_str());
         return 2;
     }
     if (parsed.help) {
-        std::fputs(frontend::UsageText().c_str(), stdout);
+        std::fputs(app::UsageText().c_str(), stdout);
         return 0;
     }
-    if (parsed.options.headless) return frontend::RunHeadlessGame(parsed.options);
+    if (parsed.options.headless) return app::RunHeadlessGame(parsed.options);
 
     std::string why;
-    if (!frontend::StartVideo(&why)) {
+    if (!app::StartVideo(&why)) {
         // Nothing to show it on: the autoplayer plays the headless demo instead.
         std::printf("wavetap: no display (%s); running the headless demo instead\n", why.c_str());
         std::fflush(stdout);
-        frontend::LaunchOptions demo = parsed.options;
+        app::LaunchOptions demo = parsed.options;
         demo.bot = true;
-        int code = frontend::RunHeadlessGame(demo);
+        int code = app::RunHeadlessGame(demo);
         SDL_Quit();
         return code;
     }
-    int code = frontend::RunWindow(parsed.options);
+    int code = app::RunWindow(parsed.options);
     SDL_Quit();
     return code;
 }

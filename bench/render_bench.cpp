@@ -59,7 +59,7 @@ void RenderCrowd(benchmark::State& state, bool movingCamera) {
         // A few frames so the walkers are under way and every text picture is cached.
         for (int i = 0; i < 5; ++i) eng.Tick(1.0f / 60.0f);
 
-        frontend::SceneRenderer renderer(target.renderer);
+        app::SceneRenderer renderer(target.renderer);
         engine::Transform* camera = scene.mainCamera() ? &scene.mainCamera()->transform() : nullptr;
         const engine::Vec3 rest = camera ? camera->localPosition : engine::Vec3{};
         size_t models = 0, polygons = 0, frame = 0;

@@ -19,7 +19,7 @@
 
 namespace {
 
-using frontend::AppLifecycle;
+using app::AppLifecycle;
 using nlohmann::json;
 
 // The game as the window sets it up, with the life cycle told of every frame as the window's

@@ -10,9 +10,9 @@
 
 namespace {
 
+using app::ToBytes;
+using app::ToDisplayColor;
 using engine::Color;
-using frontend::ToBytes;
-using frontend::ToDisplayColor;
 
 float Hue(Color c) {
     float mx = std::max({c.r, c.g, c.b}), mn = std::min({c.r, c.g, c.b});

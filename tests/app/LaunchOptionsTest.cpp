@@ -10,8 +10,8 @@
 
 namespace {
 
-using frontend::LaunchOptions;
-using frontend::ParseLaunchOptions;
+using app::LaunchOptions;
+using app::ParseLaunchOptions;
 using Args = std::vector<std::string>;
 
 }  // namespace
@@ -140,9 +140,9 @@ TEST(AppLaunchOptions, BinaryExitCodesAndUsage) {
 
     auto help = apptest::Run({WAVETAP_EXE, "--help"}, {}, tmp.path(), 30);
     EXPECT_EQ(help.exitCode, 0) << help.Transcript();
-    EXPECT_EQ(help.out, frontend::UsageText());
+    EXPECT_EQ(help.out, app::UsageText());
 
     for (const char* option : {"--bot", "--continue", "--seconds", "--seed", "--data-dir", "--screenshot",
                                "--window-size", "--headless"})
-        EXPECT_TRUE(apptest::Contains(frontend::UsageText(), option)) << option;
+        EXPECT_TRUE(apptest::Contains(app::UsageText(), option)) << option;
 }

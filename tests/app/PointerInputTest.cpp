@@ -11,9 +11,9 @@
 
 namespace {
 
+using app::PointerInput;
 using engine::FrameInput;
 using engine::Vec2;
-using frontend::PointerInput;
 
 SDL_Event Finger(Uint32 type, SDL_TouchID touch, SDL_FingerID finger, float x, float y) {
     SDL_Event e{};

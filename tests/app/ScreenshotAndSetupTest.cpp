@@ -47,7 +47,7 @@ TEST(AppScreenshot, PngHoldsTheFrameOpaque) {
 
     const std::string path = dir / "frame.png";
     std::string why;
-    ASSERT_TRUE(frontend::SaveScreenshot(r, path, &why)) << why;
+    ASSERT_TRUE(app::SaveScreenshot(r, path, &why)) << why;
     SDL_Surface* png = IMG_Load(path.c_str());
     ASSERT_NE(png, nullptr) << IMG_GetError();
     EXPECT_EQ(png->w, 64);
@@ -61,7 +61,7 @@ TEST(AppScreenshot, PngHoldsTheFrameOpaque) {
 
     // A file that cannot be written is reported, not silently skipped.
     why.clear();
-    EXPECT_FALSE(frontend::SaveScreenshot(r, dir / "no-such-folder/frame.png", &why));
+    EXPECT_FALSE(app::SaveScreenshot(r, dir / "no-such-folder/frame.png", &why));
     EXPECT_FALSE(why.empty());
     SDL_DestroyRenderer(r);
     SDL_FreeSurface(target);
@@ -75,21 +75,21 @@ TEST(AppGameSetup, WhereARunKeepsItsSave) {
     apptest::ScopedEnv xdg("XDG_DATA_HOME", dir / "share");
     apptest::fs::create_directories(dir / "tmp");
 
-    frontend::LaunchOptions given;
+    app::LaunchOptions given;
     given.bot = true;
     given.dataDir = dir / "given/deeper/";
     bool scratch = true;
     std::string error;
-    std::string d = frontend::DataDirFor(given, &scratch, &error);
+    std::string d = app::DataDirFor(given, &scratch, &error);
     EXPECT_FALSE(scratch);
     EXPECT_EQ(d, dir / "given/deeper") << error;
     EXPECT_TRUE(apptest::fs::is_directory(d));
 
-    frontend::LaunchOptions bot;
+    app::LaunchOptions bot;
     bot.bot = true;
     std::set<std::string> scratchDirs;
     for (int i = 0; i < 2; ++i) {
-        std::string s = frontend::DataDirFor(bot, &scratch, &error);
+        std::string s = app::DataDirFor(bot, &scratch, &error);
         EXPECT_TRUE(scratch);
         EXPECT_EQ(s.rfind(dir / "tmp/", 0), 0u) << s;
         EXPECT_TRUE(apptest::fs::is_directory(s)) << s;
@@ -97,17 +97,17 @@ TEST(AppGameSetup, WhereARunKeepsItsSave) {
     }
     EXPECT_EQ(scratchDirs.size(), 2u) << "two autoplayer runs shared a scratch folder";
 
-    frontend::LaunchOptions player;
-    std::string own = frontend::DataDirFor(player, &scratch, &error);
+    app::LaunchOptions player;
+    std::string own = app::DataDirFor(player, &scratch, &error);
     EXPECT_FALSE(scratch);
     EXPECT_EQ(own.rfind(dir / "share/", 0), 0u) << own << " " << error;
     EXPECT_TRUE(apptest::fs::is_directory(own));
 
     // A file where the folder should be.
     { std::ofstream(dir / "occupied") << "x"; }
-    frontend::LaunchOptions blocked;
+    app::LaunchOptions blocked;
     blocked.dataDir = dir / "occupied";
     error.clear();
-    EXPECT_EQ(frontend::DataDirFor(blocked, &scratch, &error), "");
+    EXPECT_EQ(app::DataDirFor(blocked, &scratch, &error), "");
     EXPECT_NE(error.find(dir / "occupied"), std::string::npos) << error;
 }

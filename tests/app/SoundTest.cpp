@@ -27,9 +27,9 @@
 
 namespace {
 
-using frontend::Clip;
-using frontend::ClipBank;
-using frontend::Mixer;
+using app::Clip;
+using app::ClipBank;
+using app::Mixer;
 
 Clip Constant(float value, size_t n, const char* name = "c") {
     Clip c;
@@ -249,7 +249,7 @@ TEST(AppSdlAudio, SourcesReachTheCardAtTheirVolumeAndMutedOnesNot) {
     apptest::ScopedEnv file("SDL_DISKAUDIOFILE", card);
     ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_AUDIO), 0) << SDL_GetError();
     std::string why;
-    auto audio = frontend::SdlAudio::Open(&why);
+    auto audio = app::SdlAudio::Open(&why);
     ASSERT_NE(audio, nullptr) << why;
     const size_t rate = static_cast<size_t>(audio->sampleRate());
 
