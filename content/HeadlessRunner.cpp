@@ -70,14 +70,14 @@ std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
     return j.dump();
 }
 
-int RunHeadless(const HeadlessOptions& o) {
+std::string PlayHeadless(const HeadlessOptions& o) {
     engine::Engine e;
     SetUpGameEngine(e, o.dataDir, o.seed);
-    if (!e.LoadSceneNow("StartScreen")) return 1;
+    if (!e.LoadSceneNow("StartScreen")) return {};
 
     AutoplayerOptions bo;
     bo.continueGame = o.continueGame;
-    bo.progress = [&e](const std::string& line) {
+    bo.progress = o.progress ? o.progress : [&e](const std::string& line) {
         std::fprintf(stderr, "[bot %7.2fs] %s\n",
                      static_cast<double>(static_cast<float>(e.time().unscaledTime)), line.c_str());
     };
@@ -91,7 +91,13 @@ int RunHeadless(const HeadlessOptions& o) {
     }
     if (o.afterLastFrame) o.afterLastFrame(e);
     e.Quit();  // the quit save
-    std::cout << RunSummaryJson(e, o.seed, bot.deaths()) << std::endl;
+    return RunSummaryJson(e, o.seed, bot.deaths());
+}
+
+int RunHeadless(const HeadlessOptions& o) {
+    const std::string line = PlayHeadless(o);
+    if (line.empty()) return 1;
+    std::cout << line << std::endl;
     return 0;
 }
 

@@ -21,6 +21,8 @@ struct HeadlessOptions {
     std::string dataDir;  // the per-user data folder; required
     // Called after the last frame, before the quit save (the front end draws its screenshot here).
     std::function<void(engine::Engine&)> afterLastFrame;
+    // Progress lines; unset: one a line on stderr with the game time in front.
+    std::function<void(const std::string&)> progress;
 };
 
 // Sets up an engine for the game: storage and preferences in dataDir, the scenes, the event system.
@@ -29,6 +31,10 @@ void SetUpGameEngine(engine::Engine& engine, const std::string& dataDir, uint64_
 // The results line of a run (the JSON object, without a newline).
 std::string RunSummaryJson(engine::Engine& engine, uint64_t seed, int deaths);
 
+// Plays the run and answers its results line; empty when the start screen cannot be loaded.
+std::string PlayHeadless(const HeadlessOptions& options);
+
+// PlayHeadless with the results line on stdout; the exit code of the run.
 int RunHeadless(const HeadlessOptions& options);
 
 }  // namespace content
