@@ -112,7 +112,7 @@ void CanvasPainter::ButtonFace(SDL_FRect fr, float lift, bool pressed, bool roun
         SDL_Texture* screen = SDL_GetRenderTarget(r);
         if (f.texture && SDL_SetRenderTarget(r, f.texture) == 0) {
             SDL_SetRenderDrawColor(r, 0, 0, 0, 0);
-            SDL_RenderClear(r);
+            batch_.calls().Clear();
             SDL_Rect view{-ix, -iy, ix + f.w, iy + f.h};
             SDL_RenderSetViewport(r, &view);
             SDL_Rect clip{ix, iy, f.w, f.h};
@@ -135,7 +135,7 @@ void CanvasPainter::ButtonFace(SDL_FRect fr, float lift, bool pressed, bool roun
     }
     batch_.Flush();
     SDL_Rect dst{f.x, f.y, f.w, f.h};
-    SDL_RenderCopy(batch_.renderer(), f.texture, nullptr, &dst);
+    batch_.calls().Copy(f.texture, nullptr, &dst);
 }
 
 void CanvasPainter::ForgetUnusedFaces() {

@@ -1,29 +1,24 @@
 // Collects coloured (and textured) triangles and hands them to SDL_RenderGeometry in as few calls
 // as possible: a new call only when the texture or the blending changes. Opaque shapes go without
-// blending, which the software renderer fills much faster.
-//
-// On SDL's software renderer a one-colour shape is cut for the way that renderer spends its time:
-// a triangle costs its whole bounding box, an upright opaque fill is a few times cheaper per pixel
-// when its rows start and end on whole 16-byte blocks, and a translucent upright fill is cheapest
-// as a copy of a flat colour tile with its opacity. So a large shape is cut into horizontal slabs
-// at its corners' heights, each slab into an upright middle and two thin slanted edges, wherever
-// that is cheaper than its triangles. The pieces meet on whole pixel lines, so a translucent
-// shape still covers every pixel exactly once.
+// blending. On SDL's software renderer one-colour shapes are cut by the software raster's tricks
+// (see SoftwareRaster.h); elsewhere upright rectangles join the batch like any other shape.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <unordered_map>
+#include <memory>
 #include <vector>
 
+#include "app/DrawCalls.h"
+#include "app/SoftwareRaster.h"
 #include "engine/math.h"
 
 namespace app {
 
 class GeometryBatch {
   public:
-    explicit GeometryBatch(SDL_Renderer* renderer);
+    GeometryBatch(DrawCalls& calls, RenderPath path);
     ~GeometryBatch();
     GeometryBatch(const GeometryBatch&) = delete;
     GeometryBatch& operator=(const GeometryBatch&) = delete;
@@ -54,57 +49,29 @@ class GeometryBatch {
 
     // Draws everything collected so far.
     void Flush();
-    size_t drawCalls() const { return drawCalls_; }
-    // Starts a frame's count; colour tiles unused for a while are released.
-    void ResetStats();
-    // Whether shapes are cut for SDL's software renderer.
-    bool software() const { return software_; }
-    SDL_Renderer* renderer() const { return renderer_; }
-    // Counts frames (one per ResetStats).
+    // Starts a frame.
+    void NewFrame();
+    // The software renderer's tricks, or none on an accelerated renderer.
+    SoftwareRaster* software() const { return software_.get(); }
+    RenderPath path() const { return software_ ? RenderPath::Software : RenderPath::Accelerated; }
+    DrawCalls& calls() const { return calls_; }
+    SDL_Renderer* renderer() const { return calls_.renderer(); }
+    // Counts frames (one per NewFrame).
     uint64_t frame() const { return frame_; }
-
-    // How a convex polygon is cut into triangles. SDL's software renderer tests every pixel of a
-    // triangle's bounding box, so a long slanted face cut along its diagonal costs several times
-    // its area; cut into horizontal slabs, each slab's box is close to its area. The slabs are
-    // taken only where they are cheaper than the fan (each triangle also costs a fixed amount).
-    static bool SlabsAreCheaper(const SDL_FPoint* p, int n);
-    // The slabs of a convex polygon: for each, its top y, bottom y and the x ranges at both.
-    struct Slab {
-        float y0, y1, l0, r0, l1, r1;
-    };
-    static int Slabs(const SDL_FPoint* p, int n, Slab* out);
 
   private:
     void Begin(SDL_Texture* texture, bool blend);
     void Fan(const SDL_Vertex* v, int n);
-    void Triangle(SDL_FPoint a, SDL_FPoint b, SDL_FPoint c, SDL_Color color);
-    // Triangles covering a convex polygon (corner indices), n - 2 of them.
-    static int Strip(const SDL_FPoint* p, int n, int (*out)[3]);
     // A one-colour convex polygon, cut for the software renderer.
     void Convex(const SDL_FPoint* p, int n, SDL_Color c, bool alone);
-    // The part of a slab left of (or right of) an upright line, up to two triangles.
-    void Edge(float ya, float yb, float outer0, float inner, float outer1, SDL_Color c);
-    // Whole pixels: columns x .. x + w - 1, rows y .. y + h - 1.
-    void PixelRect(int x, int y, int w, int h, SDL_Color c);
-    // An opaque fill in the colour already set.
-    void Fill(int x, int y, int w, int h);
-    // A flat colour tile for translucent rectangles (drawn as a copy with the shape's opacity).
-    SDL_Texture* Tile(SDL_Color c);
-    SDL_Rect Bounds() const;
 
-    SDL_Renderer* renderer_;
-    bool software_ = false;
+    DrawCalls& calls_;
+    std::unique_ptr<SoftwareRaster> software_;
     SDL_Texture* texture_ = nullptr;
     bool blend_ = false;
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
-    size_t drawCalls_ = 0;
-
-    struct CachedTile {
-        SDL_Texture* texture = nullptr;
-        uint64_t lastUsed = 0;
-    };
-    std::unordered_map<uint32_t, CachedTile> tiles_;
+    SlabCut cut_;
     uint64_t frame_ = 0;
 };
 

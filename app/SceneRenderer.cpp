@@ -30,32 +30,6 @@ float Hash01(uint64_t a, uint64_t b) {
     return static_cast<float>(x & 0xFFFFFF) / static_cast<float>(0x1000000);
 }
 
-// The convex outline of a few points, in order around it (at most n points).
-int ConvexHull(const SDL_FPoint* in, int n, SDL_FPoint* out) {
-    SDL_FPoint p[8];
-    n = std::min(n, 8);
-    std::copy(in, in + n, p);
-    std::sort(p, p + n, [](const SDL_FPoint& a, const SDL_FPoint& b) {
-        return a.x < b.x || (a.x == b.x && a.y < b.y);
-    });
-    auto cross = [](SDL_FPoint o, SDL_FPoint a, SDL_FPoint b) {
-        return (a.x - o.x) * (b.y - o.y) - (a.y - o.y) * (b.x - o.x);
-    };
-    SDL_FPoint h[16];
-    int k = 0;
-    for (int i = 0; i < n; ++i) {
-        while (k >= 2 && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-        h[k++] = p[i];
-    }
-    for (int i = n - 2, lower = k + 1; i >= 0; --i) {
-        while (k >= lower && cross(h[k - 2], h[k - 1], p[i]) <= 0) --k;
-        h[k++] = p[i];
-    }
-    k = std::max(0, k - 1);
-    std::copy(h, h + std::min(k, 8), out);
-    return std::min(k, 8);
-}
-
 // The box's corners in the order the face table below uses.
 constexpr int kFaces[6][4] = {{0, 1, 3, 2}, {4, 6, 7, 5}, {0, 4, 5, 1},
                               {2, 3, 7, 6}, {0, 2, 6, 4}, {1, 5, 7, 3}};
@@ -70,8 +44,12 @@ const T* FindUp(const GameObject& o) {
 
 }  // namespace
 
-SceneRenderer::SceneRenderer(SDL_Renderer* renderer)
-    : renderer_(renderer), batch_(renderer), text_(renderer), canvases_(batch_, text_) {
+SceneRenderer::SceneRenderer(SDL_Renderer* renderer, std::optional<RenderPath> path)
+    : renderer_(renderer),
+      calls_(renderer),
+      batch_(calls_, path.value_or(DetectRenderPath(renderer))),
+      text_(calls_, batch_.path()),
+      canvases_(batch_, text_) {
     lightDir_ = engine::Normalized({0.35f, 0.85f, 0.45f});
 }
 
@@ -130,7 +108,7 @@ bool SceneRenderer::AddViewPolygon(const CameraView& view, const Vec3* pts, int 
     }
     polys_.push_back({objectDepth, depth / static_cast<float>(m), seq_++, first, static_cast<uint16_t>(m),
                       nullptr, model_, 0, 0});
-    if (model_ != kNoModel) ++modelCovers_[model_].facesLeft;
+    if (model_ != kNoModel) tiles_->AddFace(model_);
     return true;
 }
 
@@ -172,14 +150,16 @@ void SceneRenderer::Flat(const CameraView& view, const Vec3* world, int n, SDL_C
         Vec2 s = view.ToScreen(clipped[i]);
         p[i] = {s.x, s.y};
     }
-    if (cover_.Hides(p, m)) return;  // under the crowd
+    if (tiles_ && tiles_->Hides(p, m)) return;  // under the crowd
     batch_.LonePolygon(p, m, c);
 }
 
 void SceneRenderer::Render(engine::Scene& scene) {
     ++frame_;
     stats_ = {};
-    batch_.ResetStats();
+    calls_.Restart();
+    batch_.NewFrame();
+    tiles_ = batch_.software() ? &batch_.software()->tiles() : nullptr;
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
@@ -201,7 +181,7 @@ void SceneRenderer::Render(engine::Scene& scene) {
     SDL_RenderFlush(renderer_);
 
     text_.EndFrame();
-    stats_.drawCalls = batch_.drawCalls();
+    stats_.drawCalls = calls_.count();
     rendered_ = true;
 }
 
@@ -254,7 +234,7 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
     if (backdropValid_ && key == backdropKey_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetTextureBlendMode(backdropPicture_, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer_, backdropPicture_, nullptr, nullptr);
+        calls_.Copy(backdropPicture_, nullptr, static_cast<const SDL_Rect*>(nullptr));
         SDL_RenderSetClipRect(renderer_, &clip);
         return;
     }
@@ -290,7 +270,7 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
     SDL_RenderSetClipRect(renderer_, nullptr);
     if (backdropValid_) {
         SDL_SetTextureBlendMode(backdropPicture_, SDL_BLENDMODE_NONE);
-        SDL_RenderCopy(renderer_, backdropPicture_, nullptr, nullptr);
+        calls_.Copy(backdropPicture_, nullptr, static_cast<const SDL_Rect*>(nullptr));
         SDL_RenderSetClipRect(renderer_, &clip);
         return;
     }
@@ -310,10 +290,11 @@ void SceneRenderer::PaintBackdrop(const CameraView& view, const engine::Backdrop
     if (!fills) {
         SDL_Color lb = ToSdl(kLetterbox);
         SDL_SetRenderDrawColor(renderer_, lb.r, lb.g, lb.b, 255);
-        SDL_RenderClear(renderer_);
+        calls_.Clear();
     }
     SDL_RenderSetClipRect(renderer_, &clip);
     DrawSkyAndGround(view, backdrop, fallback);
+    batch_.Flush();
 }
 
 void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backdrop* backdrop,
@@ -334,10 +315,8 @@ void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backd
             float y0 = top + (skyEnd - top) * static_cast<float>(i) / bands;
             float y1 = top + (skyEnd - top) * static_cast<float>(i + 1) / bands;
             float t = std::clamp((0.5f * (y0 + y1) - (top - vp.h * 0.25f)) / span, 0.0f, 1.0f);
-            SDL_Color c = ToSdl(Mix(high, low, t));
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
             SDL_FRect band{vp.x, std::floor(y0), vp.w, std::ceil(y1) - std::floor(y0)};
-            SDL_RenderFillRectF(renderer_, &band);
+            BackdropFill(band, ToSdl(Mix(high, low, t)));
         }
     }
     if (!backdrop) return;
@@ -360,9 +339,7 @@ void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backd
         Vec3 pl = cp + dl * sl, pr = cp + dr * sr;
         float dist = hitL ? engine::Length(pl - cp) : 1e9f;
         if (!hitL || !hitR || sl < 0 || sr < 0 || dist > 140.0f) {
-            SDL_SetRenderDrawColor(renderer_, far.r, far.g, far.b, 255);
-            SDL_FRect row{vp.x, y, vp.w, h};
-            SDL_RenderFillRectF(renderer_, &row);
+            BackdropFill({vp.x, y, vp.w, h}, far);
             continue;
         }
         // Along the row the ground point moves linearly from pl to pr; cut where it crosses a
@@ -391,11 +368,19 @@ void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backd
             SDL_Color c = Fogged(Shade(ground, (odd ? 0.94f : 1.03f) * jitter), engine::Length(m - cp));
             float x0 = std::round(vp.x + vp.w * t0), x1 = std::round(vp.x + vp.w * t1);
             if (x1 <= x0) continue;
-            SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-            SDL_FRect span{x0, y, x1 - x0, h};
-            SDL_RenderFillRectF(renderer_, &span);
+            BackdropFill({x0, y, x1 - x0, h}, c);
         }
     }
+}
+
+void SceneRenderer::BackdropFill(const SDL_FRect& r, SDL_Color c) {
+    if (!batch_.software()) {
+        batch_.Rect(r, c);  // joins the batch with the world drawn over it
+        return;
+    }
+    // Upright fills are the fastest thing the software renderer draws.
+    SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
+    calls_.Fill(r);
 }
 
 void SceneRenderer::DrawShadow(const CameraView& view, Vec3 at, float radius) {
@@ -410,8 +395,7 @@ void SceneRenderer::DrawShadow(const CameraView& view, Vec3 at, float radius) {
 void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const SDL_Rect& clip) {
     polys_.clear();
     vertices_.clear();
-    modelCovers_.clear();
-    outlines_.clear();
+    if (tiles_) tiles_->Reset(clip);
     model_ = kNoModel;
     seq_ = 0;
     if (effectScene_ != &scene) {
@@ -424,12 +408,12 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
     if (!cam) {
         SDL_Color lb = ToSdl(kLetterbox);
         SDL_SetRenderDrawColor(renderer_, lb.r, lb.g, lb.b, 255);
-        SDL_RenderClear(renderer_);
+        calls_.Clear();
         SDL_RenderSetClipRect(renderer_, &clip);
         SDL_Color c = ToSdl(backdrop ? backdrop->sky : fallback);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
         SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, 255);
-        SDL_FRect r{vp.x, vp.y, vp.w, vp.h};
-        SDL_RenderFillRectF(renderer_, &r);
+        calls_.Fill(SDL_FRect{vp.x, vp.y, vp.w, vp.h});
         return;
     }
     const engine::Transform& ct = cam->transform();
@@ -455,12 +439,11 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
         if (pa.depth != pb.depth) return pa.depth > pb.depth;
         return pa.seq < pb.seq;
     });
-    // Front to back, find what the nearer opaque faces paint over entirely (a crowd hides most of
-    // its back rows); those shapes are not drawn at all.
-    cover_.Reset(clip);
+    // On the software renderer, front to back, find what the nearer opaque faces paint over
+    // entirely (a crowd hides most of its back rows); those shapes are not drawn at all.
     hidden_.assign(polys_.size(), 0);
     SDL_FPoint pts[16];
-    for (auto it = order_.rbegin(); it != order_.rend(); ++it) {
+    for (auto it = order_.rbegin(); tiles_ && it != order_.rend(); ++it) {
         const Poly& p = polys_[*it];
         int n = std::min<int>(p.count, 16);
         bool opaque = !p.texture;
@@ -469,25 +452,19 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
             pts[i] = v.position;
             opaque = opaque && v.color.a == 255;
         }
-        if (cover_.Hides(pts, n)) {
+        if (tiles_->Hides(pts, n)) {
             hidden_[*it] = 1;
         } else if (opaque) {
             // A face whose top or bottom is painted over by nearer ones is drawn without it.
             // The rows kept are drawn with the renderer's clip, so every edge stays exact.
             float top, bottom;
-            if (cover_.Claim(pts, n, top, bottom)) {
+            if (tiles_->Claim(pts, n, top, bottom)) {
                 Poly& q = polys_[*it];
                 q.rowsFrom = static_cast<int>(std::max(top, -1e6f));
                 q.rowsTo = static_cast<int>(std::min(bottom, 1e6f));
             }
         }
-        // Once all of a model's faces are passed, its boxes' whole outlines are painted by
-        // what comes after: they hide what lies behind better than its faces one by one.
-        if (p.model != kNoModel && --modelCovers_[p.model].facesLeft == 0) {
-            const ModelCover& mc = modelCovers_[p.model];
-            for (uint32_t o = mc.firstOutline; o < mc.firstOutline + mc.outlines; ++o)
-                cover_.Add(outlines_[o].p, outlines_[o].n);
-        }
+        if (p.model != kNoModel) tiles_->FacePassed(p.model);
     }
 
     // Shadows and blood lie on the ground, under everything that stands on it.
@@ -502,34 +479,9 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
             if (radius > 0.05f) DrawShadow(view, a.t, radius);
         }
     }
-    for (const engine::VisualEffect* fx : scene.FindAll<engine::VisualEffect>()) {
-        if (!fx->enabled() || fx->effect != "blood" || !backdrop) continue;
-        double age = EffectAge(fx->gameObject().id(), now);
-        float grow = static_cast<float>(std::min(1.0, age / 0.25));
-        Vec3 at = fx->transform().position();
-        Color c = fx->HasVector4("_Color") ? fx->GetVector4("_Color") : Color{0.55f, 0.02f, 0.04f, 1};
-        uint64_t id = fx->gameObject().id();
-        Vec3 splat[14];
-        float r = fx->size * 0.55f * grow;
-        for (int i = 0; i < 14; ++i) {
-            float ang = 2 * kPi * static_cast<float>(i) / 14;
-            float rr = r * (0.65f + 0.45f * Hash01(id, static_cast<uint64_t>(i)));
-            splat[i] = {at.x + std::cos(ang) * rr, groundY_ + 0.02f, at.z + std::sin(ang) * rr};
-        }
-        if (r > 0.01f) Flat(view, splat, 14, ToSdl(Shade(c, 0.85f)));
-        for (int d = 0; d < 3; ++d) {
-            float ang = 2 * kPi * Hash01(id, 100 + static_cast<uint64_t>(d));
-            float dist = r * (1.2f + 0.6f * Hash01(id, 200 + static_cast<uint64_t>(d)));
-            float dr = r * 0.18f;
-            Vec3 drop[6];
-            for (int i = 0; i < 6; ++i) {
-                float b = 2 * kPi * static_cast<float>(i) / 6;
-                drop[i] = {at.x + std::cos(ang) * dist + std::cos(b) * dr, groundY_ + 0.02f,
-                           at.z + std::sin(ang) * dist + std::sin(b) * dr};
-            }
-            if (dr > 0.005f) Flat(view, drop, 6, ToSdl(Shade(c, 0.75f)));
-        }
-    }
+    if (backdrop)
+        for (const engine::VisualEffect* fx : scene.FindAll<engine::VisualEffect>())
+            AddGroundEffect(view, *fx, now);
     for (uint32_t i : order_) {
         if (hidden_[i]) continue;
         const Poly& p = polys_[i];
@@ -575,8 +527,7 @@ void SceneRenderer::AddModel(const CameraView& view, const engine::MeshRenderer&
 
     MotionState motion = MotionOf(FindUp<engine::Animator>(mr.gameObject()));
     const float objectDepth = vc.z;
-    model_ = static_cast<uint32_t>(modelCovers_.size());
-    modelCovers_.push_back({0, static_cast<uint32_t>(outlines_.size()), 0});
+    model_ = tiles_ ? tiles_->NewModel() : kNoModel;
     const Vec3 camPos = view.position();
     const float distance = engine::Length(centre - camPos);
 
@@ -626,7 +577,7 @@ void SceneRenderer::AddModel(const CameraView& view, const engine::MeshRenderer&
                            objectDepth);
         }
         // An opaque box wholly in front of the lens fills its outline on the screen.
-        bool whole = ToSdl(base).a == 255;
+        bool whole = tiles_ && ToSdl(base).a == 255;
         for (int i = 0; i < 8 && whole; ++i) whole = viewPts[i].z >= view.nearPlane();
         if (whole) {
             SDL_FPoint corners[8];
@@ -634,157 +585,215 @@ void SceneRenderer::AddModel(const CameraView& view, const engine::MeshRenderer&
                 Vec2 s = view.ToScreen(viewPts[i]);
                 corners[i] = {s.x, s.y};
             }
-            Outline o;
-            o.n = ConvexHull(corners, 8, o.p);
-            if (o.n >= 3) {
-                outlines_.push_back(o);
-                ++modelCovers_[model_].outlines;
-            }
+            tiles_->AddBox(model_, corners);
         }
     }
     model_ = kNoModel;
 }
 
+// The effects we have pictures for, by name; any other is drawn as a soft glow of its colour.
+const SceneRenderer::EffectPainter SceneRenderer::kEffectPainters[] = {
+    {"gate", &SceneRenderer::PaintGate, nullptr},
+    {"blood", &SceneRenderer::PaintBloodSpray, &SceneRenderer::PaintBloodSplat},
+    {"hit", &SceneRenderer::PaintHit, nullptr},
+    {"tapring", &SceneRenderer::PaintTapRing, nullptr},
+};
+const SceneRenderer::EffectPainter SceneRenderer::kUnknownEffect = {"", &SceneRenderer::PaintGlow, nullptr};
+
+const SceneRenderer::EffectPainter& SceneRenderer::PainterOf(std::string_view effect) {
+    for (const EffectPainter& p : kEffectPainters)
+        if (p.name == effect) return p;
+    return kUnknownEffect;
+}
+
+namespace {
+// An effect's colour property, else its first colour, else the painter's own.
+Color EffectColor(const engine::VisualEffect& fx, const char* prop, Color fallback) {
+    if (fx.HasVector4(prop)) return ToDisplayColor(fx.GetVector4(prop));
+    if (!fx.vectors.empty()) return ToDisplayColor(fx.vectors.begin()->second);
+    return fallback;
+}
+}  // namespace
+
 void SceneRenderer::AddEffect(const CameraView& view, const engine::VisualEffect& fx, double now) {
     if (!fx.enabled()) return;
-    const GameObject& o = fx.gameObject();
     Affine a = WorldAffine(fx.transform());
     Vec3 vc = view.ToView(a.t);
     if (vc.z < view.nearPlane()) return;
     float scale = std::max(0.01f, engine::Length(a.c0));
-    float size = fx.size * scale;
-    auto colorOf = [&](const char* prop, Color fallback) {
-        if (fx.HasVector4(prop)) return ToDisplayColor(fx.GetVector4(prop));
-        if (!fx.vectors.empty()) return ToDisplayColor(fx.vectors.begin()->second);
-        return fallback;
-    };
+    const EffectShot shot{view, fx, now, a, vc, fx.size * scale};
+    (this->*PainterOf(fx.effect).standing)(shot);
+}
+
+void SceneRenderer::AddGroundEffect(const CameraView& view, const engine::VisualEffect& fx, double now) {
+    if (!fx.enabled()) return;
+    const EffectPainter& painter = PainterOf(fx.effect);
+    if (!painter.onGround) return;
+    Affine a = WorldAffine(fx.transform());
+    const EffectShot shot{view, fx, now, a, view.ToView(a.t), fx.size};
+    (this->*painter.onGround)(shot);
+}
+
+void SceneRenderer::Billboard(const CameraView& view, Vec3 centre, const Vec2* offsets, int n, SDL_Color c,
+                              float depth) {
     // A flat shape facing the camera, in view space around the effect's centre.
-    auto billboard = [&](Vec3 centre, const Vec2* offsets, int n, SDL_Color c, float depth) {
-        Vec3 pts[16];
-        n = std::min(n, 16);
-        for (int i = 0; i < n; ++i) pts[i] = {centre.x + offsets[i].x, centre.y + offsets[i].y, centre.z};
-        AddViewPolygon(view, pts, n, c, depth);
+    Vec3 pts[16];
+    n = std::min(n, 16);
+    for (int i = 0; i < n; ++i) pts[i] = {centre.x + offsets[i].x, centre.y + offsets[i].y, centre.z};
+    AddViewPolygon(view, pts, n, c, depth);
+}
+
+void SceneRenderer::Disc(const CameraView& view, Vec3 centre, float r, SDL_Color c, float depth) {
+    const int seg = 14;
+    Vec2 off[seg];
+    for (int i = 0; i < seg; ++i) {
+        float ang = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
+        off[i] = {std::cos(ang) * r, std::sin(ang) * r};
+    }
+    Billboard(view, centre, off, seg, c, depth);
+}
+
+void SceneRenderer::PaintGate(const EffectShot& s) {
+    // The ring stands in the gate's own plane and turns with it; the outer colour rims it, the
+    // inner colour fills it.
+    const CameraView& view = s.view;
+    const engine::VisualEffect& fx = s.fx;
+    const Affine& a = s.placement;
+    Color outer = EffectColor(fx, "OuterGateColor", {0.4f, 0.6f, 1.0f, 1});
+    Color inner = fx.HasVector4("InnerGateColor") ? ToDisplayColor(fx.GetVector4("InnerGateColor")) : outer;
+    const int seg = 36;
+    float R = fx.size;
+    auto ringPoint = [&](float r, int i) {
+        float ang = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
+        return view.ToView(a.Point({std::cos(ang) * r, std::sin(ang) * r, 0}));
     };
-    auto disc = [&](Vec3 centre, float r, SDL_Color c, float depth, int seg = 14) {
-        Vec2 off[16];
-        seg = std::min(seg, 16);
+    const float depth = s.centre.z;
+    for (int i = 0; i < seg; ++i) {  // soft glow around
+        Vec3 q[4] = {ringPoint(R * 1.22f, i), ringPoint(R * 1.22f, i + 1), ringPoint(R, i + 1),
+                     ringPoint(R, i)};
+        AddViewPolygon(view, q, 4, ToSdl({outer.r, outer.g, outer.b, 0.28f}), depth);
+    }
+    {  // the swirling inside
+        Vec3 d[seg];
+        for (int i = 0; i < seg; ++i) d[i] = ringPoint(R * 0.8f, i);
+        Vec3 c0 = view.ToView(a.t);
         for (int i = 0; i < seg; ++i) {
-            float ang = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
-            off[i] = {std::cos(ang) * r, std::sin(ang) * r};
+            Vec3 tri[3] = {c0, d[i], d[(i + 1) % seg]};
+            AddViewPolygon(
+                view, tri, 3,
+                ToSdl({inner.r * 0.8f + 0.15f, inner.g * 0.8f + 0.15f, inner.b * 0.8f + 0.15f, 0.55f}),
+                depth);
         }
-        billboard(centre, off, seg, c, depth);
-    };
-
-    if (fx.effect == "gate") {
-        // The ring stands in the gate's own plane and turns with it; the outer colour rims it,
-        // the inner colour fills it.
-        Color outer = colorOf("OuterGateColor", {0.4f, 0.6f, 1.0f, 1});
-        Color inner =
-            fx.HasVector4("InnerGateColor") ? ToDisplayColor(fx.GetVector4("InnerGateColor")) : outer;
-        const int seg = 36;
-        float R = fx.size;
-        auto ringPoint = [&](float r, int i) {
-            float ang = 2 * kPi * static_cast<float>(i) / static_cast<float>(seg);
-            return view.ToView(a.Point({std::cos(ang) * r, std::sin(ang) * r, 0}));
-        };
-        const float depth = vc.z;
-        for (int i = 0; i < seg; ++i) {  // soft glow around
-            Vec3 q[4] = {ringPoint(R * 1.22f, i), ringPoint(R * 1.22f, i + 1), ringPoint(R, i + 1),
-                         ringPoint(R, i)};
-            AddViewPolygon(view, q, 4, ToSdl({outer.r, outer.g, outer.b, 0.28f}), depth);
-        }
-        {  // the swirling inside
-            Vec3 d[seg];
-            for (int i = 0; i < seg; ++i) d[i] = ringPoint(R * 0.8f, i);
-            Vec3 c0 = view.ToView(a.t);
-            for (int i = 0; i < seg; ++i) {
-                Vec3 tri[3] = {c0, d[i], d[(i + 1) % seg]};
-                AddViewPolygon(
-                    view, tri, 3,
-                    ToSdl({inner.r * 0.8f + 0.15f, inner.g * 0.8f + 0.15f, inner.b * 0.8f + 0.15f, 0.55f}),
-                    depth);
-            }
-            for (int arm = 0; arm < 3; ++arm) {
-                for (int k = 0; k < 6; ++k) {
-                    float t0 = static_cast<float>(k) / 6, t1 = static_cast<float>(k + 1) / 6;
-                    float a0 = static_cast<float>(arm) * 2 * kPi / 3 + t0 * 2.4f,
-                          a1 = static_cast<float>(arm) * 2 * kPi / 3 + t1 * 2.4f;
-                    float r0 = R * 0.78f * t0, r1 = R * 0.78f * t1, wdt = R * 0.09f;
-                    Vec3 q[4] = {
-                        view.ToView(a.Point({std::cos(a0) * r0, std::sin(a0) * r0, 0})),
-                        view.ToView(a.Point({std::cos(a1) * r1, std::sin(a1) * r1, 0})),
-                        view.ToView(a.Point({std::cos(a1) * (r1 + wdt), std::sin(a1) * (r1 + wdt), 0})),
-                        view.ToView(a.Point({std::cos(a0) * (r0 + wdt), std::sin(a0) * (r0 + wdt), 0}))};
-                    AddViewPolygon(view, q, 4, ToSdl(Mix(inner, {1, 1, 1, 1}, 0.45f)), depth);
-                }
+        for (int arm = 0; arm < 3; ++arm) {
+            for (int k = 0; k < 6; ++k) {
+                float t0 = static_cast<float>(k) / 6, t1 = static_cast<float>(k + 1) / 6;
+                float a0 = static_cast<float>(arm) * 2 * kPi / 3 + t0 * 2.4f,
+                      a1 = static_cast<float>(arm) * 2 * kPi / 3 + t1 * 2.4f;
+                float r0 = R * 0.78f * t0, r1 = R * 0.78f * t1, wdt = R * 0.09f;
+                Vec3 q[4] = {view.ToView(a.Point({std::cos(a0) * r0, std::sin(a0) * r0, 0})),
+                             view.ToView(a.Point({std::cos(a1) * r1, std::sin(a1) * r1, 0})),
+                             view.ToView(a.Point({std::cos(a1) * (r1 + wdt), std::sin(a1) * (r1 + wdt), 0})),
+                             view.ToView(a.Point({std::cos(a0) * (r0 + wdt), std::sin(a0) * (r0 + wdt), 0}))};
+                AddViewPolygon(view, q, 4, ToSdl(Mix(inner, {1, 1, 1, 1}, 0.45f)), depth);
             }
         }
-        for (int i = 0; i < seg; ++i) {  // the rim, banded so its spin shows
-            Vec3 q[4] = {ringPoint(R, i), ringPoint(R, i + 1), ringPoint(R * 0.8f, i + 1),
-                         ringPoint(R * 0.8f, i)};
-            float k = (i / 3) % 2 ? 0.72f : 1.0f;
-            AddViewPolygon(view, q, 4, ToSdl(Shade(outer, k)), depth);
-        }
-        return;
     }
+    for (int i = 0; i < seg; ++i) {  // the rim, banded so its spin shows
+        Vec3 q[4] = {ringPoint(R, i), ringPoint(R, i + 1), ringPoint(R * 0.8f, i + 1),
+                     ringPoint(R * 0.8f, i)};
+        float k = (i / 3) % 2 ? 0.72f : 1.0f;
+        AddViewPolygon(view, q, 4, ToSdl(Shade(outer, k)), depth);
+    }
+}
 
-    double age = EffectAge(o.id(), now);
-    float t = static_cast<float>(age);
-    if (fx.effect == "blood") {
-        // The spray of drops; the splat on the ground is drawn with the ground.
-        if (t > 0.5f) return;
-        Color c = colorOf("_Color", {0.6f, 0.03f, 0.05f, 1});
-        for (int i = 0; i < 10; ++i) {
-            float ang = 2 * kPi * Hash01(o.id(), static_cast<uint64_t>(i));
-            float sp = 1.2f + 1.6f * Hash01(o.id(), 50 + static_cast<uint64_t>(i));
-            float up = 2.0f + 2.5f * Hash01(o.id(), 90 + static_cast<uint64_t>(i));
-            Vec3 p = a.t + Vec3{std::cos(ang) * sp * t, 0.8f * size + up * t - 4.9f * t * t,
-                                std::sin(ang) * sp * t};
-            if (p.y < groundY_) continue;
-            Vec3 v = view.ToView(p);
-            float r = 0.07f * size;
-            Vec2 off[4] = {{-r, -r}, {r, -r}, {r, r}, {-r, r}};
-            billboard(v, off, 4, ToSdl(c), v.z);
-        }
-        return;
+void SceneRenderer::PaintBloodSpray(const EffectShot& s) {
+    // The spray of drops; the splat on the ground is drawn with the ground.
+    const uint64_t id = s.fx.gameObject().id();
+    const float t = static_cast<float>(EffectAge(id, s.now));
+    if (t > 0.5f) return;
+    Color c = EffectColor(s.fx, "_Color", {0.6f, 0.03f, 0.05f, 1});
+    for (int i = 0; i < 10; ++i) {
+        float ang = 2 * kPi * Hash01(id, static_cast<uint64_t>(i));
+        float sp = 1.2f + 1.6f * Hash01(id, 50 + static_cast<uint64_t>(i));
+        float up = 2.0f + 2.5f * Hash01(id, 90 + static_cast<uint64_t>(i));
+        Vec3 p = s.placement.t +
+                 Vec3{std::cos(ang) * sp * t, 0.8f * s.size + up * t - 4.9f * t * t, std::sin(ang) * sp * t};
+        if (p.y < groundY_) continue;
+        Vec3 v = s.view.ToView(p);
+        float r = 0.07f * s.size;
+        Vec2 off[4] = {{-r, -r}, {r, -r}, {r, r}, {-r, r}};
+        Billboard(s.view, v, off, 4, ToSdl(c), v.z);
     }
-    if (fx.effect == "hit") {
-        if (t > 0.32f) return;
-        float u = t / 0.32f;
-        Color c = colorOf("_Color", {1.0f, 0.9f, 0.5f, 1});
-        Vec3 centre = vc;
-        centre.z -= 0.05f;  // in front of whatever was hit
-        float fade = 1 - u;
-        for (int i = 0; i < 8; ++i) {
-            float ang =
-                2 * kPi * (static_cast<float>(i) + 0.3f * Hash01(o.id(), static_cast<uint64_t>(i))) / 8;
-            float r0 = size * (0.15f + 0.35f * u), r1 = size * (0.45f + 0.6f * u),
-                  wdt = size * 0.08f * fade + 0.01f;
-            Vec2 dir{std::cos(ang), std::sin(ang)}, nrm{-dir.y, dir.x};
-            Vec2 off[3] = {dir * r0 + nrm * wdt, dir * r1, dir * r0 - nrm * wdt};
-            billboard(centre, off, 3, ToSdl({c.r, c.g, c.b, fade}), centre.z);
-        }
-        disc(centre, size * 0.32f * fade, ToSdl({1, 1, 0.95f, 0.85f * fade}), centre.z);
-        return;
+}
+
+void SceneRenderer::PaintBloodSplat(const EffectShot& s) {
+    const engine::VisualEffect& fx = s.fx;
+    const uint64_t id = fx.gameObject().id();
+    double age = EffectAge(id, s.now);
+    float grow = static_cast<float>(std::min(1.0, age / 0.25));
+    Vec3 at = fx.transform().position();
+    Color c = fx.HasVector4("_Color") ? fx.GetVector4("_Color") : Color{0.55f, 0.02f, 0.04f, 1};
+    Vec3 splat[14];
+    float r = fx.size * 0.55f * grow;
+    for (int i = 0; i < 14; ++i) {
+        float ang = 2 * kPi * static_cast<float>(i) / 14;
+        float rr = r * (0.65f + 0.45f * Hash01(id, static_cast<uint64_t>(i)));
+        splat[i] = {at.x + std::cos(ang) * rr, groundY_ + 0.02f, at.z + std::sin(ang) * rr};
     }
-    if (fx.effect == "tapring") {
-        if (t > 0.4f) return;
-        float u = t / 0.4f;
-        Color c = colorOf("_Color", {1, 1, 1, 1});
-        float r1 = size * (0.3f + u), r0 = r1 * 0.8f;
-        for (int i = 0; i < 16; ++i) {
-            float a0 = 2 * kPi * static_cast<float>(i) / 16, a1 = 2 * kPi * static_cast<float>(i + 1) / 16;
-            Vec2 off[4] = {{std::cos(a0) * r1, std::sin(a0) * r1},
-                           {std::cos(a1) * r1, std::sin(a1) * r1},
-                           {std::cos(a1) * r0, std::sin(a1) * r0},
-                           {std::cos(a0) * r0, std::sin(a0) * r0}};
-            billboard(vc, off, 4, ToSdl({c.r, c.g, c.b, 1 - u}), vc.z);
+    if (r > 0.01f) Flat(s.view, splat, 14, ToSdl(Shade(c, 0.85f)));
+    for (int d = 0; d < 3; ++d) {
+        float ang = 2 * kPi * Hash01(id, 100 + static_cast<uint64_t>(d));
+        float dist = r * (1.2f + 0.6f * Hash01(id, 200 + static_cast<uint64_t>(d)));
+        float dr = r * 0.18f;
+        Vec3 drop[6];
+        for (int i = 0; i < 6; ++i) {
+            float b = 2 * kPi * static_cast<float>(i) / 6;
+            drop[i] = {at.x + std::cos(ang) * dist + std::cos(b) * dr, groundY_ + 0.02f,
+                       at.z + std::sin(ang) * dist + std::sin(b) * dr};
         }
-        return;
+        if (dr > 0.005f) Flat(s.view, drop, 6, ToSdl(Shade(c, 0.75f)));
     }
-    // An effect we have no picture for: a soft glow of its colour.
-    Color c = colorOf("_Color", {1, 1, 1, 1});
-    disc(vc, size * 0.5f, ToSdl({c.r, c.g, c.b, 0.55f}), vc.z);
+}
+
+void SceneRenderer::PaintHit(const EffectShot& s) {
+    const uint64_t id = s.fx.gameObject().id();
+    const float t = static_cast<float>(EffectAge(id, s.now));
+    if (t > 0.32f) return;
+    float u = t / 0.32f;
+    Color c = EffectColor(s.fx, "_Color", {1.0f, 0.9f, 0.5f, 1});
+    Vec3 centre = s.centre;
+    centre.z -= 0.05f;  // in front of whatever was hit
+    float fade = 1 - u;
+    for (int i = 0; i < 8; ++i) {
+        float ang = 2 * kPi * (static_cast<float>(i) + 0.3f * Hash01(id, static_cast<uint64_t>(i))) / 8;
+        float r0 = s.size * (0.15f + 0.35f * u), r1 = s.size * (0.45f + 0.6f * u),
+              wdt = s.size * 0.08f * fade + 0.01f;
+        Vec2 dir{std::cos(ang), std::sin(ang)}, nrm{-dir.y, dir.x};
+        Vec2 off[3] = {dir * r0 + nrm * wdt, dir * r1, dir * r0 - nrm * wdt};
+        Billboard(s.view, centre, off, 3, ToSdl({c.r, c.g, c.b, fade}), centre.z);
+    }
+    Disc(s.view, centre, s.size * 0.32f * fade, ToSdl({1, 1, 0.95f, 0.85f * fade}), centre.z);
+}
+
+void SceneRenderer::PaintTapRing(const EffectShot& s) {
+    const float t = static_cast<float>(EffectAge(s.fx.gameObject().id(), s.now));
+    if (t > 0.4f) return;
+    float u = t / 0.4f;
+    Color c = EffectColor(s.fx, "_Color", {1, 1, 1, 1});
+    float r1 = s.size * (0.3f + u), r0 = r1 * 0.8f;
+    for (int i = 0; i < 16; ++i) {
+        float a0 = 2 * kPi * static_cast<float>(i) / 16, a1 = 2 * kPi * static_cast<float>(i + 1) / 16;
+        Vec2 off[4] = {{std::cos(a0) * r1, std::sin(a0) * r1},
+                       {std::cos(a1) * r1, std::sin(a1) * r1},
+                       {std::cos(a1) * r0, std::sin(a1) * r0},
+                       {std::cos(a0) * r0, std::sin(a0) * r0}};
+        Billboard(s.view, s.centre, off, 4, ToSdl({c.r, c.g, c.b, 1 - u}), s.centre.z);
+    }
+}
+
+void SceneRenderer::PaintGlow(const EffectShot& s) {
+    Color c = EffectColor(s.fx, "_Color", {1, 1, 1, 1});
+    Disc(s.view, s.centre, s.size * 0.5f, ToSdl({c.r, c.g, c.b, 0.55f}), s.centre.z);
 }
 
 void SceneRenderer::AddWorldCanvas(const CameraView& view, const engine::Canvas& canvas) {
@@ -873,237 +882,6 @@ void SceneRenderer::AddWorldText(const CameraView& view, const engine::WorldText
                         v.z);
         }
         y += l.lineHeight;
-    }
-}
-
-namespace {
-constexpr int kCoverTile = 8;
-// How far the pixels drawn for a shape may stray from its exact outline, either way: corners are
-// moved onto whole pixels, slab cuts are widened to whole pixels, and a pixel reaches half a
-// pixel beyond its centre. With room to spare.
-constexpr float kCoverSlack = 3.0f;
-constexpr int kCoverMaxLines = 600;
-
-// floor(v / kCoverTile) and ceil(v / kCoverTile), without a call into the maths library.
-inline int TileFloor(float v) {
-    v = std::clamp(v * (1.0f / kCoverTile), -1e8f, 1e8f);
-    int i = static_cast<int>(v);
-    return i - (static_cast<float>(i) > v ? 1 : 0);
-}
-inline int TileCeil(float v) {
-    v = std::clamp(v * (1.0f / kCoverTile), -1e8f, 1e8f);
-    int i = static_cast<int>(v);
-    return i + (static_cast<float>(i) < v ? 1 : 0);
-}
-
-// The sides of a convex polygon on the level lines y = base + k * kCoverTile, k = k0 .. k1, in one
-// walk over its edges: lo[k - k0] .. hi[k - k0] (lo > hi where a line misses the polygon).
-void SidesOnLines(const SDL_FPoint* p, int n, float base, int k0, int k1, float* lo, float* hi) {
-    for (int k = 0; k <= k1 - k0; ++k) {
-        lo[k] = 1e30f;
-        hi[k] = -1e30f;
-    }
-    for (int i = 0; i < n; ++i) {
-        SDL_FPoint a = p[i], b = p[i + 1 < n ? i + 1 : 0];
-        float ya = std::min(a.y, b.y), yb = std::max(a.y, b.y);
-        int ka = std::max(k0, TileCeil(ya - base));
-        int kb = std::min(k1, TileFloor(yb - base));
-        if (ka > kb) continue;
-        if (a.y == b.y) {
-            for (int k = ka; k <= kb; ++k) {
-                lo[k - k0] = std::min({lo[k - k0], a.x, b.x});
-                hi[k - k0] = std::max({hi[k - k0], a.x, b.x});
-            }
-            continue;
-        }
-        const float slope = (b.x - a.x) / (b.y - a.y);
-        for (int k = ka; k <= kb; ++k) {
-            float x = a.x + slope * (base + static_cast<float>(k * kCoverTile) - a.y);
-            lo[k - k0] = std::min(lo[k - k0], x);
-            hi[k - k0] = std::max(hi[k - k0], x);
-        }
-    }
-}
-
-// How far across the band of each tile row r0 .. r1 a polygon grown by the slack `s` can reach:
-// as far as its sides on the band's edges moved out by the slack (loA/hiA on the raised tops,
-// loB/hiB on the lowered bottoms) and any corner between them. lo > hi where it misses the band.
-void ReachAcrossBands(const SDL_FPoint* p, int n, float s, float y0, int r0, int r1, const float* loA,
-                      const float* hiA, const float* loB, const float* hiB, float* lo, float* hi) {
-    for (int r = r0; r <= r1; ++r) {
-        lo[r - r0] = std::min(loA[r - r0], loB[r - r0]);
-        hi[r - r0] = std::max(hiA[r - r0], hiB[r - r0]);
-    }
-    for (int i = 0; i < n; ++i) {
-        // A corner lies between the moved edges of at most two bands.
-        int ra = std::max(r0, TileCeil(p[i].y - s - y0) - 1);
-        int rb = std::min(r1, TileFloor(p[i].y + s - y0));
-        for (int r = ra; r <= rb; ++r) {
-            lo[r - r0] = std::min(lo[r - r0], p[i].x);
-            hi[r - r0] = std::max(hi[r - r0], p[i].x);
-        }
-    }
-}
-
-bool Bounds(const SDL_FPoint* p, int n, float& minX, float& maxX, float& minY, float& maxY) {
-    minX = maxX = p[0].x;
-    minY = maxY = p[0].y;
-    for (int i = 0; i < n; ++i) {
-        if (!std::isfinite(p[i].x) || !std::isfinite(p[i].y)) return false;
-        minX = std::min(minX, p[i].x);
-        maxX = std::max(maxX, p[i].x);
-        minY = std::min(minY, p[i].y);
-        maxY = std::max(maxY, p[i].y);
-    }
-    return true;
-}
-}  // namespace
-
-void SceneRenderer::Cover::Reset(const SDL_Rect& area) {
-    x0_ = area.x;
-    y0_ = area.y;
-    cols_ = std::max(0, (area.w + kCoverTile - 1) / kCoverTile);
-    rows_ = std::max(0, (area.h + kCoverTile - 1) / kCoverTile);
-    tiles_.assign(static_cast<size_t>(cols_) * static_cast<size_t>(rows_), 0);
-}
-
-bool SceneRenderer::Cover::Hides(const SDL_FPoint* p, int n) const {
-    float minX, maxX, minY, maxY;
-    if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return false;
-    // Most shapes that can be seen show so at their middle: look there first.
-    {
-        float cx = 0, cy = 0;
-        for (int i = 0; i < n; ++i) cx += p[i].x, cy += p[i].y;
-        int c = TileFloor(cx / static_cast<float>(n) - static_cast<float>(x0_));
-        int r = TileFloor(cy / static_cast<float>(n) - static_cast<float>(y0_));
-        if (c >= 0 && c < cols_ && r >= 0 && r < rows_ &&
-            !tiles_[static_cast<size_t>(r) * static_cast<size_t>(cols_) + static_cast<size_t>(c)])
-            return false;
-    }
-    // The box around everything it can touch: a small shape is judged by that alone.
-    const float s = kCoverSlack;
-    {
-        int c0 = std::max(0, TileFloor(minX - s - static_cast<float>(x0_)));
-        int c1 = std::min(cols_ - 1, TileFloor(maxX + s - static_cast<float>(x0_)));
-        int r0 = std::max(0, TileFloor(minY - s - static_cast<float>(y0_)));
-        int r1 = std::min(rows_ - 1, TileFloor(maxY + s - static_cast<float>(y0_)));
-        bool all = true;
-        for (int r = r0; r <= r1 && all; ++r) {
-            const uint8_t* t = &tiles_[static_cast<size_t>(r) * static_cast<size_t>(cols_)];
-            for (int c = c0; c <= c1 && all; ++c) all = t[c] != 0;
-        }
-        if (all) return true;
-        if ((c1 - c0 + 1) * (r1 - r0 + 1) <= 9) return false;
-    }
-    // What the shape can touch is its outline grown by the slack. Across the band of tile row r,
-    // that reaches as far as the outline does between the band's edges moved out by the slack:
-    // its sides on those two lines and any corner between them. Outside the frame nothing is
-    // drawn, so only tiles inside it count.
-    int r0 = std::max(0, TileFloor(minY - s - static_cast<float>(y0_)));
-    int r1 = std::min(rows_ - 1, TileFloor(maxY + s - static_cast<float>(y0_)));
-    if (r1 < r0) return true;
-    if (r1 - r0 + 2 > kCoverMaxLines) return false;
-    float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
-    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);          // band tops, raised
-    SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);  // band bottoms, lowered
-    float reachLo[kCoverMaxLines], reachHi[kCoverMaxLines];
-    ReachAcrossBands(p, n, s, static_cast<float>(y0_), r0, r1, loA, hiA, loB, hiB, reachLo, reachHi);
-    for (int row = r0; row <= r1; ++row) {
-        float lo = reachLo[row - r0], hi = reachHi[row - r0];
-        if (lo > hi) continue;
-        int c0 = std::max(0, TileFloor(lo - s - static_cast<float>(x0_)));
-        int c1 = std::min(cols_ - 1, TileFloor(hi + s - static_cast<float>(x0_)));
-        const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
-        for (int c = c0; c <= c1; ++c)
-            if (!t[c]) return false;
-    }
-    return true;
-}
-
-bool SceneRenderer::Cover::Claim(const SDL_FPoint* p, int n, float& top, float& bottom) {
-    float minX, maxX, minY, maxY;
-    if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return false;
-    const bool big =
-        maxX - minX >= kCoverTile + 2 * kCoverSlack && maxY - minY >= kCoverTile + 2 * kCoverSlack;
-    const bool tall = maxY - minY >= 3 * kCoverTile;
-    if (!big) return false;  // too small to paint a whole tile or to gain by a cut
-    const float s = kCoverSlack;
-    int r0 = std::max(0, TileFloor(minY - s - static_cast<float>(y0_)));
-    int r1 = std::min(rows_ - 1, TileFloor(maxY + s - static_cast<float>(y0_)));
-    if (r1 < r0 || r1 - r0 + 2 > kCoverMaxLines) return false;
-    // The sides on each band's edges moved out by the slack, once for both questions.
-    float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
-    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);
-    SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);
-
-    // First, before this polygon counts: which bands at its top and bottom are painted over
-    // already. The polygon can reach as far across a band as its sides on the moved edges and
-    // any corner between them.
-    bool trimmed = false;
-    if (tall && r1 - r0 >= 2) {
-        float reachLo[kCoverMaxLines], reachHi[kCoverMaxLines];
-        ReachAcrossBands(p, n, s, static_cast<float>(y0_), r0, r1, loA, hiA, loB, hiB, reachLo, reachHi);
-        auto painted = [&](int row) {
-            float lo = reachLo[row - r0], hi = reachHi[row - r0];
-            if (lo > hi) return true;
-            int c0 = std::max(0, TileFloor(lo - s - static_cast<float>(x0_)));
-            int c1 = std::min(cols_ - 1, TileFloor(hi + s - static_cast<float>(x0_)));
-            const uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
-            for (int c = c0; c <= c1; ++c)
-                if (!t[c]) return false;
-            return true;
-        };
-        int a = r0, b = r1;
-        while (a <= r1 && painted(a)) ++a;
-        while (b > a && painted(b)) --b;
-        if (a <= r1) {
-            // What lies beyond a cut line can touch pixels up to the slack nearer: the cut lines
-            // keep that distance from the painted bands.
-            top = a > r0 ? static_cast<float>(y0_ + a * kCoverTile) - std::ceil(s) : -1e30f;
-            bottom = b < r1 ? static_cast<float>(y0_ + (b + 1) * kCoverTile) + std::ceil(s) : 1e30f;
-            trimmed = top > minY + 1 || bottom < maxY - 1;
-        }
-    }
-
-    // Then the tiles it paints for certain: a tile's square grown by the slack inside the
-    // outline. Over a band the sides bulge outward, so the narrowest cross-section is on one of
-    // the moved edges; only bands whose moved edges both cross the polygon count.
-    MarkInside(r0, r1, minY, maxY, loA, hiA, loB, hiB);
-    return trimmed;
-}
-
-void SceneRenderer::Cover::Add(const SDL_FPoint* p, int n) {
-    float minX, maxX, minY, maxY;
-    if (n < 3 || cols_ == 0 || !Bounds(p, n, minX, maxX, minY, maxY)) return;
-    if (maxX - minX < kCoverTile + 2 * kCoverSlack || maxY - minY < kCoverTile + 2 * kCoverSlack) return;
-    // A tile is surely painted when its square, grown by the slack, lies inside the outline. Over
-    // a band the outline's sides bulge outward, so its narrowest cross-section is on one of the
-    // band's edges moved out by the slack.
-    const float s = kCoverSlack;
-    int r0 = std::max(0, TileCeil(minY + s - static_cast<float>(y0_)));
-    int r1 = std::min(rows_ - 1, TileFloor(maxY - s - static_cast<float>(y0_)) - 1);
-    if (r1 < r0 || r1 - r0 + 2 > kCoverMaxLines) return;
-    float loA[kCoverMaxLines], hiA[kCoverMaxLines], loB[kCoverMaxLines], hiB[kCoverMaxLines];
-    SidesOnLines(p, n, static_cast<float>(y0_) - s, r0, r1, loA, hiA);
-    SidesOnLines(p, n, static_cast<float>(y0_) + s, r0 + 1, r1 + 1, loB, hiB);
-    MarkInside(r0, r1, minY, maxY, loA, hiA, loB, hiB);
-}
-
-void SceneRenderer::Cover::MarkInside(int r0, int r1, float minY, float maxY, const float* loA,
-                                      const float* hiA, const float* loB, const float* hiB) {
-    const float s = kCoverSlack;
-    for (int row = r0; row <= r1; ++row) {
-        // Only bands whose moved edges both cross the polygon count.
-        const float ya = static_cast<float>(y0_ + row * kCoverTile) - s,
-                    yb = static_cast<float>(y0_ + (row + 1) * kCoverTile) + s;
-        if (ya < minY || yb > maxY) continue;
-        if (loA[row - r0] > hiA[row - r0] || loB[row - r0] > hiB[row - r0]) continue;
-        float lo = std::max(loA[row - r0], loB[row - r0]) + s,
-              hi = std::min(hiA[row - r0], hiB[row - r0]) - s;
-        int c0 = std::max(0, TileCeil(lo - static_cast<float>(x0_)));
-        int c1 = std::min(cols_ - 1, TileFloor(hi - static_cast<float>(x0_)) - 1);
-        uint8_t* t = &tiles_[static_cast<size_t>(row) * static_cast<size_t>(cols_)];
-        for (int c = c0; c <= c1; ++c) t[c] = 1;
     }
 }
 

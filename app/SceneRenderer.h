@@ -10,12 +10,16 @@
 #include <SDL.h>
 
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
+#include "app/Affine.h"
 #include "app/CameraView.h"
 #include "app/CanvasPainter.h"
+#include "app/DrawCalls.h"
 #include "app/GeometryBatch.h"
 #include "app/LimbPose.h"
 #include "app/TextRenderer.h"
@@ -27,7 +31,9 @@ namespace app {
 
 class SceneRenderer : public engine::Renderer {
   public:
-    explicit SceneRenderer(SDL_Renderer* renderer);
+    // The way frames are drawn is the one SDL's renderer calls for unless `path` says otherwise
+    // (tests and benchmarks draw both ways on the software renderer).
+    explicit SceneRenderer(SDL_Renderer* renderer, std::optional<RenderPath> path = std::nullopt);
     ~SceneRenderer() override;
     SceneRenderer(const SceneRenderer&) = delete;
     SceneRenderer& operator=(const SceneRenderer&) = delete;
@@ -46,10 +52,11 @@ class SceneRenderer : public engine::Renderer {
 
     struct Stats {
         size_t worldPolygons = 0;
-        size_t drawCalls = 0;
+        size_t drawCalls = 0;  // every geometry, copy, fill and clear of the frame
         size_t models = 0;
     };
     const Stats& stats() const { return stats_; }
+    RenderPath path() const { return batch_.path(); }
     TextRenderer& text() { return text_; }
 
   private:
@@ -60,7 +67,7 @@ class SceneRenderer : public engine::Renderer {
         uint32_t first;
         uint16_t count;
         SDL_Texture* texture;
-        uint32_t model;        // the model it is a face of, or kNoModel
+        uint32_t model;        // the model it is a face of (on the painted tiles), or kNoModel
         int rowsFrom, rowsTo;  // when rowsFrom < rowsTo, only these pixel rows can be seen
     };
     static constexpr uint32_t kNoModel = 0xFFFFFFFFu;
@@ -75,10 +82,11 @@ class SceneRenderer : public engine::Renderer {
     void DrawShadow(const CameraView& view, engine::Vec3 at, float radius);
     void AddModel(const CameraView& view, const engine::MeshRenderer& mr);
     void AddEffect(const CameraView& view, const engine::VisualEffect& fx, double now);
+    void AddGroundEffect(const CameraView& view, const engine::VisualEffect& fx, double now);
     void AddWorldCanvas(const CameraView& view, const engine::Canvas& canvas);
     void AddWorldText(const CameraView& view, const engine::WorldText& text);
-    void AddCanvasElement(const CameraView& view, const struct Affine& a, const engine::GameObject& o,
-                          float alpha, float objectDepth);
+    void AddCanvasElement(const CameraView& view, const Affine& a, const engine::GameObject& o, float alpha,
+                          float objectDepth);
 
     // Adds a view-space polygon (cut at the near plane) with one colour; false if nothing is left.
     bool AddViewPolygon(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c,
@@ -93,6 +101,37 @@ class SceneRenderer : public engine::Renderer {
     SDL_Color Lit(engine::Color base, float towardLight, float up, float distance) const;
     SDL_Color Fogged(engine::Color c, float distance) const;
     void Flat(const CameraView& view, const engine::Vec3* pts, int n, SDL_Color c);
+    // An upright opaque fill of the backdrop.
+    void BackdropFill(const SDL_FRect& r, SDL_Color c);
+
+    // Effects are drawn by the painter of their name: the shapes standing in the world, sorted
+    // with everything else, and those lying on the ground, drawn with the shadows.
+    struct EffectShot {
+        const CameraView& view;
+        const engine::VisualEffect& fx;
+        double now;
+        Affine placement;
+        engine::Vec3 centre;  // in view space
+        float size;           // scaled with the effect
+    };
+    struct EffectPainter {
+        std::string_view name;
+        void (SceneRenderer::*standing)(const EffectShot&);
+        void (SceneRenderer::*onGround)(const EffectShot&);
+    };
+    static const EffectPainter& PainterOf(std::string_view effect);
+    void PaintGate(const EffectShot& s);
+    void PaintBloodSpray(const EffectShot& s);
+    void PaintBloodSplat(const EffectShot& s);
+    void PaintHit(const EffectShot& s);
+    void PaintTapRing(const EffectShot& s);
+    void PaintGlow(const EffectShot& s);
+    static const EffectPainter kEffectPainters[];
+    static const EffectPainter kUnknownEffect;
+    // A flat shape facing the camera around a view-space centre, and a round one.
+    void Billboard(const CameraView& view, engine::Vec3 centre, const engine::Vec2* offsets, int n,
+                   SDL_Color c, float depth);
+    void Disc(const CameraView& view, engine::Vec3 centre, float r, SDL_Color c, float depth);
 
     double EffectAge(uint64_t objectId, double now);
     struct CachedRig {
@@ -103,6 +142,7 @@ class SceneRenderer : public engine::Renderer {
     const CachedRig& RigOf(const std::shared_ptr<const engine::Model>& model);
 
     SDL_Renderer* renderer_;
+    DrawCalls calls_;
     GeometryBatch batch_;
     TextRenderer text_;
     CanvasPainter canvases_;
@@ -113,44 +153,10 @@ class SceneRenderer : public engine::Renderer {
     std::vector<SDL_Vertex> vertices_;
     std::vector<uint32_t> order_;
     std::vector<uint8_t> hidden_;  // by polygon: wholly painted over by opaque polygons drawn after it
-    // Each model's opaque boxes as outlines on the screen (a box's front faces fill its outline
-    // without a gap), and how many of the model's faces the front-to-back walk has still to pass.
-    struct ModelCover {
-        uint32_t facesLeft = 0;
-        uint32_t firstOutline = 0, outlines = 0;
-    };
-    struct Outline {
-        SDL_FPoint p[8];
-        int n = 0;
-    };
-    std::vector<ModelCover> modelCovers_;
-    std::vector<Outline> outlines_;
     std::vector<engine::Color> materialColors_;  // scratch: a model's materials as drawn
     uint32_t model_ = kNoModel;                  // the model whose faces are being added
-
-    // Which 8 x 8 pixel tiles of the world's frame are wholly painted by opaque polygons still
-    // to be drawn; a shape that lies only on such tiles cannot be seen and is skipped.
-    class Cover {
-      public:
-        void Reset(const SDL_Rect& area);
-        // Whether every pixel the polygon can touch lies on painted tiles (or outside the frame).
-        bool Hides(const SDL_FPoint* p, int n) const;
-        // Marks the tiles wholly inside an opaque polygon.
-        void Add(const SDL_FPoint* p, int n);
-        // An opaque polygon about to be drawn: true, with level lines, when above `top` and
-        // below `bottom` it lies on painted tiles only (it need only be drawn between them);
-        // then its own tiles are marked, as Add does.
-        bool Claim(const SDL_FPoint* p, int n, float& top, float& bottom);
-
-      private:
-        // Marks the tiles of rows r0 .. r1 that a polygon spanning minY .. maxY wholly covers,
-        // from its sides on each band's edges moved out by the slack.
-        void MarkInside(int r0, int r1, float minY, float maxY, const float* loA, const float* hiA,
-                        const float* loB, const float* hiB);
-        int x0_ = 0, y0_ = 0, cols_ = 0, rows_ = 0;
-        std::vector<uint8_t> tiles_;
-    };
-    Cover cover_;
+    // On the software renderer: which tiles of the world's frame nearer opaque faces paint over.
+    PaintedTiles* tiles_ = nullptr;
     uint32_t seq_ = 0;
 
     engine::Color fog_{0.5f, 0.6f, 0.7f, 1};

@@ -69,11 +69,9 @@ bool SameStyle(const TextRenderer::Piece& p, const Atom& a) {
 
 }  // namespace
 
-TextRenderer::TextRenderer(SDL_Renderer* renderer) : renderer_(renderer) {
+TextRenderer::TextRenderer(DrawCalls& calls, RenderPath path) : calls_(calls), renderer_(calls.renderer()) {
     // Only the software renderer gains from painted lines; a graphics card tints for free.
-    SDL_RendererInfo info{};
-    if (renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0)
-        paint_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0 && SDL_RenderTargetSupported(renderer_);
+    paint_ = path == RenderPath::Software && renderer_ && SDL_RenderTargetSupported(renderer_);
     if (TTF_Init() != 0) {
         engine::Log::Warning(std::string("Text is not drawn: the font library did not start: ") +
                              TTF_GetError());
@@ -183,12 +181,12 @@ TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold
             SDL_Texture* screen = SDL_GetRenderTarget(renderer_);
             if (c.texture && SDL_SetRenderTarget(renderer_, c.texture) == 0) {
                 SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 0);
-                SDL_RenderClear(renderer_);
+                calls_.Clear();
                 SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_NONE);
                 SDL_SetTextureColorMod(s.texture, color.r, color.g, color.b);
                 SDL_SetTextureAlphaMod(s.texture, color.a);
                 SDL_Rect dst{0, 0, w, h};
-                SDL_RenderCopy(renderer_, s.texture, nullptr, &dst);
+                calls_.Copy(s.texture, nullptr, &dst);
                 SDL_SetTextureBlendMode(s.texture, SDL_BLENDMODE_BLEND);
                 SDL_SetRenderTarget(renderer_, screen);
                 SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
@@ -337,11 +335,11 @@ void TextRenderer::Draw(const Layout& l, SDL_FRect box, engine::Text::Align alig
                     if (dark.texture) {
                         SDL_FRect sh{dst.x + off * 0.5f, dst.y + off, dst.w, dst.h};
                         SDL_SetTextureAlphaMod(dark.texture, b.a);
-                        SDL_RenderCopyF(renderer_, dark.texture, nullptr, &sh);
+                        calls_.Copy(dark.texture, nullptr, &sh);
                     }
                 }
                 SDL_SetTextureAlphaMod(face.texture, b.a);
-                SDL_RenderCopyF(renderer_, face.texture, nullptr, &dst);
+                calls_.Copy(face.texture, nullptr, &dst);
                 continue;
             }
             Sprite s = LineSprite(p.text, p.bold, l.px);
@@ -352,11 +350,11 @@ void TextRenderer::Draw(const Layout& l, SDL_FRect box, engine::Text::Align alig
                 SDL_FRect sh{dst.x + off * 0.5f, dst.y + off, dst.w, dst.h};
                 SDL_SetTextureColorMod(s.texture, 0, 0, 0);
                 SDL_SetTextureAlphaMod(s.texture, static_cast<Uint8>(b.a * 0.45f));
-                SDL_RenderCopyF(renderer_, s.texture, nullptr, &sh);
+                calls_.Copy(s.texture, nullptr, &sh);
             }
             SDL_SetTextureColorMod(s.texture, b.r, b.g, b.b);
             SDL_SetTextureAlphaMod(s.texture, b.a);
-            SDL_RenderCopyF(renderer_, s.texture, nullptr, &dst);
+            calls_.Copy(s.texture, nullptr, &dst);
         }
         y += l.lineHeight;
     }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "app/DrawCalls.h"
 #include "engine/math.h"
 #include "engine/ui.h"
 
@@ -21,7 +22,8 @@ namespace app {
 
 class TextRenderer {
   public:
-    explicit TextRenderer(SDL_Renderer* renderer);
+    // Lines are drawn from pictures painted in their colour only on the software renderer.
+    TextRenderer(DrawCalls& calls, RenderPath path);
     ~TextRenderer();
     TextRenderer(const TextRenderer&) = delete;
     TextRenderer& operator=(const TextRenderer&) = delete;
@@ -94,6 +96,7 @@ class TextRenderer {
         uint64_t lastUsed = 0;
     };
 
+    DrawCalls& calls_;
     SDL_Renderer* renderer_;
     std::string regularPath_, boldPath_;
     std::map<std::pair<int, bool>, TTF_Font*> fonts_;
