@@ -4,16 +4,20 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <string>
+
+#include "content/HeadlessRunner.h"
 
 namespace app {
 namespace {
 
-bool ParseFloat(const std::string& s, float& out) {
+// A plain decimal number no larger than `most`, judged before it is rounded to a float.
+bool ParseFloat(const std::string& s, float& out, double most) {
     // Plain decimal only: no leading blanks, sign or hex; from_chars reads none of those.
     if (s.empty() || s[0] == '+' || s[0] == '-') return false;
     double v = 0;
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
-    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v)) return false;
+    if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v > most) return false;
     out = static_cast<float>(v);
     return std::isfinite(out);
 }
@@ -70,8 +74,10 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
         } else if (a == "--seconds") {
             if (!value(v)) return r;
             float s = 0;
-            if (!ParseFloat(v, s) || !(s > 0)) {
-                r.error = "--seconds wants a positive number of seconds, not \"" + v + "\"";
+            if (!ParseFloat(v, s, content::kMostHeadlessSeconds) || !(s > 0)) {
+                r.error = "--seconds wants a positive number of seconds up to " +
+                          std::to_string(static_cast<long>(content::kMostHeadlessSeconds)) + ", not \"" + v +
+                          "\"";
                 return r;
             }
             o.seconds = s;

@@ -71,6 +71,7 @@ std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
 }
 
 std::string PlayHeadless(const HeadlessOptions& o) {
+    if (!HeadlessRunLengthCounts(o.seconds)) return {};
     engine::Engine e;
     SetUpGameEngine(e, o.dataDir, o.seed);
     if (!e.LoadSceneNow("StartScreen")) return {};
@@ -84,8 +85,8 @@ std::string PlayHeadless(const HeadlessOptions& o) {
     Autoplayer bot(e, bo);
 
     const float frame = 1.0f / 60.0f;
-    const long frames = static_cast<long>(o.seconds * 60.0f + 0.5f);
-    for (long i = 0; i < frames && !e.QuitRequested(); ++i) {
+    const int64_t frames = static_cast<int64_t>(static_cast<double>(o.seconds) * 60.0 + 0.5);
+    for (int64_t i = 0; i < frames && !e.QuitRequested(); ++i) {
         engine::FrameInput in = o.bot ? bot.NextInput() : engine::FrameInput{};
         e.Tick(frame, in);
     }
@@ -94,7 +95,16 @@ std::string PlayHeadless(const HeadlessOptions& o) {
     return RunSummaryJson(e, o.seed, bot.deaths());
 }
 
+bool HeadlessRunLengthCounts(float seconds) {
+    return seconds >= 0 && seconds <= kMostHeadlessSeconds;
+}
+
 int RunHeadless(const HeadlessOptions& o) {
+    if (!HeadlessRunLengthCounts(o.seconds)) {
+        std::fprintf(stderr, "wavetap: a headless run lasts from 0 to %.0f seconds, not %g\n",
+                     static_cast<double>(kMostHeadlessSeconds), static_cast<double>(o.seconds));
+        return 2;
+    }
     const std::string line = PlayHeadless(o);
     if (line.empty()) return 1;
     std::cout << line << std::endl;

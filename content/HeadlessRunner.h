@@ -13,6 +13,10 @@ class Engine;
 
 namespace content {
 
+// The longest run the runner counts frames for: a year of game time (under 2^31 frames at 60 a
+// second).
+constexpr float kMostHeadlessSeconds = 31'536'000.0f;
+
 struct HeadlessOptions {
     bool bot = false;
     bool continueGame = false;
@@ -31,10 +35,15 @@ void SetUpGameEngine(engine::Engine& engine, const std::string& dataDir, uint64_
 // The results line of a run (the JSON object, without a newline).
 std::string RunSummaryJson(engine::Engine& engine, uint64_t seed, int deaths);
 
-// Plays the run and answers its results line; empty when the start screen cannot be loaded.
+// Plays the run and answers its results line; empty when the start screen cannot be loaded or
+// the run length cannot be counted.
 std::string PlayHeadless(const HeadlessOptions& options);
 
-// PlayHeadless with the results line on stdout; the exit code of the run.
+// Whether the runner can count the frames of a run this long.
+bool HeadlessRunLengthCounts(float seconds);
+
+// PlayHeadless with the results line on stdout; the exit code of the run: 2 for a run length
+// it cannot count.
 int RunHeadless(const HeadlessOptions& options);
 
 }  // namespace content

@@ -1,21 +1,120 @@
 #include "engine/services.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <limits>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/log.h"
 
 namespace engine {
 
 // ---------------- FileStorage ----------------
+
+namespace {
+
+std::string Why(int err) {
+    return std::strerror(err);
+}
+
+std::string DirOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return path.substr(0, slash);
+}
+
+std::string BaseOf(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// Creates the folder and its parents. False with the reason, taken from the call that failed.
+bool MakeDirs(const std::string& dir, std::string* why) {
+    if (dir.empty() || dir == "." || dir == "/") return true;
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return true;
+        *why = dir + " is not a folder";
+        return false;
+    }
+    if (!MakeDirs(DirOf(dir), why)) return false;
+    if (::mkdir(dir.c_str(), 0755) == 0) return true;
+    const int err = errno;
+    // Made meanwhile by someone else: fine if it is a folder.
+    if (err == EEXIST && ::stat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    *why = "cannot create folder " + dir + ": " + Why(err);
+    return false;
+}
+
+// Reads an open descriptor to its end, refusing more than maxBytes.
+std::optional<std::string> ReadDescriptor(int fd, std::uint64_t maxBytes, std::string* error) {
+    std::string out;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n < 0) {
+            const int err = errno;
+            if (err == EINTR) continue;
+            if (error) *error = Why(err);
+            return std::nullopt;
+        }
+        if (n == 0) return out;
+        if (out.size() + static_cast<std::uint64_t>(n) > maxBytes) {
+            if (error) *error = "larger than " + std::to_string(maxBytes) + " bytes";
+            return std::nullopt;
+        }
+        out.append(buf, static_cast<size_t>(n));
+    }
+}
+
+// Opens a regular file for reading without ever waiting on a FIFO or a device, and without
+// reading anything else. -1 with the reason in *error.
+int OpenRegularFile(const std::string& path, std::string* error) {
+    auto kindError = [](const struct stat& st) {
+        return std::string(S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a regular file");
+    };
+    // Look before opening: opening a device can have effects of its own.
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) {
+        const int err = errno;
+        if (error) *error = Why(err);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        if (error) *error = kindError(st);
+        return -1;
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        const int err = errno;
+        if (error) *error = Why(err);
+        return -1;
+    }
+    // Something else may have taken the name since.
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        if (error) *error = Why(err);
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        if (error) *error = kindError(st);
+        return -1;
+    }
+    int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
+}
+
+}  // namespace
 
 FileStorage::FileStorage(std::string dataDir) : dir_(std::move(dataDir)) {
     while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
@@ -26,119 +125,143 @@ bool FileStorage::Exists(const std::string& path) const {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+EntryKind FileStorage::Kind(const std::string& path) const {
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return EntryKind::None;
+    if (S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0) return EntryKind::DanglingLink;
+    if (S_ISREG(st.st_mode)) return EntryKind::File;
+    if (S_ISDIR(st.st_mode)) return EntryKind::Directory;
+    return EntryKind::Other;
+}
+
 std::optional<uint64_t> FileStorage::FileSize(const std::string& path) const {
     struct stat st {};
     if (::stat(path.c_str(), &st) != 0) return std::nullopt;
     return static_cast<uint64_t>(st.st_size);
 }
 
-std::optional<std::string> FileStorage::ReadAll(const std::string& path, std::string* error) const {
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        if (error) *error = std::strerror(errno);
-        return std::nullopt;
-    }
-    std::string out;
-    char buf[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            if (error) *error = std::strerror(errno);
-            ::close(fd);
-            return std::nullopt;
-        }
-        if (n == 0) break;
-        out.append(buf, static_cast<size_t>(n));
-    }
+std::optional<std::string> FileStorage::ReadAll(const std::string& path, std::string* error,
+                                                std::uint64_t maxBytes) const {
+    int fd = OpenRegularFile(path, error);
+    if (fd < 0) return std::nullopt;
+    auto out = ReadDescriptor(fd, maxBytes, error);
     ::close(fd);
     return out;
 }
-
-namespace {
-std::string DirOf(const std::string& path) {
-    auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return path.substr(0, slash);
-}
-
-bool MakeDirs(const std::string& dir) {
-    if (dir.empty() || dir == "." || dir == "/") return true;
-    struct stat st {};
-    if (::stat(dir.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    if (!MakeDirs(DirOf(dir))) return false;
-    return ::mkdir(dir.c_str(), 0755) == 0 || errno == EEXIST;
-}
-}  // namespace
 
 bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view content, std::string* error) {
     auto fail = [&](const std::string& what) {
         if (error) *error = what;
         return false;
     };
+    // Each step keeps the errno of its own call: a later call (close, unlink) must not change the
+    // reason given.
+    auto failAndRemove = [&](const std::string& what, int err, int fd, const std::string& tmp) {
+        if (fd >= 0) ::close(fd);
+        ::unlink(tmp.c_str());
+        return fail(what + ": " + Why(err));
+    };
     const std::string dir = DirOf(path);
-    if (!MakeDirs(dir)) return fail("cannot create folder " + dir + ": " + std::strerror(errno));
+    std::string why;
+    if (!MakeDirs(dir, &why)) return fail(why);
     // A temporary file beside the target, written whole and flushed, then renamed over it: a crash
     // at any moment leaves either the old file or the new one.
     std::string tmpl = path + ".tmp.XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail(std::string("cannot create temporary file: ") + std::strerror(errno));
+    if (fd < 0) return fail("cannot create temporary file: " + Why(errno));
     const std::string tmp(name.data());
     size_t written = 0;
     while (written < content.size()) {
         ssize_t n = ::write(fd, content.data() + written, content.size() - written);
         if (n < 0) {
-            if (errno == EINTR) continue;
-            std::string why = std::strerror(errno);
-            ::close(fd);
-            ::unlink(tmp.c_str());
-            return fail("cannot write " + path + ": " + why);
+            const int err = errno;
+            if (err == EINTR) continue;
+            return failAndRemove("cannot write " + path, err, fd, tmp);
         }
         written += static_cast<size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::close(fd);
-        ::unlink(tmp.c_str());
-        return fail("cannot flush " + path + ": " + why);
-    }
-    ::fchmod(fd, 0644);
-    if (::close(fd) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail("cannot close " + path + ": " + why);
-    }
-    if (::rename(tmp.c_str(), path.c_str()) != 0) {
-        std::string why = std::strerror(errno);
-        ::unlink(tmp.c_str());
-        return fail("cannot replace " + path + ": " + why);
-    }
-    // Make the rename itself durable.
+    if (::fchmod(fd, 0644) != 0)
+        return failAndRemove("cannot set the permissions of " + path, errno, fd, tmp);
+    if (::fsync(fd) != 0) return failAndRemove("cannot flush " + path, errno, fd, tmp);
+    if (::close(fd) != 0) return failAndRemove("cannot close " + path, errno, -1, tmp);
+    if (::rename(tmp.c_str(), path.c_str()) != 0)
+        return failAndRemove("cannot replace " + path, errno, -1, tmp);
+    // Make the rename itself durable; until the folder is flushed the new name may not survive a
+    // power cut, so the save has not reached the disk.
     int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd >= 0) {
-        ::fsync(dfd);
+    if (dfd < 0) return fail("cannot open folder " + dir + " to flush the save: " + Why(errno));
+    if (::fsync(dfd) != 0) {
+        const int err = errno;
         ::close(dfd);
+        return fail("cannot flush folder " + dir + ": " + Why(err));
     }
+    ::close(dfd);
     return true;
 }
 
 bool FileStorage::Rename(const std::string& from, const std::string& to, std::string* error) {
+#ifdef RENAME_NOREPLACE
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    const int err = errno;
+    if (err != EINVAL && err != ENOSYS && err != ENOTSUP) {
+        if (error) *error = Why(err);
+        return false;
+    }
+    // The file system cannot refuse to replace by itself: look first.
+#endif
+    if (Kind(to) != EntryKind::None) {
+        if (error) *error = to + " already exists";
+        return false;
+    }
     if (::rename(from.c_str(), to.c_str()) != 0) {
-        if (error) *error = std::strerror(errno);
+        const int err2 = errno;
+        if (error) *error = Why(err2);
         return false;
     }
     return true;
 }
 
+bool FileStorage::IsTemporaryOf(const std::string& path, const std::string& candidate) {
+    const std::string prefix = BaseOf(path) + ".tmp.";
+    const std::string name = BaseOf(candidate);
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
+    for (size_t i = prefix.size(); i < name.size(); ++i) {
+        const char c = name[i];
+        const bool alnum = (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+        if (!alnum) return false;
+    }
+    return true;
+}
+
+int FileStorage::RemoveStaleTemporaries(const std::string& path) {
+    const std::string dir = DirOf(path);
+    DIR* d = ::opendir(dir.c_str());
+    if (!d) return 0;
+    int removed = 0;
+    while (dirent* e = ::readdir(d)) {
+        const std::string full = dir + "/" + e->d_name;
+        if (!IsTemporaryOf(path, full)) continue;
+        struct stat st {};
+        if (::lstat(full.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        if (::unlink(full.c_str()) == 0) ++removed;
+    }
+    ::closedir(d);
+    return removed;
+}
+
 // ---------------- MemoryStorage ----------------
 
-std::optional<std::string> MemoryStorage::ReadAll(const std::string& path, std::string* error) const {
+std::optional<std::string> MemoryStorage::ReadAll(const std::string& path, std::string* error,
+                                                  std::uint64_t maxBytes) const {
     auto it = files.find(path);
     if (it == files.end()) {
         if (error) *error = "No such file or directory";
+        return std::nullopt;
+    }
+    if (it->second.size() > maxBytes) {
+        if (error) *error = "larger than " + std::to_string(maxBytes) + " bytes";
         return std::nullopt;
     }
     return it->second;
@@ -160,6 +283,10 @@ bool MemoryStorage::Rename(const std::string& from, const std::string& to, std::
         if (error) *error = "No such file or directory";
         return false;
     }
+    if (files.count(to)) {
+        if (error) *error = to + " already exists";
+        return false;
+    }
     files[to] = std::move(it->second);
     files.erase(from);
     return true;
@@ -179,17 +306,31 @@ int MemoryPreferences::GetInt(std::string_view key, int defaultValue) const {
 }
 
 FilePreferences::FilePreferences(std::string path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return;
-    std::stringstream ss;
-    ss << in.rdbuf();
-    auto doc = nlohmann::json::parse(ss.str(), nullptr, /*allow_exceptions=*/false);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) != 0) return;  // no preferences yet
+    std::string error;
+    int fd = OpenRegularFile(path, &error);
+    if (fd < 0) {
+        Log::Warning("Preferences file " + path + " cannot be read (" + error + ") and was ignored");
+        return;
+    }
+    auto text = ReadDescriptor(fd, kMaxBytes, &error);
+    ::close(fd);
+    if (!text) {
+        Log::Warning("Preferences file " + path + " cannot be read (" + error + ") and was ignored");
+        return;
+    }
+    auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object()) {
-        if (!ss.str().empty()) Log::Warning("Preferences file " + path + " is damaged and was ignored");
+        if (!text->empty()) Log::Warning("Preferences file " + path + " is damaged and was ignored");
         return;
     }
     for (auto& [k, v] : doc.items()) {
-        if (v.is_number_integer()) {
+        if (v.is_number_unsigned()) {
+            auto u = v.get<unsigned long long>();
+            if (u <= static_cast<unsigned long long>(std::numeric_limits<int>::max()))
+                values_[k] = static_cast<int>(u);
+        } else if (v.is_number_integer()) {
             auto n = v.get<long long>();
             if (n >= std::numeric_limits<int>::min() && n <= std::numeric_limits<int>::max())
                 values_[k] = static_cast<int>(n);

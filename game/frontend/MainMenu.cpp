@@ -49,8 +49,8 @@ void MainMenu::NewGame() {
         store->ResetPlayerStats();
         // The game scene's store reads this file when it starts; it must hold the reset record
         // (with IsNewGame set) before the switch.
-        auto written = PlayerData::WriteRecord(engine().storage(), store->playerStats);
-        if (!written.ok) engine::Log::Error("Failed to save data: " + written.error);
+        auto written = PlayerData::WriteRecord(engine(), store->playerStats);
+        if (!written.ok) PlayerData::ReportSave(written);
     }
     engine().LoadScene(kGameSceneIndex);
 }

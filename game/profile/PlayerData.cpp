@@ -4,6 +4,7 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/profile/PlayerStatsField.h"
+#include "game/profile/SaveSession.h"
 #include "game/runscreen/UIManager.h"
 #include "game/waves/InfiniteSpawner.h"
 
@@ -86,7 +87,25 @@ PlayerSaveFile::WriteResult PlayerData::WriteRecord(engine::Storage& storage, co
     return PlayerSaveFile::Write(storage, stats);
 }
 
+PlayerSaveFile::WriteResult PlayerData::WriteRecord(engine::Engine& engine, const PlayerStats& stats) {
+    return SaveSession::Of(engine).Save(engine.storage(), stats);
+}
+
+void PlayerData::ReportSave(const PlayerSaveFile::WriteResult& result) {
+    if (result.ok)
+        engine::Log::Info("Game Saved");
+    else if (result.refused)
+        engine::Log::Info("Game not saved: " + result.error);  // reported once already, as an error
+    else
+        engine::Log::Error("Failed to save data: " + result.error);
+}
+
 void PlayerData::SaveToJson() {
+    if (!recordSettled_) {
+        // Quitting (or backgrounding) before the first frame's load: the record holds start values.
+        engine::Log::Info("Game not saved: the save file has not been read into this scene yet");
+        return;
+    }
     // The attack box and the slots are live on the run screen; the record catches up only here.
     UIManager* ui = uiManager.get();
     if (ui && !InStartScreen()) {
@@ -99,17 +118,16 @@ void PlayerData::SaveToJson() {
         playerStats.Summon3ID = ui->summon3Value;
     }
 
-    auto result = WriteRecord(engine().storage(), playerStats);
-    if (result.ok)
-        engine::Log::Info("Game Saved");
-    else
-        engine::Log::Error("Failed to save data: " + result.error);
+    ReportSave(WriteRecord(engine(), playerStats));
 }
 
 void PlayerData::LoadFromJson() {
-    auto loaded = PlayerSaveFile::Load(engine().storage());
+    auto loaded = SaveSession::Of(engine()).Load(engine().storage());
+    // Whatever the file held, the record now stands for it: saves may go ahead (a damaged or
+    // unreadable file was moved aside first, or saving is off).
+    recordSettled_ = true;
     // Missing: nothing to do. Damaged or unreadable: the record we have is worth more than nothing,
-    // and the file was already reported (and a damaged one moved aside).
+    // and the file was already reported.
     if (loaded.status != PlayerSaveFile::LoadStatus::Loaded) return;
 
     playerStats = std::move(loaded.stats);
@@ -132,6 +150,7 @@ void PlayerData::LoadFromJson() {
 }
 
 void PlayerData::ResetPlayerStats() {
+    recordSettled_ = true;  // a new game is meant to replace the file
     PlayerStats& s = playerStats;
     s.IsNewGame = true;
     s.PlayerMaxHealth = 100;

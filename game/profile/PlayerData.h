@@ -16,6 +16,9 @@
 #include "game/profile/PlayerSaveFile.h"
 #include "game/profile/PlayerStats.h"
 
+namespace engine {
+class Engine;
+}
 class InfiniteSpawner;
 class UIManager;
 
@@ -38,11 +41,14 @@ class PlayerData : public engine::Component {
     static PlayerData* Instance();
 
     // Takes the run screen's live attack box and summon slots into the record (outside the start
-    // screen), then writes the record to the save file. Logs "Game Saved", or the failure.
+    // screen), then writes the record to the save file. Logs "Game Saved", or the failure. A store
+    // whose record has neither been loaded (or found to have no file) nor reset for a new game
+    // writes nothing: its fresh values would replace the player's progress.
     void SaveToJson();
     // Replaces the record from the save file and pushes it to the spawner and the run screen, then
     // raises the settings-loaded event. A missing file changes nothing; a damaged one is moved
-    // aside and the record is kept.
+    // aside and the record is kept. When the run's last save failed, the newest record of the run
+    // is taken instead of the older file.
     void LoadFromJson();
     // New-game values, pushed to the spawner and the run screen. Does not save.
     void ResetPlayerStats();
@@ -52,8 +58,15 @@ class PlayerData : public engine::Component {
     void UnsubscribeSettingsLoaded(SettingsLoadedId id);
 
     // Writes a record to the save file the way every save point does (the start screen's new game
-    // too). Logs nothing: the caller reports "Failed to save data: " + error.
+    // too), under the run's guards (SaveSession). Logs nothing: the caller reports the result.
+    static PlayerSaveFile::WriteResult WriteRecord(engine::Engine& engine, const PlayerStats& stats);
+    // The plain write to a storage, outside any run (tests and tools seed save files with it).
     static PlayerSaveFile::WriteResult WriteRecord(engine::Storage& storage, const PlayerStats& stats);
+    // Logs a save's outcome: "Game Saved", or "Failed to save data: " and the failure.
+    static void ReportSave(const PlayerSaveFile::WriteResult& result);
+
+    // The record came from the save file (or its absence) or from a reset: a save keeps progress.
+    bool RecordSettled() const { return recordSettled_; }
 
     void OnStart() override;
     void OnFixedStep() override;
@@ -67,4 +80,5 @@ class PlayerData : public engine::Component {
     static engine::Ref<PlayerData> _instance;
     std::vector<std::pair<SettingsLoadedId, std::function<void()>>> settingsLoaded_;
     SettingsLoadedId nextListenerId_ = 1;
+    bool recordSettled_ = false;
 };

@@ -1,21 +1,52 @@
 #include "game/profile/PlayerSaveFile.h"
 
+#include <ctime>
+
 #include "engine/log.h"
 #include "game/profile/PlayerStatsJson.h"
+#include "game/profile/PlayerStatsLimits.h"
 
 namespace {
 
-// Moves a damaged save out of the way under the first free ".bad" name. Returns the new path, or ""
-// with the reason in *error.
-std::string MoveAside(engine::Storage& storage, const std::string& path, std::string* error) {
-    for (int n = 0; n < 1000; ++n) {
-        std::string target = path + ".bad" + (n == 0 ? std::string() : std::to_string(n));
-        if (storage.Exists(target)) continue;
-        if (storage.Rename(path, target, error)) return target;
-        return {};
+// The aside names of a save, in the order they are tried: PlayerStatsData.json.bad, .bad1 ...
+// .bad999, then names carrying the time, so that a folder full of old ones still has room.
+std::string AsideName(const std::string& path, int n) {
+    if (n == 0) return path + ".bad";
+    if (n < 1000) return path + ".bad" + std::to_string(n);
+    return path + ".bad-" + std::to_string(static_cast<long long>(std::time(nullptr))) + "-" +
+           std::to_string(n - 1000);
+}
+constexpr int kAsideNames = 1100;
+
+// A free aside name: nothing of any kind (file, folder, link, FIFO) stands there. "" if none.
+std::string FreeAsideName(const engine::Storage& storage, const std::string& path) {
+    for (int n = 0; n < kAsideNames; ++n) {
+        std::string target = AsideName(path, n);
+        if (storage.Kind(target) == engine::EntryKind::None) return target;
     }
-    if (error) *error = "too many damaged save files already kept";
     return {};
+}
+
+// Moves whatever stands at the save's path out of the way under a free aside name. Returns the
+// new path, or "" with the reason in *error.
+std::string MoveAside(engine::Storage& storage, const std::string& path, std::string* error) {
+    // A name may be taken between the look and the rename; the rename never replaces, so try on.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        std::string target = FreeAsideName(storage, path);
+        if (target.empty()) {
+            *error = "no free name for it beside the save file";
+            return {};
+        }
+        if (storage.Rename(path, target, error)) return target;
+        if (storage.Kind(target) == engine::EntryKind::None) return {};  // failed for another reason
+    }
+    return {};
+}
+
+std::string JoinNames(const std::vector<std::string>& names) {
+    std::string out;
+    for (const auto& n : names) out += (out.empty() ? "" : ", ") + n;
+    return out;
 }
 
 }  // namespace
@@ -32,24 +63,40 @@ PlayerSaveFile::WriteResult PlayerSaveFile::Write(engine::Storage& storage, cons
     return result;
 }
 
+std::string PlayerSaveFile::KeepAside(engine::Storage& storage, const std::string& text, std::string* error) {
+    const std::string path = Path(storage);
+    // Kept already (an earlier scene of the run, or an earlier run that did not get to save).
+    for (int n = 0; n < kAsideNames; ++n) {
+        const std::string candidate = AsideName(path, n);
+        if (storage.Kind(candidate) != engine::EntryKind::File) continue;
+        if (storage.FileSize(candidate) != text.size()) continue;
+        if (storage.ReadAll(candidate, nullptr, text.size()) == text) return candidate;
+    }
+    const std::string target = FreeAsideName(storage, path);
+    if (target.empty()) {
+        *error = "no free name for it beside the save file";
+        return {};
+    }
+    if (!storage.WriteAllAtomic(target, text, error)) return {};
+    return target;
+}
+
 PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage) {
     LoadResult result;
     const std::string path = Path(storage);
-    if (!storage.Exists(path)) return result;
+    if (storage.Kind(path) == engine::EntryKind::None) return result;
 
     std::string damage;
     std::optional<std::string> text;
-    if (auto size = storage.FileSize(path); size && *size > PlayerStatsJson::kMaxBytes) {
+    if (auto size = storage.FileSize(path);
+        storage.Kind(path) == engine::EntryKind::File && size && *size > PlayerStatsJson::kMaxBytes) {
         damage = "larger than " + std::to_string(PlayerStatsJson::kMaxBytes) + " bytes";
     } else {
         std::string error;
-        text = storage.ReadAll(path, &error);
+        text = storage.ReadAll(path, &error, PlayerStatsJson::kMaxBytes);
         if (!text) {
             result.status = LoadStatus::Unreadable;
             result.problem = error.empty() ? "unknown read error" : error;
-            engine::Log::Warning("Could not read the save file " + path + ": " + result.problem +
-                                 "; the profile was left as it was.");
-            return result;
         }
     }
 
@@ -59,27 +106,39 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage) {
             result.status = LoadStatus::Loaded;
             result.stats = std::move(read.stats);
             result.unreadMembers = std::move(read.unreadMembers);
+            result.outOfReach = PlayerStatsLimits::OutOfReach(result.stats);
             if (!result.unreadMembers.empty()) {
-                std::string names;
-                for (const auto& n : result.unreadMembers) names += (names.empty() ? "" : ", ") + n;
+                result.originalText = std::move(*text);
                 engine::Log::Warning("Save file members missing or unreadable, new-game values kept: " +
-                                     names);
+                                     JoinNames(result.unreadMembers) +
+                                     "; the file is kept aside before the next save replaces it");
             }
+            if (!result.outOfReach.empty())
+                engine::Log::Warning(
+                    "Save file values beyond what play can reach, used within the game's limits: " +
+                    JoinNames(result.outOfReach));
             return result;
         }
-        damage = read.problem;
+        result.status = LoadStatus::Damaged;
+        result.problem = read.problem;
+    } else if (result.status != LoadStatus::Unreadable) {
+        result.status = LoadStatus::Damaged;
+        result.problem = damage;
     }
 
-    result.status = LoadStatus::Damaged;
-    result.problem = damage;
+    const std::string what = result.status == LoadStatus::Damaged
+                                 ? "The save file " + path + " is damaged (" + result.problem + ")"
+                                 : "Could not read the save file " + path + ": " + result.problem;
     std::string moveError;
     result.movedTo = MoveAside(storage, path, &moveError);
-    if (!result.movedTo.empty())
-        engine::Log::Warning("The save file is damaged (" + damage +
-                             "); the profile was left as it was and the file was moved to " + result.movedTo);
-    else
-        engine::Log::Warning(
-            "The save file is damaged (" + damage +
-            "); the profile was left as it was, and the file could not be moved aside: " + moveError);
+    if (!result.movedTo.empty()) {
+        engine::Log::Warning(what + "; the profile was left as it was and the file was moved to " +
+                             result.movedTo);
+    } else {
+        result.blocked = true;
+        engine::Log::Error(what + ", and it could not be moved aside (" +
+                           (moveError.empty() ? std::string("unknown error") : moveError) +
+                           "); saving is off for the rest of this run so that it is not overwritten");
+    }
     return result;
 }

@@ -18,27 +18,41 @@ class PlayerSaveFile {
 
     struct WriteResult {
         bool ok = false;
-        std::string error;  // the failure's own message when !ok
+        bool refused = false;  // not tried: saving is off for this run (see SaveSession)
+        std::string error;     // the failure's own message when !ok
     };
     // Replaces the whole file with the record's compact JSON; a crash at any moment leaves the old
     // file or the new one. On failure the old file is untouched. Logs nothing.
     static WriteResult Write(engine::Storage& storage, const PlayerStats& stats);
 
     enum class LoadStatus {
-        Missing,     // no file: nothing to do
+        Missing,     // nothing at the path: nothing to do
         Loaded,      // a record was read (maybe with some members left at their defaults)
-        Damaged,     // not one JSON object; the file was moved aside (see movedTo)
-        Unreadable,  // the file exists but could not be read; left where it is
+        Damaged,     // not one JSON object
+        Unreadable,  // something stands at the path but could not be read (a read error, a folder)
     };
     struct LoadResult {
         LoadStatus status = LoadStatus::Missing;
         PlayerStats stats;                       // the record read when Loaded
         std::vector<std::string> unreadMembers;  // Loaded: members that kept a new record's value
-        std::string problem;                     // Damaged / Unreadable: why
-        std::string movedTo;                     // Damaged: where the file now is ("" if it stayed)
+        std::vector<std::string> outOfReach;     // Loaded: members beyond what play can reach
+        // Loaded with unreadMembers: the file's own bytes, which a save must keep aside before it
+        // replaces them.
+        std::string originalText;
+        std::string problem;  // Damaged / Unreadable: why
+        // Damaged / Unreadable: where the file now is. Empty when it could not be moved aside; it
+        // must then not be overwritten (blocked).
+        std::string movedTo;
+        bool blocked = false;
     };
-    // Reads the file. A damaged file is moved aside (PlayerStatsData.json.bad, .bad1, ...; never
-    // deleted) so that the next save cannot destroy what may still be recovered from it. Logs one
-    // warning for a damaged or unreadable file and one naming the members that could not be read.
+    // Reads the file. A damaged or unreadable file is moved aside (PlayerStatsData.json.bad,
+    // .bad1, ...; never deleted) so that the next save cannot destroy what may still be recovered
+    // from it; one that cannot be moved is reported as blocked. Logs one line for a damaged or
+    // unreadable file (an error when blocked), one naming the members that could not be read and
+    // one naming the values beyond what play can reach.
     static LoadResult Load(engine::Storage& storage);
+
+    // Writes `text` beside the save under the first free aside name, unless an aside file already
+    // holds exactly these bytes. Returns the file that holds them, or "" with the reason in *error.
+    static std::string KeepAside(engine::Storage& storage, const std::string& text, std::string* error);
 };

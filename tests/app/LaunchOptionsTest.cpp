@@ -95,6 +95,8 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--seconds", "inf"}, "\"inf\""}, RejectCase{{"--seconds", "1e39"}, "\"1e39\""},
         RejectCase{{"--seconds", "1e-50"}, "\"1e-50\""}, RejectCase{{"--seconds", " 5"}, "\" 5\""},
         RejectCase{{"--seconds", "0x10"}, "\"0x10\""},
+        // Finite, but more frames than the runner counts (they used to overflow into 0 frames).
+        RejectCase{{"--seconds", "1e38"}, "\"1e38\""}, RejectCase{{"--seconds", "31536001"}, "\"31536001\""},
         // Seeds that are no whole number from 0 up, or too large for 64 bits.
         RejectCase{{"--seed", "-1"}, "\"-1\""}, RejectCase{{"--seed", "+1"}, "\"+1\""},
         RejectCase{{"--seed", "1.5"}, "\"1.5\""}, RejectCase{{"--seed", "12a"}, "\"12a\""},

@@ -1,19 +1,21 @@
 // Storage, preferences and the animation state machine.
-#include "engine/services.h"
-
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
+#include "engine/log.h"
+#include "engine/services.h"
 
 using namespace engine;
 
@@ -97,6 +99,153 @@ TEST(Preferences, ReadIntegersWithDefaultsAndSurviveADamagedFile) {
     EXPECT_EQ(none.GetInt("Highscore", 7), 7);
     std::filesystem::remove_all(dir);
 }
+
+// What can stand where a file is expected: each is told apart, and none is read, waited on or
+// followed into a hang.
+struct OddEntryCase {
+    const char* label;
+    std::function<void(const std::string&)> make;
+    EntryKind kind;
+    const char* readError;  // what a read says
+};
+
+class FileStorageOddEntry : public ::testing::TestWithParam<OddEntryCase> {};
+
+TEST_P(FileStorageOddEntry, IsToldApartAndNeverRead) {
+    std::string dir = MakeTempDir();
+    const std::string path = dir + "/entry";
+    GetParam().make(path);
+    FileStorage fs(dir);
+    EXPECT_EQ(fs.Kind(path), GetParam().kind);
+    EXPECT_FALSE(fs.Exists(path));
+    std::string err;
+    EXPECT_FALSE(fs.ReadAll(path, &err).has_value());
+    EXPECT_EQ(err, GetParam().readError);
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Entries, FileStorageOddEntry,
+    ::testing::Values(
+        OddEntryCase{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+                     EntryKind::Other, "not a regular file"},
+        OddEntryCase{"Folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+                     EntryKind::Directory, "a folder, not a file"},
+        OddEntryCase{"DanglingLink",
+                     [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); },
+                     EntryKind::DanglingLink, "No such file or directory"},
+        OddEntryCase{"Device", [](const std::string& p) { std::filesystem::create_symlink("/dev/zero", p); },
+                     EntryKind::Other, "not a regular file"}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+TEST(FileStorage, ReadsStopAtTheirCap) {
+    std::string dir = MakeTempDir();
+    FileStorage fs(dir);
+    ASSERT_TRUE(fs.WriteAllAtomic(dir + "/f", std::string(100, 'x')));
+    EXPECT_EQ(fs.ReadAll(dir + "/f", nullptr, 100).value(), std::string(100, 'x'));
+    std::string err;
+    EXPECT_FALSE(fs.ReadAll(dir + "/f", &err, 99).has_value());
+    EXPECT_EQ(err, "larger than 99 bytes");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileStorage, RenameNeverReplacesWhatStandsAtTheTarget) {
+    std::string dir = MakeTempDir();
+    FileStorage fs(dir);
+    ASSERT_TRUE(fs.WriteAllAtomic(dir + "/a", "a"));
+    ASSERT_TRUE(fs.WriteAllAtomic(dir + "/b", "b"));
+    std::filesystem::create_directory(dir + "/folder");
+    std::string err;
+    EXPECT_FALSE(fs.Rename(dir + "/a", dir + "/b", &err));
+    EXPECT_FALSE(err.empty());
+    EXPECT_FALSE(fs.Rename(dir + "/a", dir + "/folder", &err));
+    EXPECT_EQ(fs.ReadAll(dir + "/a").value(), "a");
+    EXPECT_EQ(fs.ReadAll(dir + "/b").value(), "b");
+    // A folder moves like a file.
+    ASSERT_TRUE(fs.Rename(dir + "/folder", dir + "/moved", &err)) << err;
+    EXPECT_EQ(fs.Kind(dir + "/moved"), EntryKind::Directory);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(FileStorage, StaleTemporariesOfTheFileGoAndNothingElse) {
+    std::string dir = MakeTempDir();
+    FileStorage fs(dir);
+    const std::string save = dir + "/PlayerStatsData.json";
+    ASSERT_TRUE(fs.WriteAllAtomic(save, "{}"));
+    auto touch = [](const std::string& p) { std::ofstream(p) << "x"; };
+    const std::vector<std::string> stale = {save + ".tmp.a1B2c3", save + ".tmp.ZZZZZZ"};
+    const std::vector<std::string> kept = {
+        save + ".tmp.abc",               // not the writer's six letters
+        save + ".tmp.abcdefg",           // nor seven
+        save + ".tmp.ab-def",            // nor other characters
+        save + ".bad",                   // a damaged save kept aside
+        dir + "/other.json.tmp.a1B2c3",  // another file's
+    };
+    for (auto& p : stale) touch(p);
+    for (auto& p : kept) touch(p);
+    std::filesystem::create_directory(save + ".tmp.QQQQQQ");  // not a file: left alone
+    EXPECT_EQ(fs.RemoveStaleTemporaries(save), 2);
+    for (auto& p : stale) EXPECT_FALSE(std::filesystem::exists(p)) << p;
+    for (auto& p : kept) EXPECT_TRUE(std::filesystem::exists(p)) << p;
+    EXPECT_TRUE(std::filesystem::is_directory(save + ".tmp.QQQQQQ"));
+    EXPECT_EQ(fs.ReadAll(save).value(), "{}");
+    std::filesystem::remove_all(dir);
+}
+
+// The reason given is the one of the step that failed, not an errno left by an earlier call.
+TEST(FileStorage, AFolderThatIsAFileIsNamedAsTheCause) {
+    std::string dir = MakeTempDir();
+    std::ofstream(dir + "/data") << "not a folder";
+    FileStorage fs(dir + "/data");
+    std::string err;
+    EXPECT_FALSE(fs.WriteAllAtomic(dir + "/data/PlayerStatsData.json", "{}", &err));
+    EXPECT_EQ(err, dir + "/data is not a folder");
+    std::filesystem::remove_all(dir);
+}
+
+// Preferences that are no readable file of a sane size: one warning, every key at its default,
+// and start-up does not wait (a FIFO would block a plain open for ever).
+struct OddPreferencesCase {
+    const char* label;
+    std::function<void(const std::string&)> make;
+    const char* because;
+};
+
+class PreferencesOddFile : public ::testing::TestWithParam<OddPreferencesCase> {};
+
+TEST_P(PreferencesOddFile, ReadAsEmptyWithOneWarning) {
+    std::string dir = MakeTempDir();
+    const std::string path = dir + "/preferences.json";
+    GetParam().make(path);
+    CapturingLog log;
+    FilePreferences p(path);
+    EXPECT_EQ(p.GetInt("Highscore", 7), 7);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_EQ(log.Lines()[0].level, LogLevel::Warning);
+    EXPECT_NE(log.Lines()[0].text.find(GetParam().because), std::string::npos) << log.Lines()[0].text;
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, PreferencesOddFile,
+    ::testing::Values(
+        OddPreferencesCase{"Fifo", [](const std::string& p) { ASSERT_EQ(mkfifo(p.c_str(), 0644), 0); },
+                           "not a regular file"},
+        OddPreferencesCase{"Folder", [](const std::string& p) { std::filesystem::create_directory(p); },
+                           "a folder"},
+        OddPreferencesCase{"DanglingLink",
+                           [](const std::string& p) { std::filesystem::create_symlink(p + ".gone", p); },
+                           "No such file"},
+        OddPreferencesCase{"Huge",
+                           [](const std::string& p) {
+                               std::ofstream out(p);
+                               out << "{\"Highscore\": 3" << std::string(FilePreferences::kMaxBytes, ' ')
+                                   << "}";
+                           },
+                           "larger than"},
+        OddPreferencesCase{"Damaged", [](const std::string& p) { std::ofstream(p) << "{\"Highscore\": 1"; },
+                           "damaged"}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 namespace {
 std::shared_ptr<AnimatorController> SwingController() {

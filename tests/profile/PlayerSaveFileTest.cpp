@@ -132,26 +132,30 @@ TEST(PlayerSaveFile, EarlierDamagedFilesAreNeverOverwritten) {
     EXPECT_EQ(storage.files.at(kPath + ".bad2"), "third");
 }
 
-// Storage whose reads fail (a permission problem, an I/O error): the file is not known to be
-// damaged, so it stays where it is.
+// Storage whose reads fail (a permission problem, an I/O error). The file may hold the player's
+// whole progress, so it is moved aside unread (a rename needs no read permission) rather than left
+// for the next save to replace with a record that did not come from it.
 class UnreadableStorage : public MemoryStorage {
   public:
     using MemoryStorage::MemoryStorage;
-    std::optional<std::string> ReadAll(const std::string&, std::string* error) const override {
+    std::optional<std::string> ReadAll(const std::string&, std::string* error, std::uint64_t) const override {
         if (error) *error = "Permission denied";
         return std::nullopt;
     }
 };
 
-TEST(PlayerSaveFile, AFileThatCannotBeReadIsLeftInPlace) {
+TEST(PlayerSaveFile, AFileThatCannotBeReadIsMovedAsideUnread) {
     UnreadableStorage storage("/data");
-    storage.files[kPath] = PlayerStatsJson::Write(PlayerStats{});
+    const std::string original = PlayerStatsJson::Write(profile_test::DistinctRecord());
+    storage.files[kPath] = original;
     CapturingLog log;
     auto loaded = PlayerSaveFile::Load(storage);
     EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
     EXPECT_EQ(loaded.problem, "Permission denied");
-    EXPECT_TRUE(storage.Exists(kPath));
-    EXPECT_FALSE(storage.Exists(kPath + ".bad"));
+    EXPECT_FALSE(loaded.blocked);
+    EXPECT_EQ(loaded.movedTo, kPath + ".bad");
+    EXPECT_FALSE(storage.Exists(kPath));
+    EXPECT_EQ(storage.files.at(kPath + ".bad"), original);
     EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
 }
 
@@ -160,9 +164,10 @@ class CountingStorage : public MemoryStorage {
   public:
     using MemoryStorage::MemoryStorage;
     mutable int reads = 0;
-    std::optional<std::string> ReadAll(const std::string& path, std::string* error) const override {
+    std::optional<std::string> ReadAll(const std::string& path, std::string* error,
+                                       std::uint64_t maxBytes) const override {
         ++reads;
-        return MemoryStorage::ReadAll(path, error);
+        return MemoryStorage::ReadAll(path, error, maxBytes);
     }
 };
 

@@ -370,6 +370,7 @@ TEST(RunScreenMainMenu, SavesAndReachesTheStartScreenRunning) {
     eng.RegisterScene("StartScreen", 0, [](engine::Scene& s) { s.CreateObject("Title"); });
     RunScreen r = Build(eng);
     engine::HeadlessDriver drv(eng);
+    drv.Frame();  // the store has read the (missing) save file: a save keeps progress
     engine::CapturingLog log;
     r.stats().PlayerXP = 55;
     // From the pause menu: frozen when the button is pressed.

@@ -474,6 +474,7 @@ TEST(SummonSlots, TheStoreReplaysSavedSlotsThroughTheMenu) {
     engine::Engine eng;
     RunScreen r = Build(eng);
     engine::HeadlessDriver drv(eng);
+    drv.Frame();  // the store has read the (missing) save file: a save keeps progress
     r.stats().Summon1ID = 4;
     r.stats().Summon2ID = 6;
     r.stats().Summon3ID = 0;

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/math.h"
@@ -100,6 +102,15 @@ class Engine {
     void SetAudio(AudioBackend* a) { audio_ = a; }
     void SetRenderer(Renderer* r) { renderer_ = r; }
 
+    // One object of type T for the life of this engine, made on first use: state a layer above
+    // keeps for the whole run, across scene loads (the save file's guard).
+    template <class T>
+    T& RunState() {
+        auto& slot = runState_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
+
     // UI event system state for this frame (set by the UI pass at the start of the frame hooks).
     bool pointerOverUI = false;
     // Hook the UI module installs to process pointer events before the frame hooks.
@@ -121,6 +132,7 @@ class Engine {
     AudioBackend* audio_ = nullptr;
     Renderer* renderer_ = nullptr;
     bool quitRequested_ = false;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> runState_;
 };
 
 // Shorthands for the running engine's services, as game code reads them.

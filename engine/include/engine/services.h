@@ -40,21 +40,40 @@ class AudioBackend {
 };
 
 // ---- storage: the per-user persistent data directory and whole-file access ----
+
+// What stands at a path. A symbolic link counts as what it points to; one that points nowhere is
+// a DanglingLink.
+enum class EntryKind { None, File, Directory, DanglingLink, Other /* FIFO, device, socket */ };
+
 class Storage {
   public:
+    // No cap on a read.
+    static constexpr std::uint64_t kNoLimit = ~std::uint64_t{0};
+
     virtual ~Storage() = default;
     virtual std::string PersistentDataPath() const = 0;
+    // A regular file (or a link to one) stands at the path.
     virtual bool Exists(const std::string& path) const = 0;
-    // The whole file, or nullopt with the reason in *error.
-    virtual std::optional<std::string> ReadAll(const std::string& path,
-                                               std::string* error = nullptr) const = 0;
-    // Replaces the file so that a crash at any moment leaves the old content or the new one.
-    // False with the reason in *error; the old file is then untouched.
+    virtual EntryKind Kind(const std::string& path) const = 0;
+    // The whole file, or nullopt with the reason in *error. Only a regular file is read, and never
+    // more than maxBytes of it: a longer file fails with "larger than N bytes". Never blocks on a
+    // FIFO.
+    virtual std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr,
+                                               std::uint64_t maxBytes = kNoLimit) const = 0;
+    // Replaces the file so that a crash at any moment leaves the old content or the new one, and
+    // true only once the new content is on the disk. False with the reason in *error; the old file
+    // is then untouched, unless the failure came after the new file took its place (the folder
+    // could not be flushed) and the error says so.
     virtual bool WriteAllAtomic(const std::string& path, std::string_view content,
                                 std::string* error = nullptr) = 0;
-    // Renames a file (e.g. to move a damaged file aside). False with the reason in *error.
+    // Renames whatever stands at `from` (e.g. to move a damaged file aside); never replaces an
+    // entry that already stands at `to`. False with the reason in *error.
     virtual bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr) = 0;
     virtual std::optional<uint64_t> FileSize(const std::string& path) const = 0;
+    // Removes the temporary files that writes of `path` left behind when they were cut short
+    // (the process was killed mid-write). Only regular files of the writer's own name pattern go;
+    // `path` itself never does. Returns how many were removed.
+    virtual int RemoveStaleTemporaries(const std::string& path) = 0;
 };
 
 // Files on disk under one folder: temporary file in the same folder, flushed, renamed over.
@@ -63,11 +82,17 @@ class FileStorage : public Storage {
     explicit FileStorage(std::string dataDir);
     std::string PersistentDataPath() const override { return dir_; }
     bool Exists(const std::string& path) const override;
-    std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
+    EntryKind Kind(const std::string& path) const override;
+    std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr,
+                                       std::uint64_t maxBytes = kNoLimit) const override;
     bool WriteAllAtomic(const std::string& path, std::string_view content,
                         std::string* error = nullptr) override;
     bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr) override;
     std::optional<uint64_t> FileSize(const std::string& path) const override;
+    int RemoveStaleTemporaries(const std::string& path) override;
+
+    // The temporary file a write of `path` uses: `path` + ".tmp." + six letters or digits.
+    static bool IsTemporaryOf(const std::string& path, const std::string& candidate);
 
   private:
     std::string dir_;
@@ -83,11 +108,16 @@ class MemoryStorage : public Storage {
     int writeCount = 0;
     std::string PersistentDataPath() const override { return dir_; }
     bool Exists(const std::string& path) const override { return files.count(path) != 0; }
-    std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr) const override;
+    EntryKind Kind(const std::string& path) const override {
+        return Exists(path) ? EntryKind::File : EntryKind::None;
+    }
+    std::optional<std::string> ReadAll(const std::string& path, std::string* error = nullptr,
+                                       std::uint64_t maxBytes = kNoLimit) const override;
     bool WriteAllAtomic(const std::string& path, std::string_view content,
                         std::string* error = nullptr) override;
     bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr) override;
     std::optional<uint64_t> FileSize(const std::string& path) const override;
+    int RemoveStaleTemporaries(const std::string&) override { return 0; }  // writes leave none
 
   private:
     std::string dir_;
@@ -107,8 +137,11 @@ class MemoryPreferences : public Preferences {
 };
 
 // Preferences kept as a JSON object of integers in a file; a missing or damaged file reads as empty.
+// Only a regular file of at most kMaxBytes is read; anything else at the path is reported once
+// and reads as empty.
 class FilePreferences : public Preferences {
   public:
+    static constexpr std::uint64_t kMaxBytes = 64 * 1024;
     explicit FilePreferences(std::string path);
     int GetInt(std::string_view key, int defaultValue) const override;
 
