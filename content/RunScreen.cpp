@@ -43,6 +43,28 @@ GameObject& Hidden(GameObject& o) {
     return o;
 }
 
+// Greys out its panel and keeps its buttons from being pressed while the game stands still.
+class WaitsForRunningTime : public engine::Component {
+  public:
+    void OnCreate() override {
+        group_ = GetComponent<engine::FadeGroup>();
+        if (!group_) group_ = &gameObject().AddComponent<engine::FadeGroup>();
+        Apply();
+    }
+    void OnFrame() override { Apply(); }
+    void OnActivated() override { Apply(); }
+
+  private:
+    void Apply() {
+        engine::FadeGroup* group = group_.get();
+        if (!group) return;
+        const bool running = engine().time().timeScale > 0;
+        group->interactable = running;
+        group->alpha = running ? 1.0f : 0.45f;
+    }
+    engine::Ref<engine::FadeGroup> group_;
+};
+
 struct KindRow {
     int id;
     const char* label;
@@ -82,7 +104,8 @@ void BuildHud(GameObject& canvas, UIManager& ui) {
 }
 
 void BuildShop(GameObject& canvas, UIManager& ui) {
-    GameObject& shop = Hidden(ui::Panel(canvas, "UpgradesMenu", {0, -690}, {1040, 540}));
+    GameObject& shop =
+        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "UpgradesMenu", {0, -690}, {1040, 540}));
     ui::Fade(shop, 0);
     ui.UpgradesMenuUI = &shop;
     ui::Label(shop, "Title", "Upgrades", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
@@ -94,7 +117,8 @@ void BuildShop(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
     ui.DamageUpgradeCostUI = &item("+AtkDam", "Damage +1", {-260, 120}, [u] { u->UpgradeDamage(); });
     ui.RangeCostUI = &item("+AtkRange", "Range +", {260, 120}, [u] { u->IncreaseAtkRange(); });
-    item("+MaxHealth", "Max Health +10", {-260, -60}, [u] { u->UpgradeMaxHealth(); }).text = "20 xp";
+    ui.MaxHealthCostUI = &item("+MaxHealth", "Max Health +10", {-260, -60}, [u] { u->UpgradeMaxHealth(); });
+    ui.MaxHealthCostUI->text = "20 xp";
     ui.HealAmount = &item("Heal", "Heal", {260, -60}, [u] { u->Heal(); });
     ui.HealAmount->text = "Heal 5HP";
     ui::Label(shop, "HealCost", "10 xp", {260, -175}, {470, 40}, 30, pal::TextDim);
@@ -103,7 +127,8 @@ void BuildShop(GameObject& canvas, UIManager& ui) {
 }
 
 void BuildSummons(GameObject& canvas, UIManager& ui) {
-    GameObject& menu = Hidden(ui::Panel(canvas, "SummonMenu", {0, -580}, {1040, 760}));
+    GameObject& menu =
+        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "SummonMenu", {0, -580}, {1040, 760}));
     ui::Fade(menu, 0);
     ui.SummonMenuUI = &menu;
     UIManager* u = &ui;
@@ -230,7 +255,8 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
 
 void BuildResurrection(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
-    GameObject& menu = Hidden(ui::Panel(canvas, "ResurrectMenu", {0, -150}, {900, 420}));
+    GameObject& screens = ui::LayerOf(canvas, ui::Layer::Screens);
+    GameObject& menu = Hidden(ui::Panel(screens, "ResurrectMenu", {0, -150}, {900, 420}));
     ui.ResurrectMenu = &menu;
     ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 130}, {860, 70}, 50, pal::Gold).bold = true;
     ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 50}, {860, 50}, 34,
@@ -240,7 +266,7 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
     Bind(ui::Button(menu, "Skip", "Skip", {200, -100}, {340, 100}, pal::ButtonGrey),
          [u] { u->ResurrectMenuOff(); });
 
-    GameObject& choice = Hidden(ui::Panel(canvas, "ResurrectChoiceMenu", {0, -250}, {1000, 760}));
+    GameObject& choice = Hidden(ui::Panel(screens, "ResurrectChoiceMenu", {0, -250}, {1000, 760}));
     ui.ResurrectChoiceMenu = &choice;
     ui::Label(choice, "Title", "Resurrect", {0, 320}, {600, 70}, 54, pal::Gold).bold = true;
     using Op = void (UIManager::*)();
@@ -274,7 +300,8 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
 
 void BuildBestiary(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
-    GameObject& panel = Hidden(ui::Panel(canvas, "Bestiary", {0, 60}, {1000, 1080}));
+    GameObject& panel =
+        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "Bestiary", {0, 60}, {1000, 1080}));
     ui.bestiaryPanel = &panel;
     ui::Label(panel, "Title", "Bestiary", {0, 470}, {600, 80}, 60, pal::Gold).bold = true;
     const char* kinds[6] = {"Zombie", "Tank", "Goblin", "Wolf", "Dark Knight", "Snake"};
@@ -296,7 +323,11 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
     UIManager* u = &ui;
     engine::Ref<GateController> g(gate);
     if (kind == RunScreenKind::Infinite) {
-        GameObject& menu = Hidden(ui::Panel(canvas, "GateMenu", {0, 560}, {900, 230}));
+        GameObject& menu =
+            Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::GateOffer), "GateMenu", {0, 560}, {900, 230}));
+        // The offer waits while time stands still (paused, or fallen): a gate entered then would
+        // open its run frozen.
+        menu.AddComponent<WaitsForRunningTime>();
         ui.GateMenu = &menu;
         ui::Label(menu, "Title", "A gate has opened!", {0, 60}, {860, 70}, 50, pal::Gold).bold = true;
         GameObject& gateButton =
@@ -306,13 +337,14 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
         GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -45}, {860, 100}));
         ui.GateOptions = &options;
         Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, 95}, pal::ButtonGreen), [g] {
-            if (g) g->GateEnter();
+            if (g && g->engine().time().timeScale > 0) g->GateEnter();
         });
         Bind(ui::Button(options, "Later", "Not now", {200, 0}, {380, 95}, pal::ButtonGrey),
              [u] { u->GateOptionsOff(); });
     }
     if (kind == RunScreenKind::Gate) {
-        GameObject& end = Hidden(ui::Panel(canvas, "EndGateMenu", {0, 420}, {900, 260}));
+        GameObject& end =
+            Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Screens), "EndGateMenu", {0, 420}, {900, 260}));
         ui.EndGateMenu = &end;
         ui::Label(end, "Title", "Gate cleared!", {0, 65}, {860, 80}, 58, pal::Gold).bold = true;
         Bind(ui::Button(end, "Return", "Return", {0, -55}, {400, 100}, pal::ButtonGreen), [g] {
@@ -323,7 +355,8 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
 
 void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgrounds) {
     UIManager* u = &ui;
-    GameObject& menu = Hidden(ui::Panel(canvas, "CosmeticMenu", {0, -690}, {1040, 540}));
+    GameObject& menu =
+        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "CosmeticMenu", {0, -690}, {1040, 540}));
     ui::Fade(menu, 0);
     ui.CosmeticMenu = &menu;
     ui::Label(menu, "Title", "Style", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
@@ -350,9 +383,11 @@ void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgr
 
 void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     UIManager* u = &ui;
-    // Death screen of the infinite mode.
+    GameObject& screens = ui::LayerOf(canvas, ui::Layer::Screens);
+    GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
+    // Death screen of the infinite mode: nothing else can be pressed until the player rises.
     GameObject& death =
-        Hidden(ui::Panel(canvas, "InfiniteDeath", {0, 100}, {900, 520}, {0.25f, 0.02f, 0.04f, 0.95f}));
+        Hidden(ui::ModalPanel(screens, "InfiniteDeath", {0, 100}, {900, 520}, {0.25f, 0.02f, 0.04f, 0.95f}));
     ui.InfiniteDeathUI = &death;
     auto& fell = ui::Label(death, "Title", "You fell!", {0, 160}, {860, 100}, 80, pal::Text);
     fell.bold = true;
@@ -362,31 +397,10 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     Bind(ui::Button(death, "Rise", "Rise again", {0, -150}, {420, 110}, pal::ButtonGreen),
          [u] { u->CloseInfiniteMenu(); });
 
-    // Pause menu and difficulty choice.
-    GameObject& pause = Hidden(ui::Panel(canvas, "PauseMenu", {0, 150}, {800, 640}));
-    ui.PauseMenu = &pause;
-    ui::Label(pause, "Title", "Paused", {0, 230}, {700, 100}, 80, pal::Text).bold = true;
-    Bind(ui::Button(pause, "Resume", "Resume", {0, 90}, {460, 100}, pal::ButtonGreen),
-         [u] { u->ResumeGame(); });
-    Bind(ui::Button(pause, "Difficulty", "Difficulty", {0, -40}, {460, 100}), [u] { u->DifficultyMenuOn(); });
-    Bind(ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed),
-         [u] { u->MainMenu(); });
-
-    GameObject& diff = Hidden(ui::Panel(canvas, "DifficultyMenu", {0, -330}, {960, 220}, pal::PanelLight));
-    ui.DifficultyMenu = &diff;
-    diff.AddComponent<DifficultyCaption>().text =
-        &ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
-    Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen),
-         [u] { u->SetDifficultyEasy(); });
-    Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold),
-         [u] { u->SetDifficultyMedium(); });
-    Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed),
-         [u] { u->SetDifficultyHard(); });
-
     // The scripted waves' end-of-wave menu: its button starts the next wave. Where an infinite or
     // gate spawner runs, the HUD writes its wave counter into the caption; the practice ground has
     // none, so the caption keeps saying what the button does.
-    GameObject& eow = Hidden(ui::Panel(canvas, "EndOfWaveMenu", {0, 300}, {800, 300}));
+    GameObject& eow = Hidden(ui::Panel(menus, "EndOfWaveMenu", {0, 300}, {800, 300}));
     ui.EndOfWaveMenuUI = &eow;
     ui::Label(eow, "Title", "Wave cleared!", {0, 90}, {760, 80}, 56, pal::Gold).bold = true;
     Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -50}, {480, 110}, pal::ButtonGreen),
@@ -394,7 +408,7 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     ui.NextWaveStart =
         &ui::Label(next.gameObject(), "Caption", "Next wave", {0, 0}, {480, 110}, 46, pal::Text);
 
-    GameObject& waveEnd = Hidden(ui::Panel(canvas, "WaveEndMenu", {0, 300}, {800, 260}));
+    GameObject& waveEnd = Hidden(ui::Panel(menus, "WaveEndMenu", {0, 300}, {800, 260}));
     ui.WaveEndMenu = &waveEnd;
     ui::Label(waveEnd, "Title", "Wave over", {0, 60}, {760, 80}, 56, pal::Gold);
     engine::Ref<GameObject> we(&waveEnd);
@@ -404,6 +418,31 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     (void)kind;
 }
 
+// Pause menu and difficulty choice, built after the other menus so they are drawn over them.
+void BuildPause(GameObject& canvas, UIManager& ui) {
+    UIManager* u = &ui;
+    GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
+    GameObject& pause = Hidden(ui::Panel(menus, "PauseMenu", {0, 150}, {800, 640}));
+    ui.PauseMenu = &pause;
+    ui::Label(pause, "Title", "Paused", {0, 230}, {700, 100}, 80, pal::Text).bold = true;
+    Bind(ui::Button(pause, "Resume", "Resume", {0, 90}, {460, 100}, pal::ButtonGreen),
+         [u] { u->ResumeGame(); });
+    Bind(ui::Button(pause, "Difficulty", "Difficulty", {0, -40}, {460, 100}), [u] { u->DifficultyMenuOn(); });
+    Bind(ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed),
+         [u] { u->MainMenu(); });
+
+    GameObject& diff = Hidden(ui::Panel(menus, "DifficultyMenu", {0, -330}, {960, 220}, pal::PanelLight));
+    ui.DifficultyMenu = &diff;
+    diff.AddComponent<DifficultyCaption>().text =
+        &ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
+    Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen),
+         [u] { u->SetDifficultyEasy(); });
+    Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold),
+         [u] { u->SetDifficultyMedium(); });
+    Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed),
+         [u] { u->SetDifficultyHard(); });
+}
+
 GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
     GameObject& owner = s.CreateObject("Objectives");
     auto& manager = owner.AddComponent<ObjectiveManager>();
@@ -411,8 +450,8 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
     manager.objectives = ShippedObjectives();
 
     // From under the HUD to the foot of the screen: every goal on one page.
-    GameObject& panel = Hidden(ui::Panel(canvas, "ObjectivePanel", {0, -100}, {1000, 1680},
-                                         {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
+    GameObject& panel = Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "ObjectivePanel", {0, -100},
+                                         {1000, 1680}, {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
     ui::Label(panel, "Title", "Goals", {0, 785}, {600, 90}, 64, pal::Gold).bold = true;
     GameObject& list = ui::Element(panel, "ObjectiveList", {0, 10}, {940, 1420});
     list.AddComponent<StackLayout>().spacing = 7;
@@ -433,7 +472,8 @@ void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::Aud
                    Button* openButton) {
     GameObject& owner = canvas.AddChild("Settings");
     auto& settings = owner.AddComponent<SettingsManager>();
-    GameObject& panel = ui::Panel(canvas, "SettingsPanel", {0, 100}, {860, 560});
+    GameObject& panel =
+        ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "SettingsPanel", {0, 100}, {860, 560});
     settings.settingsPanel = &panel;
     ui::Label(panel, "Title", "Settings", {0, 200}, {600, 90}, 64, pal::Gold).bold = true;
     settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {0, 70}, {600, 90}, false);
@@ -455,7 +495,8 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     rs.ui = &ui;
     UIManager* u = &ui;
     ui.hitbox = arena.attackBox;
-    ui.canvasTransform = &canvas;
+    // Rising texts go with the menus: over the shop that placed them, under the death screen.
+    ui.canvasTransform = &ui::LayerOf(canvas, ui::Layer::Menus);
     ui.boostTextPrefab = BoostTextTemplate();
 
     // Sounds the settings panel mutes and turns down.
@@ -466,10 +507,11 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     ui_click.clip = "click";
     rs.sfx = {engine::Ref<engine::AudioSource>(&horn), engine::Ref<engine::AudioSource>(&ui_click)};
 
-    BuildHud(canvas, ui);
+    GameObject& hudLayer = ui::LayerOf(canvas, ui::Layer::Hud);
+    BuildHud(hudLayer, ui);
 
     // The default menu along the bottom.
-    GameObject& menu = ui::Panel(canvas, "DefaultMenu", {0, -850}, {1080, 220}, {0.05f, 0.06f, 0.1f, 0.85f},
+    GameObject& menu = ui::Panel(hudLayer, "DefaultMenu", {0, -850}, {1080, 220}, {0.05f, 0.06f, 0.1f, 0.85f},
                                  engine::Image::Shape::Rect);
     ui::Fade(menu, 1);
     ui.DefultMenuUI = &menu;
@@ -503,10 +545,12 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
         if (op) op->SetActive(!op->activeSelf());
     });
     BuildSettings(canvas, rs.sfx, &settingsButton);
+    BuildPause(canvas, ui);
 
     // The wave banner: a dark layer with the wave's number, faded in and out over the lane.
     if (kind == RunScreenKind::Infinite) {
-        GameObject& layer = ui::Element(canvas, "WaveBanner", {0, 250}, {1080, 300});
+        GameObject& layer =
+            ui::Element(ui::LayerOf(canvas, ui::Layer::WaveBanner), "WaveBanner", {0, 250}, {1080, 300});
         auto& dark = layer.AddComponent<engine::Image>();
         dark.color = {0, 0, 0, 0.6f};
         dark.raycastTarget = false;
@@ -523,7 +567,7 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     }
 
     // The damage flash covers the whole screen and never takes a tap.
-    GameObject& flash = ui::Stretch(canvas, "DamageFlash");
+    GameObject& flash = ui::Stretch(ui::LayerOf(canvas, ui::Layer::DamageFlash), "DamageFlash");
     auto& img = flash.AddComponent<engine::Image>();
     img.color = {1, 0, 0, 0};
     img.raycastTarget = false;

@@ -83,15 +83,17 @@ void BuildStartScreen(engine::Scene& s) {
     hr.materials = HeroVisual().materials;
 
     GameObject& canvas = ui::Canvas(s, "Canvas");
-    auto& title = ui::Label(canvas, "Title", "wavetap", {0, 620}, {1000, 200}, 170, pal::Gold);
+    GameObject& front = ui::LayerOf(canvas, ui::Layer::Hud);
+    GameObject& panels = ui::LayerOf(canvas, ui::Layer::Menus);
+    auto& title = ui::Label(front, "Title", "wavetap", {0, 620}, {1000, 200}, 170, pal::Gold);
     title.bold = true;
-    ui::Label(canvas, "Tagline", "Tap. Strike. Survive the waves.", {0, 490}, {1000, 70}, 46, pal::Text);
+    ui::Label(front, "Tagline", "Tap. Strike. Survive the waves.", {0, 490}, {1000, 70}, 46, pal::Text);
 
     GameObject& menuOwner = s.CreateObject("MainMenu");
     auto& menu = menuOwner.AddComponent<MainMenu>();
     MainMenu* m = &menu;
 
-    GameObject& menuUi = ui::Element(canvas, "MenuUI", {0, -420}, {700, 800});
+    GameObject& menuUi = ui::Element(front, "MenuUI", {0, -420}, {700, 800});
     menu.MenuUI = &menuUi;
     Bind(ui::Button(menuUi, "Play", "Play", {0, 280}, {560, 120}, pal::ButtonGreen, 56),
          [m] { m->OpenStartUI(); });
@@ -102,7 +104,7 @@ void BuildStartScreen(engine::Scene& s) {
         ui::Button(menuUi, "Settings", "Settings", {0, -120}, {560, 110}, pal::ButtonGrey);
     Bind(ui::Button(menuUi, "Quit", "Quit", {0, -250}, {560, 110}, pal::ButtonRed), [m] { m->QuitGame(); });
 
-    GameObject& startUi = ui::Element(canvas, "StartUI", {0, -420}, {700, 800});
+    GameObject& startUi = ui::Element(front, "StartUI", {0, -420}, {700, 800});
     startUi.SetActive(false);
     menu.StartUI = &startUi;
     Bind(ui::Button(startUi, "NewGame", "New Game", {0, 280}, {560, 120}, pal::ButtonGreen, 54),
@@ -115,7 +117,7 @@ void BuildStartScreen(engine::Scene& s) {
          [m] { m->CloseStartUI(); });
 
     // Tutorial slides with next, back and close, and the reward on the last slide.
-    GameObject& panel = ui::Panel(canvas, "TutorialPanel", {0, 0}, {980, 1300});
+    GameObject& panel = ui::Panel(panels, "TutorialPanel", {0, 0}, {980, 1300});
     menu.tutorialPanel = &panel;
     GameObject& tmOwner = s.CreateObject("Tutorial");
     auto& tm = tmOwner.AddComponent<TutorialManager>();
@@ -140,7 +142,7 @@ void BuildStartScreen(engine::Scene& s) {
     menu.closeTutorialButton = &close;
 
     // Credits.
-    GameObject& creditsPanel = ui::Panel(canvas, "CreditsPanel", {0, 60}, {900, 900});
+    GameObject& creditsPanel = ui::Panel(panels, "CreditsPanel", {0, 60}, {900, 900});
     creditsPanel.SetActive(false);
     ui::Label(creditsPanel, "Title", "Credits", {0, 360}, {800, 100}, 70, pal::Gold).bold = true;
     ui::Label(creditsPanel, "Body",

@@ -7,13 +7,41 @@ namespace content::ui {
 using engine::Image;
 using engine::RectTransform;
 
+const char* LayerName(Layer layer) {
+    switch (layer) {
+        case Layer::Hud:
+            return "LayerHud";
+        case Layer::DamageFlash:
+            return "LayerDamageFlash";
+        case Layer::WaveBanner:
+            return "LayerWaveBanner";
+        case Layer::Menus:
+            return "LayerMenus";
+        case Layer::GateOffer:
+            return "LayerGateOffer";
+        case Layer::Screens:
+            return "LayerScreens";
+        case Layer::Confirm:
+            return "LayerConfirm";
+    }
+    return "Layer";
+}
+
 GameObject& Canvas(engine::Scene& s, std::string name, int sortingOrder) {
     GameObject& c = s.CreateObject(std::move(name));
     auto& canvas = c.AddComponent<engine::Canvas>();
     canvas.sortingOrder = sortingOrder;
     auto& rt = c.AddComponent<RectTransform>();
     rt.size = canvas.referenceResolution;
+    // Made first and in order, so the layers are drawn from the bottom up whatever is built later.
+    for (Layer layer : kLayers) Stretch(c, LayerName(layer));
     return c;
+}
+
+GameObject& LayerOf(GameObject& canvas, Layer layer) {
+    if (GameObject* o = canvas.transform.Find(LayerName(layer))) return *o;
+    // A canvas made without its layers: everything stays in building order.
+    return canvas;
 }
 
 GameObject& Element(GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
@@ -88,6 +116,15 @@ engine::FadeGroup& Fade(GameObject& o, float alpha) {
     auto& f = o.AddComponent<engine::FadeGroup>();
     f.alpha = alpha;
     return f;
+}
+
+GameObject& ModalPanel(GameObject& parent, std::string name, Vec2 pos, Vec2 size, Color color) {
+    GameObject& o = Element(parent, std::move(name), pos, size);
+    // Far larger than any screen, so it covers every aspect the canvas is stretched to.
+    auto& veil = Panel(o, "Veil", {-pos.x, -pos.y}, {6000, 6000}, {0, 0, 0, 0.45f}, Image::Shape::Rect);
+    veil.GetComponent<Image>()->raycastTarget = true;
+    Panel(o, "Card", {0, 0}, size, color);
+    return o;
 }
 
 engine::Text* CaptionOf(engine::Button& b) {

@@ -26,7 +26,27 @@ inline constexpr Color TextDim{0.75f, 0.78f, 0.85f, 1};
 inline constexpr Color Gold{1.0f, 0.84f, 0.3f, 1};
 }  // namespace palette
 
+// The layers of a screen canvas, from the bottom up. Health bars and hit texts stand in the world
+// and are drawn with it, under all of these. A panel is drawn, and takes taps, above everything in
+// the layers below its own, whatever order the screen was built in.
+enum class Layer {
+    Hud,          // the HUD and the bar of menu buttons along the bottom
+    DamageFlash,  // the red tint of a hit
+    WaveBanner,   // the wave number between waves
+    Menus,        // shop, summons, bestiary, goals, settings, pause, ...
+    GateOffer,    // "A gate has opened!"
+    Screens,      // the death screen, the resurrection menus and the end of a gate run
+    Confirm,      // "Are you sure?"
+};
+inline constexpr Layer kLayers[] = {Layer::Hud,       Layer::DamageFlash, Layer::WaveBanner, Layer::Menus,
+                                    Layer::GateOffer, Layer::Screens,     Layer::Confirm};
+const char* LayerName(Layer layer);
+
+// A screen canvas with its layers in place.
 GameObject& Canvas(engine::Scene& s, std::string name = "Canvas", int sortingOrder = 0);
+// The object of a canvas's layer: everything of that layer goes under it. It fills the canvas, so
+// positions under it are canvas positions.
+GameObject& LayerOf(GameObject& canvas, Layer layer);
 // An element with a rectangle (no graphic).
 GameObject& Element(GameObject& parent, std::string name, Vec2 pos, Vec2 size);
 // A full-size element that fills its parent.
@@ -43,6 +63,11 @@ engine::Slider& Slider(GameObject& parent, std::string name, Vec2 pos, Vec2 size
 engine::Toggle& Toggle(GameObject& parent, std::string name, std::string caption, Vec2 pos, Vec2 size,
                        bool on);
 engine::FadeGroup& Fade(GameObject& o, float alpha = 1);
+// A panel that holds the player until it is dealt with: a dimming veil over the whole screen
+// catches every tap that misses the panel, so nothing drawn below it can be reached. The panel's
+// background is its first child after the veil, "Card"; its contents go after that.
+GameObject& ModalPanel(GameObject& parent, std::string name, Vec2 pos, Vec2 size,
+                       Color color = palette::Panel);
 // The caption label a Button() made.
 engine::Text* CaptionOf(engine::Button& b);
 

@@ -110,6 +110,17 @@ void HitWalk(const GameObject& o, const Frame& f, Vec2 p, const GameObject*& top
     }
 }
 
+// The last enabled back action of a shown subtree in drawing order.
+void BackWalk(const GameObject& o, BackAction*& top) {
+    for (auto* a : o.GetComponents<BackAction>())
+        if (a->enabled() && a->onBack) top = a;
+    for (GameObject* child : o.transform.children()) {
+        if (!child->activeSelf()) continue;
+        if (child->GetComponent<Canvas>()) continue;
+        BackWalk(*child, top);
+    }
+}
+
 // The selectable that handles the pointer for a hit object: the nearest enabled one at or above
 // it. A non-interactable one still swallows the pointer, as a greyed-out button does.
 Selectable* HandlerOf(GameObject* hit) {
@@ -252,6 +263,12 @@ std::vector<Canvas*> ScreenCanvases(const Scene& scene) {
     return out;
 }
 
+BackAction* TopmostBackAction(const Scene& scene) {
+    BackAction* top = nullptr;
+    for (Canvas* c : ScreenCanvases(scene)) BackWalk(c->gameObject(), top);
+    return top;
+}
+
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
     const GameObject* top = nullptr;
     for (Canvas* c : ScreenCanvases(scene)) {
@@ -264,6 +281,11 @@ GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
 
 void ProcessPointer(Engine& engine, Scene& scene) {
     const FrameInput& in = engine.input();
+    if (in.backPressed)
+        if (BackAction* back = TopmostBackAction(scene)) {
+            auto act = back->onBack;  // the action may close (and destroy) its own panel
+            act();
+        }
     Vec2 screen = engine.screenSize;
     bool active = in.pointerDown || in.pointerHeld || in.pointerUp;
     // Taken before any click runs, so a button that hides its own panel still keeps this frame's

@@ -16,10 +16,11 @@ void ButtonBounce::OnStart() {
 
 engine::Routine ButtonBounce::Bounce() {
     // Every step scales from the resting size, so bounces started during a bounce all end at rest.
+    // Real time: a button pressed in the pause menu or on the death screen settles all the same.
     transform().localScale = originalScale * scaleUpFactor;
-    co_await engine::Seconds(bounceTime * 0.5f);
+    co_await engine::RealSeconds(bounceTime * 0.5f);
     transform().localScale = originalScale * scaleDownFactor;
-    co_await engine::Seconds(bounceTime * 0.5f);
+    co_await engine::RealSeconds(bounceTime * 0.5f);
     transform().localScale = originalScale;
 }
 

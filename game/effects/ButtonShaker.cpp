@@ -41,7 +41,8 @@ engine::Routine ButtonShaker::ShakeButton(float duration, float strength) {
         const float dx = random.Range(-1.0f, 1.0f) * strength;
         const float dy = random.Range(-1.0f, 1.0f) * strength;
         transform().localPosition = rest + engine::Vec3{dx, dy, 0};
-        elapsed += engine().DeltaTime();
+        // Real time, like every button's feedback: a refusal in a frozen game still ends.
+        elapsed += engine().time().unscaledDeltaTime;
         co_await engine::NextFrame();
         if (!self) co_return;
     }

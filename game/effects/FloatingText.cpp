@@ -9,7 +9,8 @@ void FloatingText::OnCreate() {
 
 void FloatingText::OnFrame() {
     if (gameObject().IsDestroyed()) return;
-    const float dt = engine().DeltaTime();
+    // Real time: a text raised by a purchase in the pause menu rises and goes all the same.
+    const float dt = engine().time().unscaledDeltaTime;
     transform().Translate(transform().up() * (moveSpeed * dt));
     engine::Text* label = text.get();
     // Without a text there is nothing to fade: the object has no reason to stay.

@@ -12,8 +12,14 @@ void FloatingTextUpgraded::OnStart() {
 }
 
 void FloatingTextUpgraded::OnFrame() {
-    const float dt = engine().DeltaTime();
+    // Real time, as the other purchase feedback: the text fades while the game is paused too, and
+    // goes at the end of its life even before the timed removal (scaled time) comes due.
+    const float dt = engine().time().unscaledDeltaTime;
     age_ += dt;
+    if (age_ >= fadeDuration) {
+        scene().Destroy(&gameObject());
+        return;
+    }
     transform().Translate(transform().up() * (floatSpeed * dt));
     if (engine::WorldText* label = textMesh.get()) {
         engine::Color c = startColor;

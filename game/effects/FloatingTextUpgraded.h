@@ -17,5 +17,5 @@ class FloatingTextUpgraded : public engine::Component {
   private:
     engine::Ref<engine::WorldText> textMesh;
     engine::Color startColor{};
-    float age_ = 0;  // scaled seconds since started
+    float age_ = 0;  // real seconds since started
 };

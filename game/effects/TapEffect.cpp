@@ -22,7 +22,7 @@ engine::Routine TapEffect::Animate() {
     const engine::Vec3 startScale = transform().localScale;
     const engine::Vec3 endScale = startScale * scaleSize;
     while (elapsed < fadeDuration) {
-        elapsed += engine().DeltaTime();
+        elapsed += engine().time().unscaledDeltaTime;  // UI feedback runs on real time
         const float t = elapsed / fadeDuration;
         transform().localScale = startScale + (endScale - startScale) * engine::Clamp01(t);
         // The ring starts opaque whatever its authored alpha; the last step may dip below 0.

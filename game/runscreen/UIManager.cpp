@@ -53,6 +53,10 @@ void UIManager::OnStart() {
     summonDamage = s.FindFirst<SummonDamage>();
     uiManager = s.FindFirst<UIManager>();
 
+    // A run screen opens running and unpaused, whichever way the player came: the pause menu or
+    // the death screen of the scene before froze time, and a run must not start frozen.
+    engine().time().timeScale = 1;
+
     Show(DefultMenuUI, true);
     Show(EndOfWaveMenuUI, false);
 
@@ -101,7 +105,8 @@ void UIManager::OnFixedStep() {
     if (!record) return;
     InfiniteSpawner* spawner = infiniteSpawner.get();
 
-    SetText(playerHealthDisplay, "Health: " + std::to_string(record->PlayerHealth) + "/" +
+    // A last blow can take health below zero; the record keeps it, the player is shown 0.
+    SetText(playerHealthDisplay, "Health: " + std::to_string(std::max(record->PlayerHealth, 0)) + "/" +
                                      std::to_string(record->PlayerMaxHealth));
     SetText(xpDisplay, "XP: " + std::to_string(record->PlayerXP));
     if (spawner) SetText(waveGateDisplay, "G-Wave: " + std::to_string(spawner->waveGateCounter));

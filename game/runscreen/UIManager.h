@@ -166,6 +166,9 @@ class UIManager : public engine::Component {
     engine::Ref<engine::GameObject> canvasTransform;
     engine::Vec3 boostTextOffset{0, 80, 0};
     engine::Ref<engine::GameObject> bestiaryPanel;
+    // The maximum health price label: a health upgrade's rising text starts there, over its own
+    // button. Without it, the text starts at HealAmount.
+    engine::Ref<engine::Text> MaxHealthCostUI;
 
     // ---- life cycle ----
     void OnStart() override;

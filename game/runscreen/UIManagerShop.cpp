@@ -118,7 +118,7 @@ void UIManager::UpgradeMaxHealth() {
     record->PlayerMaxHealth += kMaxHealthStep;
     record->PlayerXP -= kMaxHealthPrice;
     ShowHealAmount();
-    SpawnBoostText(HealAmount);
+    SpawnBoostText(MaxHealthCostUI ? MaxHealthCostUI : HealAmount);
 }
 
 void UIManager::Heal() {

@@ -61,6 +61,20 @@ TEST(DamageFlash, TintsForItsDurationThenRestoresTheColour) {
     EXPECT_NEAR(lasted, 0.2f, kFrame + 1e-4f);
 }
 
+// A hit's flash belongs to the fight: it keeps the game's clock, and a flash begun as the player
+// fell stands while the death screen holds time still, going on once time runs.
+TEST(DamageFlash, KeepsTheGamesClock) {
+    FlashScene f;
+    engine::HeadlessDriver drv(f.eng);
+    f.flash->Flash();
+    f.eng.time().timeScale = 0;
+    drv.RunSeconds(1);
+    EXPECT_EQ(f.image->color, (engine::Color{1, 0, 0, 0.5f}));
+    f.eng.time().timeScale = 1;
+    drv.RunSeconds(0.3f);
+    EXPECT_EQ(f.image->color, kRest);
+}
+
 TEST(DamageFlash, HitsDuringAFlashNeitherRestartNorLengthenIt) {
     FlashScene f;
     engine::HeadlessDriver drv(f.eng);

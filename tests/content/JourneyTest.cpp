@@ -12,6 +12,7 @@
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/gates/GateController.h"
 #include "game/profile/GameManager.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/UIManager.h"
@@ -67,6 +68,18 @@ struct Session {
         return text ? nlohmann::json::parse(*text) : nlohmann::json();
     }
 };
+
+// A finger on the middle of a shown object, as the player would press it.
+engine::FrameInput TapOn(engine::Engine& eng, const std::string& name) {
+    engine::GameObject* o = eng.activeScene()->FindByName(name);
+    if (!o) return {};
+    auto* rt = o->GetComponent<engine::RectTransform>();
+    auto r = rt->RectInCanvas();
+    engine::FrameInput in;
+    in.pointerDown = in.pointerUp = true;
+    in.pointerPosition = rt->canvas()->CanvasToScreen((r.min + r.max) * 0.5f, eng.screenSize);
+    return in;
+}
 
 }  // namespace
 
@@ -226,4 +239,62 @@ TEST(Journey, TheSameSeedPlaysTheSameGame) {
     std::string a = run(5), b = run(5), c = run(6);
     EXPECT_EQ(a, b);
     EXPECT_NE(a, c);
+}
+
+// The soft-lock a player met: a gate offered, then the player falls (or pauses) and presses the
+// offer. The offer cannot be pressed while time stands still; once the player rises it can, and
+// the gate run starts and plays. Even a gate entered with time frozen opens its run running.
+TEST(Journey, AGateOfferedAsThePlayerFallsIsEnteredOnlyOnceTheyRiseAndItsRunStarts) {
+    struct Case {
+        const char* how;
+        bool throughCode;  // entered with time frozen through the gate itself, not the offer
+    };
+    for (const Case c : {Case{"by hand", false}, Case{"frozen", true}}) {
+        const std::string dir = TempDir(c.throughCode ? "softlock-code" : "softlock");
+        Session s(dir, 2);
+        ASSERT_TRUE(s.PlayUntil(
+            [&] {
+                auto* ui = s.eng.activeScene()->FindFirst<UIManager>();
+                return ui && ui->GateMenu && ui->GateMenu->activeInHierarchy();
+            },
+            400))
+            << c.how << ": a gate is offered";
+        // From here the test's own hand plays.
+        auto frame = [&](engine::FrameInput in = {}) { s.eng.Tick(1.0f / 60.0f, in); };
+        auto* ui = s.eng.activeScene()->FindFirst<UIManager>();
+        frame(TapOn(s.eng, "GateButton"));
+        frame();
+        ASSERT_TRUE(ui->GateOptions->activeInHierarchy()) << c.how;
+        s.Stats().PlayerHealth = 0;
+        frame();
+        frame();
+        ASSERT_TRUE(ui->InfiniteDeathUI->activeSelf()) << c.how;
+        ASSERT_EQ(s.eng.time().timeScale, 0.0f);
+        if (c.throughCode) {
+            s.eng.activeScene()->FindFirst<GateController>()->GateEnter();
+        } else {
+            for (int i = 0; i < 5; ++i) frame(TapOn(s.eng, "Enter"));
+            EXPECT_EQ(s.Scene(), "InfiniteScene") << "the offer is out of reach on the death screen";
+            ui->PauseGame();
+            for (int i = 0; i < 5; ++i) frame(TapOn(s.eng, "Enter"));
+            EXPECT_EQ(s.Scene(), "InfiniteScene") << "and from the pause menu";
+            ui->ResumeGame();
+            s.eng.time().timeScale = 0;  // still fallen
+            frame(TapOn(s.eng, "Rise"));
+            ASSERT_EQ(s.eng.time().timeScale, 1.0f);
+            frame();
+            frame(TapOn(s.eng, "Enter"));
+        }
+        frame();
+        frame();
+        const std::string gate = s.Scene();
+        ASSERT_NE(gate, "InfiniteScene") << c.how << ": the gate is entered";
+        EXPECT_EQ(s.eng.time().timeScale, 1.0f) << c.how;
+        auto* gateUi = s.eng.activeScene()->FindFirst<UIManager>();
+        EXPECT_FALSE(gateUi->IsPaused);
+        auto* spawner = s.eng.activeScene()->FindFirst<InfiniteSpawner>();
+        ASSERT_TRUE(s.PlayUntil([&] { return spawner->waveGateCounter >= 2; }, 120))
+            << c.how << ": the gate run plays in " << gate;
+        std::filesystem::remove_all(dir);
+    }
 }

@@ -9,6 +9,7 @@
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "game/profile/PlayerData.h"
+#include "game/profile/PlayerStats.h"
 
 namespace {
 
@@ -60,6 +61,42 @@ TEST_F(RunScreenContent, DifficultyMenuTitleNamesTheChoiceInForce) {
     PlayerData::Instance()->playerStats.DifficultyID = 7;
     Frames(1);
     EXPECT_EQ(DifficultyTitle(), "Difficulty: Medium");
+}
+
+// Each purchase's "Upgraded!" rises from its own button and covers no other button of the shop,
+// from where it appears to where it fades.
+TEST_F(RunScreenContent, ARisingTextStaysOverItsOwnButton) {
+    const char* buttons[] = {"+AtkDam", "+AtkRange", "+MaxHealth", "Heal"};
+    for (const char* bought : buttons) {
+        PlayerStats& st = PlayerData::Instance()->playerStats;
+        st.PlayerXP = 1000;
+        st.PlayerHealth = 10;
+        Press("Shop");
+        Frames(20);
+        Press(bought);
+        engine::GameObject* text = nullptr;
+        for (auto& o : eng_.activeScene()->objects())
+            if (o->name == "BoostText" && !o->IsDestroyed()) text = o.get();
+        ASSERT_NE(text, nullptr) << bought;
+        for (int moment = 0; moment < 2; ++moment) {
+            auto r = text->GetComponent<engine::RectTransform>()->RectInCanvas();
+            // The rectangle the glyphs fill: the text's height and no wider than its caption.
+            for (const char* other : buttons) {
+                auto b = eng_.activeScene()
+                             ->FindByName(other)
+                             ->GetComponent<engine::RectTransform>()
+                             ->RectInCanvas();
+                const bool overlaps =
+                    r.min.x < b.max.x && b.min.x < r.max.x && r.min.y < b.max.y && b.min.y < r.max.y;
+                EXPECT_EQ(overlaps, std::string(other) == bought)
+                    << "bought " << bought << ", text over " << other
+                    << (moment ? " as it fades" : " at first");
+            }
+            Frames(50);
+        }
+        Press("Back");
+        Frames(70);
+    }
 }
 
 }  // namespace

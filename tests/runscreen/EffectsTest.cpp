@@ -289,3 +289,85 @@ TEST(TapEffect, GrowsAndFadesAtTheTappedPointThenHides) {
     EXPECT_LE(image->color.a, 1e-4f);
     EXPECT_FALSE(ring.activeSelf());
 }
+
+// ---------------------------------------------------------------- frozen game
+
+// Button and text feedback answers the player in the pause menu and on the death screen, where
+// the game's clock stands still: each effect, started with time frozen, ends within its length
+// of real time.
+TEST(UiFeedback, EndsWhileTheGameIsFrozen) {
+    struct Case {
+        const char* what;
+        std::function<void(engine::Scene&)> build;
+        std::function<void(Stage&)> start;
+        std::function<bool(Stage&)> over;
+    };
+    const Case cases[] = {
+        {"bounce",
+         [](engine::Scene& s) {
+             engine::GameObject& o = s.CreateObject("Button");
+             o.AddComponent<engine::Button>();
+             o.AddComponent<ButtonBounce>();
+         },
+         [](Stage& st) { st.Named("Button").GetComponent<engine::Button>()->Click(); },
+         [](Stage& st) {
+             return st.Named("Button").transform.localScale == engine::Vec3{1, 1, 1};
+         }},
+        {"shake",
+         [](engine::Scene& s) {
+             engine::GameObject& o = s.CreateObject("Button");
+             o.transform.localPosition = {5, 6, 7};
+             o.AddComponent<ButtonShaker>();
+             o.AddComponent<RoutineRunner>();
+         },
+         [](Stage& st) {
+             engine::GameObject& b = st.Named("Button");
+             b.GetComponent<RoutineRunner>()->StartRoutine(
+                 b.GetComponent<ButtonShaker>()->ShakeButton(0.3f, 10));
+         },
+         [](Stage& st) { return !st.Named("Button").GetComponent<ButtonShaker>()->IsShaking(); }},
+        {"rising text",
+         [](engine::Scene& s) {
+             engine::GameObject& o = s.CreateObject("Rising");
+             o.AddComponent<engine::Text>();
+             o.AddComponent<FloatingText>();
+         },
+         [](Stage&) {}, [](Stage& st) { return st.scene->FindByName("Rising", true) == nullptr; }},
+        {"rising world text",
+         [](engine::Scene& s) {
+             engine::GameObject& o = s.CreateObject("Rising");
+             o.AddComponent<engine::WorldText>();
+             o.AddComponent<FloatingTextUpgraded>();
+         },
+         [](Stage&) {}, [](Stage& st) { return st.scene->FindByName("Rising", true) == nullptr; }},
+    };
+    for (const Case& c : cases) {
+        Stage st(c.build);
+        st.eng.time().timeScale = 0;
+        c.start(st);
+        st.drv->Frame();
+        EXPECT_FALSE(c.over(st)) << c.what << " under way";
+        st.drv->RunSeconds(1.1f);
+        EXPECT_TRUE(c.over(st)) << c.what << " ended in real time";
+    }
+}
+
+// The tap ring, placed by the front end, grows on real time too.
+TEST(UiFeedback, TheTapRingHidesWhileTheGameIsFrozen) {
+    Stage st([](engine::Scene& s) {
+        engine::GameObject& canvas = s.CreateObject("Canvas");
+        canvas.AddComponent<engine::Canvas>();
+        canvas.AddComponent<engine::RectTransform>().stretch = true;
+        engine::GameObject& ring = s.CreateObject("Ring", &canvas);
+        ring.AddComponent<engine::RectTransform>();
+        ring.AddComponent<engine::Image>();
+        ring.AddComponent<engine::FadeGroup>();
+        ring.AddComponent<TapEffect>();
+    });
+    st.eng.time().timeScale = 0;
+    engine::GameObject& ring = st.Named("Ring");
+    ring.GetComponent<TapEffect>()->PlayEffect({540, 960},
+                                               st.Named("Canvas").GetComponent<engine::RectTransform>());
+    st.drv->RunSeconds(0.6f);
+    EXPECT_FALSE(ring.activeSelf());
+}

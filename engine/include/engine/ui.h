@@ -186,16 +186,26 @@ class Toggle : public Selectable {
     bool isOn_ = false;
 };
 
+// What the back key (Escape on desktop) does while this object is shown. Of all the shown ones, the
+// one drawn on top acts, so the back key closes the topmost open panel; one placed low (on the HUD
+// or a screen's main menu) acts when nothing above it is open.
+class BackAction : public Component {
+  public:
+    std::function<void()> onBack;
+};
+
 namespace ui {
 
+// The back action the back key reaches: the last shown, enabled one in drawing order, or nullptr.
+BackAction* TopmostBackAction(const Scene& scene);
 // Alpha of the object through every fade group above it (1 without any).
 float EffectiveAlpha(const GameObject& o);
 // Every screen-space canvas of the scene, in drawing order (sorting order, then creation).
 std::vector<Canvas*> ScreenCanvases(const Scene& scene);
 // The topmost raycast target under a screen point, or nullptr.
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
-// The event system's pass: pointer over UI, presses, clicks, slider drags. The engine calls it at
-// the start of each frame's hooks once InstallEventSystem has been called.
+// The event system's pass: the back key, pointer over UI, presses, clicks, slider drags. The engine calls it
+// at the start of each frame's hooks once InstallEventSystem has been called.
 void ProcessPointer(Engine& engine, Scene& scene);
 void InstallEventSystem(Engine& engine);
 
