@@ -1,7 +1,9 @@
 // Collects coloured (and textured) triangles and hands them to SDL_RenderGeometry in as few calls
-// as possible: a new call only when the texture or the blending changes. Opaque shapes go without
-// blending. On SDL's software renderer one-colour shapes are cut by the software raster's tricks
-// (see SoftwareRaster.h); elsewhere upright rectangles join the batch like any other shape.
+// as possible: a new call only when the texture or the blending changes. On SDL's software
+// renderer opaque shapes go without blending, which it fills much faster, and one-colour shapes
+// are cut by its tricks (see SoftwareRaster.h). On an accelerated renderer every shape blends (an
+// opaque colour blends to itself), so opaque and translucent shapes share calls, and upright
+// rectangles join the batch like any other shape.
 #pragma once
 
 #include <SDL.h>
