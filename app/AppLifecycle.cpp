@@ -33,12 +33,6 @@ void AppLifecycle::SaveProfile(engine::Engine& engine) {
     if (PlayerData* store = scene->FindFirst<PlayerData>(true)) store->SaveToJson();
 }
 
-void AppLifecycle::OnBackPressed() {
-    std::lock_guard<std::recursive_mutex> guard(lock_);
-    engine_.MakeCurrent();
-    if (pause) pause(engine_);
-}
-
 void AppLifecycle::OnFocusLost() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     engine_.MakeCurrent();

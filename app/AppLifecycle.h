@@ -1,8 +1,8 @@
 // What the window does at the edges of play. Closing the window is the application's quit (every
 // quit hook runs: the profile saves). Going to the background on a phone saves and pauses the
 // run, because the system may kill a backgrounded app with no quit notice at all; losing focus on
-// a desktop pauses it; the back key (Escape) opens the pause menu. A player coming back finds the
-// run paused, not lost.
+// a desktop pauses it. A player coming back finds the run paused, not lost. The back key (Escape)
+// is no business of the window's: it reaches the game with the frame's input.
 #pragma once
 
 #include <SDL.h>
@@ -26,7 +26,6 @@ class AppLifecycle {
     // Writes the player's progress. Defaults to SaveProfile.
     std::function<void(engine::Engine&)> save;
 
-    void OnBackPressed();
     void OnFocusLost();
     void OnEnterBackground();
     // The application ends: a scene too young to have read the save file yet runs its first frames

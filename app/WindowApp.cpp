@@ -185,7 +185,6 @@ int RunWindow(const LaunchOptions& options) {
         float dt = static_cast<float>(static_cast<double>(now - last) / static_cast<double>(freq));
         last = now;
         engine::FrameInput in = input.TakeFrame();
-        if (in.backPressed) life.OnBackPressed();
         {
             std::lock_guard<std::recursive_mutex> guard(life.engineLock());
             if (bot) in = Merge(in, bot(engine));

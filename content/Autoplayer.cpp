@@ -177,12 +177,22 @@ void Autoplayer::Observe() {
 }
 
 void Autoplayer::PlanStartScreen() {
-    if (Shown("MenuUI")) {
-        plan_.push_back({"MenuUI/Play"});
+    // Asked whether to start over: the autoplayer was told what to do, so yes.
+    if (Shown("ConfirmDialog")) {
+        plan_.push_back({"ConfirmDialog/Yes", 1.0f, {}});
         return;
     }
-    if (Shown("StartUI"))
-        plan_.push_back({options_.continueGame ? "StartUI/Continue" : "StartUI/NewGame", 1.0f});
+    if (Shown("MenuUI")) {
+        plan_.push_back({"MenuUI/Play", 0.3f, {}});
+        return;
+    }
+    if (!Shown("StartUI")) return;
+    bool canContinue = false;
+    if (GameObject* c = Resolve("StartUI/Continue"))
+        if (auto* b = c->GetComponent<engine::Button>()) canContinue = b->IsInteractable();
+    if (options_.continueGame && !canContinue) Say("no saved game to continue: a new game");
+    plan_.push_back(
+        {options_.continueGame && canContinue ? "StartUI/Continue" : "StartUI/NewGame", 1.0f, {}});
 }
 
 bool Autoplayer::PlanGateEnd() {

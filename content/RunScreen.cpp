@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/ConfirmDialog.h"
 #include "content/DifficultyCaption.h"
 #include "content/StackLayout.h"
 #include "content/Templates.h"
@@ -101,6 +102,14 @@ void BuildHud(GameObject& canvas, UIManager& ui) {
     ui.pauseButton = &ui::Button(hud, "PauseButton", "II", {470, 55}, {100, 90}, pal::ButtonGrey, 44);
     ui.resumeButton = &ui::Button(hud, "ResumeButton", ">", {470, 55}, {100, 90}, pal::ButtonGreen, 48);
     ui.resumeButton->gameObject().SetActive(false);
+    // With no panel open the back key pauses, and paused it resumes.
+    UIManager* u = &ui;
+    ui::OnBack(hud, [u] {
+        if (u->IsPaused)
+            u->ResumeGame();
+        else if (u->engine().time().timeScale > 0)
+            u->PauseGame();
+    });
 }
 
 void BuildShop(GameObject& canvas, UIManager& ui) {
@@ -108,6 +117,7 @@ void BuildShop(GameObject& canvas, UIManager& ui) {
         Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "UpgradesMenu", {0, -690}, {1040, 540}));
     ui::Fade(shop, 0);
     ui.UpgradesMenuUI = &shop;
+    ui::OnBack(shop, [u = &ui] { u->UpgradeMenuOff(); });
     ui::Label(shop, "Title", "Upgrades", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
     auto item = [&](const char* name, const char* caption, Vec2 pos, auto op) -> engine::Text& {
         Button& b = Bind(ui::Button(shop, name, caption, pos, {470, 100}, pal::Button, 44), op);
@@ -132,6 +142,7 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
     ui::Fade(menu, 0);
     ui.SummonMenuUI = &menu;
     UIManager* u = &ui;
+    ui::OnBack(menu, [u] { u->SummonMenuOff(); });
     ui::Label(menu, "Title", "Summons", {0, 330}, {600, 70}, 56, pal::Gold).bold = true;
     Bind(ui::Button(menu, "Back", "Back", {400, 330}, {200, 70}, pal::ButtonGrey, 36),
          [u] { u->SummonMenuOff(); });
@@ -258,6 +269,7 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
     GameObject& screens = ui::LayerOf(canvas, ui::Layer::Screens);
     GameObject& menu = Hidden(ui::Panel(screens, "ResurrectMenu", {0, -150}, {900, 420}));
     ui.ResurrectMenu = &menu;
+    ui::OnBack(menu, [u] { u->ResurrectMenuOff(); });
     ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 130}, {860, 70}, 50, pal::Gold).bold = true;
     ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 50}, {860, 50}, 34,
               pal::TextDim);
@@ -268,6 +280,7 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
 
     GameObject& choice = Hidden(ui::Panel(screens, "ResurrectChoiceMenu", {0, -250}, {1000, 760}));
     ui.ResurrectChoiceMenu = &choice;
+    ui::OnBack(choice, [u] { u->ResurrectChoiceMenuOff(); });
     ui::Label(choice, "Title", "Resurrect", {0, 320}, {600, 70}, 54, pal::Gold).bold = true;
     using Op = void (UIManager::*)();
     const Op ops[8] = {&UIManager::ResurrectZombie, &UIManager::ResurrectTank,   &UIManager::ResurrectGoblin,
@@ -303,6 +316,7 @@ void BuildBestiary(GameObject& canvas, UIManager& ui) {
     GameObject& panel =
         Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "Bestiary", {0, 60}, {1000, 1080}));
     ui.bestiaryPanel = &panel;
+    ui::OnBack(panel, [u] { u->CloseBestiary(); });
     ui::Label(panel, "Title", "Bestiary", {0, 470}, {600, 80}, 60, pal::Gold).bold = true;
     const char* kinds[6] = {"Zombie", "Tank", "Goblin", "Wolf", "Dark Knight", "Snake"};
     for (int i = 0; i < 6; ++i) {
@@ -336,6 +350,7 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
         ui.GateButton = &gateButton;
         GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -45}, {860, 100}));
         ui.GateOptions = &options;
+        ui::OnBack(options, [u] { u->GateOptionsOff(); });
         Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, 95}, pal::ButtonGreen), [g] {
             if (g && g->engine().time().timeScale > 0) g->GateEnter();
         });
@@ -359,6 +374,7 @@ void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgr
         Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "CosmeticMenu", {0, -690}, {1040, 540}));
     ui::Fade(menu, 0);
     ui.CosmeticMenu = &menu;
+    ui::OnBack(menu, [u] { u->CosmeticMenuOff(); });
     ui::Label(menu, "Title", "Style", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
     Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-260, 130}, {460, 90}),
          [u] { u->BackgroundMenuOn(); });
@@ -389,6 +405,7 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     GameObject& death =
         Hidden(ui::ModalPanel(screens, "InfiniteDeath", {0, 100}, {900, 520}, {0.25f, 0.02f, 0.04f, 0.95f}));
     ui.InfiniteDeathUI = &death;
+    ui::OnBack(death, [u] { u->CloseInfiniteMenu(); });
     auto& fell = ui::Label(death, "Title", "You fell!", {0, 160}, {860, 100}, 80, pal::Text);
     fell.bold = true;
     fell.gameObject().AddComponent<GlitchEffect>();
@@ -415,24 +432,29 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     Bind(ui::Button(waveEnd, "Ok", "OK", {0, -60}, {300, 90}, pal::ButtonGrey), [we] {
         if (we) we->SetActive(false);
     });
+    ui::OnBack(waveEnd, [we] {
+        if (we) we->SetActive(false);
+    });
     (void)kind;
 }
 
 // Pause menu and difficulty choice, built after the other menus so they are drawn over them.
-void BuildPause(GameObject& canvas, UIManager& ui) {
+// Returns the pause menu's way to the main menu, bound once the confirmation is built.
+Button& BuildPause(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
     GameObject& pause = Hidden(ui::Panel(menus, "PauseMenu", {0, 150}, {800, 640}));
     ui.PauseMenu = &pause;
+    ui::OnBack(pause, [u] { u->ResumeGame(); });
     ui::Label(pause, "Title", "Paused", {0, 230}, {700, 100}, 80, pal::Text).bold = true;
     Bind(ui::Button(pause, "Resume", "Resume", {0, 90}, {460, 100}, pal::ButtonGreen),
          [u] { u->ResumeGame(); });
     Bind(ui::Button(pause, "Difficulty", "Difficulty", {0, -40}, {460, 100}), [u] { u->DifficultyMenuOn(); });
-    Bind(ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed),
-         [u] { u->MainMenu(); });
+    Button& mainMenu = ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed);
 
     GameObject& diff = Hidden(ui::Panel(menus, "DifficultyMenu", {0, -330}, {960, 220}, pal::PanelLight));
     ui.DifficultyMenu = &diff;
+    ui::OnBack(diff, [u] { u->DifficultyMenuOff(); });
     diff.AddComponent<DifficultyCaption>().text =
         &ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
     Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen),
@@ -441,6 +463,23 @@ void BuildPause(GameObject& canvas, UIManager& ui) {
          [u] { u->SetDifficultyMedium(); });
     Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed),
          [u] { u->SetDifficultyHard(); });
+    return mainMenu;
+}
+
+// Leaving a run asks first. From the bar the run is paused while the player decides, and goes on
+// if they stay; from the pause menu it stays paused.
+void BindLeaveRun(Button& button, UIManager& ui, ConfirmDialog& confirm) {
+    UIManager* u = &ui;
+    ConfirmDialog* d = &confirm;
+    Bind(button, [u, d] {
+        const bool wasPaused = u->IsPaused;
+        if (!wasPaused) u->PauseGame();
+        d->Ask(
+            "Leave this run for the main menu?\nYour progress is saved.", "Main menu", [u] { u->MainMenu(); },
+            [u, wasPaused] {
+                if (!wasPaused) u->ResumeGame();
+            });
+    });
 }
 
 GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
@@ -463,6 +502,9 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
     Bind(ui::Button(panel, "Close", "Close", {0, -780}, {300, 90}, pal::ButtonGrey), [p] {
         if (p) p->SetActive(false);
     });
+    ui::OnBack(panel, [p] {
+        if (p) p->SetActive(false);
+    });
     return panel;
 }
 
@@ -483,6 +525,7 @@ void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::Aud
     SettingsManager* sm = &settings;
     Bind(ui::Button(panel, "Close", "Close", {0, -200}, {300, 90}, pal::ButtonGrey),
          [sm] { sm->CloseSettings(); });
+    ui::OnBack(panel, [sm] { sm->CloseSettings(); });
     if (openButton) Bind(*openButton, [sm] { sm->OpenSettings(); });
 }
 
@@ -530,7 +573,7 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     ui.DifficultyButton =
         &Bind(ui::Button(menu, "DifficultyButton", "Difficulty", {135, -50}, size, pal::ButtonGrey),
               [u] { u->DifficultyMenuOn(); });
-    Bind(ui::Button(menu, "MenuButton", "Menu", {400, -50}, size, pal::ButtonRed), [u] { u->MainMenu(); });
+    Button& menuButton = ui::Button(menu, "MenuButton", "Menu", {400, -50}, size, pal::ButtonRed);
 
     BuildShop(canvas, ui);
     BuildSummons(canvas, ui);
@@ -545,7 +588,7 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
         if (op) op->SetActive(!op->activeSelf());
     });
     BuildSettings(canvas, rs.sfx, &settingsButton);
-    BuildPause(canvas, ui);
+    Button& pauseMainMenu = BuildPause(canvas, ui);
 
     // The wave banner: a dark layer with the wave's number, faded in and out over the lane.
     if (kind == RunScreenKind::Infinite) {
@@ -572,6 +615,10 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     img.color = {1, 0, 0, 0};
     img.raycastTarget = false;
     flash.AddComponent<DamageFlash>().damageImage = &img;
+
+    ConfirmDialog& confirm = BuildConfirmDialog(s, canvas);
+    BindLeaveRun(menuButton, ui, confirm);
+    BindLeaveRun(pauseMainMenu, ui, confirm);
     return rs;
 }
 

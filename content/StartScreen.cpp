@@ -1,6 +1,7 @@
 #include <string>
 
 #include "content/Animations.h"
+#include "content/ConfirmDialog.h"
 #include "content/Models.h"
 #include "content/RunScreen.h"
 #include "content/Scenes.h"
@@ -13,6 +14,7 @@
 #include "game/frontend/MainMenu.h"
 #include "game/frontend/TutorialManager.h"
 #include "game/profile/PlayerData.h"
+#include "game/profile/PlayerSaveFile.h"
 
 namespace content {
 
@@ -28,6 +30,23 @@ Button& Bind(Button& b, Fn fn) {
     b.onClick.AddAuthoredListener(fn);
     return b;
 }
+
+bool SaveFileExists(engine::Engine& e) {
+    engine::Storage& storage = e.storage();
+    return storage.Exists(PlayerSaveFile::Path(storage));
+}
+
+// A button that only works once there is a saved game: greyed out (and deaf) without one.
+class NeedsSaveFile : public engine::Component {
+  public:
+    void OnStart() override { Apply(); }
+    void OnActivated() override { Apply(); }
+
+  private:
+    void Apply() {
+        if (auto* button = GetComponent<engine::Button>()) button->interactable = SaveFileExists(engine());
+    }
+};
 
 struct Slide {
     const char* title;
@@ -95,6 +114,9 @@ void BuildStartScreen(engine::Scene& s) {
 
     GameObject& menuUi = ui::Element(front, "MenuUI", {0, -420}, {700, 800});
     menu.MenuUI = &menuUi;
+    ConfirmDialog* confirm = &BuildConfirmDialog(s, canvas);
+    auto askToQuit = [m, confirm] { confirm->Ask("Quit wavetap?", "Quit", [m] { m->QuitGame(); }); };
+    ui::OnBack(menuUi, askToQuit);
     Bind(ui::Button(menuUi, "Play", "Play", {0, 280}, {560, 120}, pal::ButtonGreen, 56),
          [m] { m->OpenStartUI(); });
     Button& tutorial = ui::Button(menuUi, "Tutorial", "Tutorial", {0, 140}, {560, 110});
@@ -102,15 +124,25 @@ void BuildStartScreen(engine::Scene& s) {
     Button& credits = ui::Button(menuUi, "Credits", "Credits", {0, 10}, {560, 110}, pal::ButtonGrey);
     Button& settingsButton =
         ui::Button(menuUi, "Settings", "Settings", {0, -120}, {560, 110}, pal::ButtonGrey);
-    Bind(ui::Button(menuUi, "Quit", "Quit", {0, -250}, {560, 110}, pal::ButtonRed), [m] { m->QuitGame(); });
+    Bind(ui::Button(menuUi, "Quit", "Quit", {0, -250}, {560, 110}, pal::ButtonRed), askToQuit);
 
     GameObject& startUi = ui::Element(front, "StartUI", {0, -420}, {700, 800});
     startUi.SetActive(false);
     menu.StartUI = &startUi;
+    ui::OnBack(startUi, [m] { m->CloseStartUI(); });
+    // A new game wipes the saved one: asked first when there is one.
     Bind(ui::Button(startUi, "NewGame", "New Game", {0, 280}, {560, 120}, pal::ButtonGreen, 54),
-         [m] { m->NewGame(); });
+         [m, confirm] {
+             if (SaveFileExists(m->engine()))
+                 confirm->Ask("Start a new game?\nYour saved progress will be wiped.", "New game",
+                              [m] { m->NewGame(); });
+             else
+                 m->NewGame();
+         });
     Bind(ui::Button(startUi, "Continue", "Continue", {0, 140}, {560, 120}, pal::Button, 54),
-         [m] { m->LoadGame(); });
+         [m] { m->LoadGame(); })
+        .gameObject()
+        .AddComponent<NeedsSaveFile>();
     Bind(ui::Button(startUi, "Practice", "Practice", {0, 0}, {560, 110}, pal::ButtonGold),
          [&e = s.engine()] { e.LoadScene("PracticeScene"); });
     Bind(ui::Button(startUi, "Back", "Back", {0, -140}, {560, 110}, pal::ButtonGrey),
@@ -119,6 +151,7 @@ void BuildStartScreen(engine::Scene& s) {
     // Tutorial slides with next, back and close, and the reward on the last slide.
     GameObject& panel = ui::Panel(panels, "TutorialPanel", {0, 0}, {980, 1300});
     menu.tutorialPanel = &panel;
+    ui::OnBack(panel, [m] { m->CloseTutorial(); });
     GameObject& tmOwner = s.CreateObject("Tutorial");
     auto& tm = tmOwner.AddComponent<TutorialManager>();
     tm.tutorialPanel = &panel;
@@ -154,6 +187,7 @@ void BuildStartScreen(engine::Scene& s) {
     cm.creditsPanel = &creditsPanel;
     CreditsManager* c = &cm;
     Bind(credits, [c] { c->ToggleCredits(); });
+    ui::OnBack(creditsPanel, [c] { c->ToggleCredits(); });
     Bind(ui::Button(creditsPanel, "Close", "Close", {0, -380}, {300, 90}, pal::ButtonGrey),
          [c] { c->ToggleCredits(); });
 

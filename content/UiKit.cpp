@@ -127,6 +127,12 @@ GameObject& ModalPanel(GameObject& parent, std::string name, Vec2 pos, Vec2 size
     return o;
 }
 
+engine::BackAction& OnBack(GameObject& o, std::function<void()> action) {
+    auto& back = o.AddComponent<engine::BackAction>();
+    back.onBack = std::move(action);
+    return back;
+}
+
 engine::Text* CaptionOf(engine::Button& b) {
     if (GameObject* c = b.gameObject().transform.Find("Caption")) return c->GetComponent<engine::Text>();
     return nullptr;

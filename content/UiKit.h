@@ -2,6 +2,7 @@
 // Canvas units: 1080 x 1920 portrait, origin at the centre, y up.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "engine/scene.h"
@@ -68,6 +69,8 @@ engine::FadeGroup& Fade(GameObject& o, float alpha = 1);
 // background is its first child after the veil, "Card"; its contents go after that.
 GameObject& ModalPanel(GameObject& parent, std::string name, Vec2 pos, Vec2 size,
                        Color color = palette::Panel);
+// What the back key does while `o` is the topmost shown panel that answers it.
+engine::BackAction& OnBack(GameObject& o, std::function<void()> action);
 // The caption label a Button() made.
 engine::Text* CaptionOf(engine::Button& b);
 

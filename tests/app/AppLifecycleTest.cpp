@@ -1,5 +1,5 @@
 // The window's life cycle on the real game: going to the background saves and pauses the run,
-// focus loss and the back key pause it, the start screen and the death screen are left alone, and
+// focus loss pauses it, the start screen and the death screen are left alone, and
 // no save writes a scene's start-of-scene values over the player's progress.
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -125,24 +125,20 @@ INSTANTIATE_TEST_SUITE_P(AppLifecycle, AppLifecycleBackground, ::testing::Values
                              return std::string(info.param ? "ThroughSdlsEventWatch" : "Called");
                          });
 
-// Focus lost on a desktop and the back key (Escape) pause the run behind the pause menu; a second
-// one leaves it paused.
-TEST(AppLifecycle, FocusLossAndBackKeyPauseTheRun) {
-    for (bool back : {false, true}) {
-        SCOPED_TRACE(back ? "back key" : "focus lost");
-        Game g;
-        g.WriteProgress(50, 3);
-        g.Start("InfiniteScene");
-        g.Frames(3);
-        ASSERT_FALSE(g.PauseMenuShown());
-        ASSERT_EQ(g.eng.time().timeScale, 1.0f);
-        for (int i = 0; i < 2; ++i) {
-            back ? g.life->OnBackPressed() : g.life->OnFocusLost();
-            EXPECT_TRUE(g.Ui()->IsPaused);
-            EXPECT_TRUE(g.PauseMenuShown());
-            EXPECT_EQ(g.eng.time().timeScale, 0.0f);
-            g.Frame();
-        }
+// Focus lost on a desktop pauses the run behind the pause menu; a second loss leaves it paused.
+TEST(AppLifecycle, FocusLossPausesTheRun) {
+    Game g;
+    g.WriteProgress(50, 3);
+    g.Start("InfiniteScene");
+    g.Frames(3);
+    ASSERT_FALSE(g.PauseMenuShown());
+    ASSERT_EQ(g.eng.time().timeScale, 1.0f);
+    for (int i = 0; i < 2; ++i) {
+        g.life->OnFocusLost();
+        EXPECT_TRUE(g.Ui()->IsPaused);
+        EXPECT_TRUE(g.PauseMenuShown());
+        EXPECT_EQ(g.eng.time().timeScale, 0.0f);
+        g.Frame();
     }
 }
 
@@ -152,7 +148,6 @@ TEST(AppLifecycle, NoPauseInTheStartScreen) {
     g.Start("StartScreen");
     g.Frames(3);
     EXPECT_FALSE(AppLifecycle::PauseRunScreen(g.eng));
-    g.life->OnBackPressed();
     g.life->OnFocusLost();
     g.life->OnEnterBackground();
     EXPECT_EQ(g.eng.time().timeScale, 1.0f);
@@ -173,7 +168,6 @@ TEST(AppLifecycle, NoPauseOverTheDeathScreen) {
     ASSERT_TRUE(g.Ui()->InfiniteDeathUI->activeSelf()) << "the death screen shows";
     ASSERT_EQ(g.eng.time().timeScale, 0.0f);
 
-    g.life->OnBackPressed();
     g.life->OnFocusLost();
     g.life->OnEnterBackground();
     EXPECT_FALSE(g.PauseMenuShown());

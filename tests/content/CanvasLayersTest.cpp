@@ -77,9 +77,10 @@ class CanvasLayers : public ::testing::Test {
 
 TEST_F(CanvasLayers, EveryScenesPanelsAreDrawnInTheirLayersOrder) {
     const std::map<std::string, std::vector<std::string>> mustHave{
-        {"StartScreen", {"MenuUI", "TutorialPanel", "SettingsPanel"}},
+        {"StartScreen", {"MenuUI", "TutorialPanel", "SettingsPanel", "ConfirmDialog"}},
         {"InfiniteScene",
-         {"HUD", "DamageFlash", "WaveBanner", "PauseMenu", "Bestiary", "GateMenu", "InfiniteDeath"}},
+         {"HUD", "DamageFlash", "WaveBanner", "PauseMenu", "Bestiary", "GateMenu", "InfiniteDeath",
+          "ConfirmDialog"}},
         {"CommonGate", {"HUD", "DamageFlash", "PauseMenu", "EndGateMenu", "ResurrectChoiceMenu"}},
         {"MythicGate", {"HUD", "ObjectivePanel", "EndGateMenu", "ResurrectMenu"}},
         {"PracticeScene", {"HUD", "EndOfWaveMenu", "InfiniteDeath"}},
