@@ -34,7 +34,7 @@ class Autoplayer {
     struct Step {
         std::string path;  // "Panel/Child/Button": the first name is found anywhere in the scene
         float delay = 0.3f;
-        std::function<engine::GameObject*()> find;  // instead of a path, when the target moves
+        std::function<engine::GameObject*()> find = nullptr;  // instead of a path, when the target moves
     };
     void Observe();
     void PlanStartScreen();

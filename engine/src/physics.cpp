@@ -168,7 +168,7 @@ Body::~Body() {
 // ---------------------------------------------------------------------------------------------
 // Registration
 
-PhysicsWorld::PhysicsWorld(Scene& scene) : scene_(scene) {}
+PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {}
 
 PhysicsWorld::~PhysicsWorld() {
     // Volumes and bodies outliving the world must not call back into it.

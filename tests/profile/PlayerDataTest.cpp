@@ -15,7 +15,7 @@
 #include "game/profile/PlayerStatsJson.h"
 #include "game/runscreen/UIManager.h"
 #include "game/waves/InfiniteSpawner.h"
-#include "tests/profile/ProfileTestSupport.h"
+#include "profile/ProfileTestSupport.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "game/profile/PlayerStatsField.h"
-#include "tests/profile/ProfileTestSupport.h"
+#include "profile/ProfileTestSupport.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 #include "game/profile/PlayerStatsField.h"
 #include "game/profile/PlayerStatsJson.h"
-#include "tests/profile/ProfileTestSupport.h"
+#include "profile/ProfileTestSupport.h"
 
 namespace {
 

@@ -17,7 +17,7 @@
 #include "engine/services.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/profile/PlayerStatsJson.h"
-#include "tests/profile/ProfileTestSupport.h"
+#include "profile/ProfileTestSupport.h"
 
 namespace {
 

@@ -325,7 +325,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(InfiniteWaveMix, WaveThreeIsAllWerewolvesAndFifteenALoneSnake) {
     for (auto [wave, kind, count] : {std::tuple{3, 4, 3}, std::tuple{15, 6, 1}}) {
         Arena<> a(StoredWave(static_cast<float>(wave - 1)));
-        ASSERT_TRUE(a.drv.RunUntil([&] { return a.spawner->waveCounter == wave; }, 2));
+        ASSERT_TRUE(a.drv.RunUntil([&a, wave = wave] { return a.spawner->waveCounter == wave; }, 2));
         a.drv.RunSeconds(3);
         ASSERT_EQ(a.EnemyCount(), count) << "wave " << wave;
         for (auto* m : a.Enemies()) EXPECT_EQ(m->kindId, kind) << "wave " << wave;

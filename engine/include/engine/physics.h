@@ -120,7 +120,6 @@ class PhysicsWorld {
     friend class Body;
     void BodiesChanged() { ++bodiesVersion_; }
 
-    Scene& scene_;
     std::vector<Entry> entries_;  // indexed by physicsId - 1; empty slots reused
     std::vector<uint32_t> freeIds_;
     std::vector<Ref<Body>> bodies_;
