@@ -1,11 +1,14 @@
 // The contact pass under a crowd: N small boxes with bodies, each in its own lane of a
 // ceil(sqrt N) × ceil(sqrt N) grid of lanes, walk along +x through one big static volume that
 // counts their start and end reports. One benchmark iteration is one fixed step of a 600-step run;
-// the run is rebuilt, untimed, whenever it is over.
+// the run is rebuilt, untimed, whenever it is over. BM_Lanes times the physics step alone;
+// BM_LanesTick drives the same run through whole engine frames (one fixed step each) with a
+// component on every box that takes its own reports, which is what a game pays per frame.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/engine.h"
 #include "engine/physics.h"
@@ -27,14 +30,27 @@ class PassCounter : public Component {
     void OnContactEnd(Collider&) override { ++exits; }
 };
 
+// Sits on every walker and counts the reports the walker itself receives.
+class WalkerTally : public Component {
+  public:
+    int enters = 0;
+    int exits = 0;
+    void OnContactStart(Collider&) override { ++enters; }
+    void OnContactEnd(Collider&) override { ++exits; }
+};
+
 class LanesRun {
   public:
-    explicit LanesRun(int n) : n_(n) { Build(); }
+    LanesRun(int n, bool wholeFrames) : n_(n), wholeFrames_(wholeFrames) {
+        engine_.time().fixedDeltaTime = kFixedStep;
+        Build();
+    }
 
     void Build() {
         const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n_))));
         const float halfSide = static_cast<float>(side) / 2.0f;
         counter_ = nullptr;
+        walkers_.clear();
         engine_.LoadSceneNow("lanes", 0, [&](Scene& scene) {
             for (int i = 0; i < n_; ++i) {
                 GameObject& box = scene.CreateObject("walker");
@@ -43,6 +59,7 @@ class LanesRun {
                                                static_cast<float>(i / side) - halfSide};
                 box.AddComponent<Collider>().size = {kBoxSize, kBoxSize, kBoxSize};
                 box.AddComponent<Body>().velocity = {kSpeed, 0, 0};
+                if (wholeFrames_) walkers_.push_back(&box.AddComponent<WalkerTally>());
             }
             GameObject& wall = scene.CreateObject("wall");
             wall.AddComponent<Collider>().size = {10.0f, 2.0f * side, 2.0f * side};
@@ -54,7 +71,10 @@ class LanesRun {
     PhysicsWorld& physics() { return engine_.activeScene()->physics(); }
     bool Done() const { return steps_ >= kStepsPerRun; }
     void Step() {
-        physics().Step(kFixedStep);
+        if (wholeFrames_)
+            engine_.Tick(kFixedStep);  // exactly one fixed step a frame
+        else
+            physics().Step(kFixedStep);
         ++steps_;
     }
     // Tallies a finished run: every walker must enter and leave exactly once.
@@ -63,6 +83,11 @@ class LanesRun {
         lastEnters_ = counter_->enters;
         lastExits_ = counter_->exits;
         if (lastEnters_ != n_ || lastExits_ != n_) ++badRuns_;
+        for (const WalkerTally* w : walkers_)
+            if (w->enters != 1 || w->exits != 1) {
+                ++badRuns_;
+                break;
+            }
     }
     void Report(benchmark::State& state) const {
         state.counters["enters"] = lastEnters_;
@@ -74,8 +99,10 @@ class LanesRun {
 
   private:
     int n_;
+    bool wholeFrames_;
     Engine engine_;
     PassCounter* counter_ = nullptr;
+    std::vector<WalkerTally*> walkers_;
     int steps_ = 0;
     int runs_ = 0;
     int badRuns_ = 0;
@@ -83,9 +110,9 @@ class LanesRun {
     int lastExits_ = -1;
 };
 
-void RunLanes(benchmark::State& state, bool allPairs) {
+void RunLanes(benchmark::State& state, bool allPairs, bool wholeFrames = false) {
     const int n = static_cast<int>(state.range(0));
-    auto run = std::make_unique<LanesRun>(n);
+    auto run = std::make_unique<LanesRun>(n, wholeFrames);
     run->physics().useBruteForce = allPairs;
     for (auto _ : state) {
         if (run->Done()) {
@@ -112,10 +139,15 @@ void BM_Lanes(benchmark::State& state) {
 void BM_LanesAllPairs(benchmark::State& state) {
     RunLanes(state, true);
 }
+void BM_LanesTick(benchmark::State& state) {
+    RunLanes(state, false, true);
+}
 
 }  // namespace
 
 BENCHMARK(BM_Lanes)->Arg(1000)->Iterations(6000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Lanes)->Arg(10000)->Iterations(1200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanesTick)->Arg(1000)->Iterations(6000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LanesTick)->Arg(10000)->Iterations(1200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LanesAllPairs)->Arg(1000)->Iterations(1200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LanesAllPairs)->Arg(10000)->Iterations(30)->Unit(benchmark::kMillisecond);

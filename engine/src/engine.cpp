@@ -7,8 +7,9 @@
 namespace engine {
 
 namespace {
-Engine* gCurrent = nullptr;
-}
+// Per thread: games on several threads each have their own engine running.
+thread_local Engine* gCurrent = nullptr;
+}  // namespace
 
 Engine::Engine()
     : storage_(std::make_unique<MemoryStorage>()),

@@ -6,8 +6,10 @@
 namespace engine {
 
 namespace {
+// Each thread has its own sink: games played side by side on several threads each log where their
+// own thread was told to.
 Log::Sink& CurrentSink() {
-    static Log::Sink sink = &Log::StderrSink;
+    thread_local Log::Sink sink = &Log::StderrSink;
     return sink;
 }
 }  // namespace

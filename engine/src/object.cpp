@@ -1,6 +1,7 @@
 #include "engine/object.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "engine/engine.h"
 #include "engine/log.h"
@@ -104,10 +105,15 @@ void GameObject::SetActive(bool active) {
     if (was != now) scene_->OnActivationChanged(*this, now);
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c) {
+void GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot, uint8_t hooks) {
     c->object_ = this;
+    c->typeSlot_ = typeSlot;
+    c->hooks_ = hooks;
+    // Objects are numbered in creation order, which is the scene's order of objects.
+    c->order_ = (id_ << 20) | components_.size();
     Component& ref = *c;
     components_.push_back(std::move(c));
+    scene_->Register(ref);
     scene_->OnComponentAttached(ref);
 }
 
@@ -116,6 +122,13 @@ GameObject& GameObject::AddChild(std::string childName) {
 }
 
 // ---------------- Component ----------------
+
+namespace detail {
+uint32_t NewTypeSlot() {
+    static std::atomic<uint32_t> next{0};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace detail
 
 Component::~Component() = default;
 

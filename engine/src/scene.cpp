@@ -31,6 +31,9 @@ Scene::Scene(Engine& engine, std::string name, int buildIndex)
       physics_(std::make_unique<PhysicsWorld>(*this)) {}
 
 Scene::~Scene() {
+    // Components going with the scene are no longer found.
+    classes_.clear();
+    for (auto& l : hookLists_) l.clear();
     for (auto& e : routines_)
         if (e->handle) e->handle.destroy();
     routines_.clear();
@@ -113,12 +116,13 @@ std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
 }
 
 Camera* Scene::mainCamera() const {
-    for (auto& o : objects_) {
-        if (!o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (auto* cam = dynamic_cast<Camera*>(c.get()); cam && cam->isMain && cam->enabled()) return cam;
-    }
-    return nullptr;
+    Camera* found = nullptr;
+    Visit(QueryFor(detail::TypeSlot<Camera>(), &detail::IsA<Camera>), false, [&](Component* c) {
+        auto* cam = static_cast<Camera*>(c);
+        if (cam->isMain && cam->enabled()) found = cam;
+        return found != nullptr;
+    });
+    return found;
 }
 
 std::vector<GameObject*> Scene::RootObjects() const {
@@ -126,6 +130,75 @@ std::vector<GameObject*> Scene::RootObjects() const {
     for (auto& o : objects_)
         if (!o->transform.parent_) out.push_back(o.get());
     return out;
+}
+
+// ---------------- per-class lists ----------------
+
+void Scene::InsertInOrder(std::vector<Component*>& list, Component* c) {
+    // Components mostly join the newest object, which comes last.
+    if (list.empty() || Before(list.back(), c)) {
+        list.push_back(c);
+        return;
+    }
+    list.insert(std::upper_bound(list.begin(), list.end(), c, &Before), c);
+}
+
+void Scene::Register(Component& c) {
+    if (c.typeSlot_ >= classes_.size()) classes_.resize(c.typeSlot_ + 1);
+    ClassList& l = classes_[c.typeSlot_];
+    if (!l.present) {
+        l.present = true;
+        presentClasses_.push_back(c.typeSlot_);
+    }
+    InsertInOrder(l.members, &c);
+    for (int h = 0; h < 3; ++h)
+        if (c.hooks_ & (1u << h)) InsertInOrder(hookLists_[h], &c);
+}
+
+bool Scene::ClassIs(const Component& c, uint32_t slot, Matcher isA) const {
+    if (slot >= verdicts_.size()) verdicts_.resize(slot + 1);
+    std::vector<uint8_t>& row = verdicts_[slot];
+    if (c.typeSlot_ >= row.size()) row.resize(c.typeSlot_ + 1, 0);
+    uint8_t& v = row[c.typeSlot_];
+    if (v == 0) v = isA(&c) ? 1 : 2;
+    return v == 1;
+}
+
+namespace detail {
+bool SceneClassIs(const Scene& scene, const Component& c, uint32_t slot, ClassTest test) {
+    return scene.ClassIs(c, slot, test);
+}
+}  // namespace detail
+
+const Scene::Query& Scene::QueryFor(uint32_t slot, Matcher isA) const {
+    if (slot >= queries_.size()) queries_.resize(slot + 1);
+    if (!queries_[slot]) queries_[slot] = std::make_unique<Query>();
+    Query& q = *queries_[slot];
+    auto decide = [&](uint32_t cls) {
+        const ClassList& l = classes_[cls];
+        if (l.members.empty()) return false;
+        if (ClassIs(*l.members.front(), slot, isA)) q.lists.push_back(cls);
+        return true;
+    };
+    if (!q.undecided.empty()) std::erase_if(q.undecided, decide);
+    while (q.examined < presentClasses_.size()) {
+        const uint32_t cls = presentClasses_[q.examined++];
+        if (!decide(cls)) q.undecided.push_back(cls);
+    }
+    return q;
+}
+
+void Scene::DropDestroyedFromLists() {
+    auto gone = [](const Component* c) { return c->object_->destroyRequested_; };
+    for (ClassList& l : classes_)
+        if (l.dirty) {
+            std::erase_if(l.members, gone);
+            l.dirty = false;
+        }
+    if (hookListsDirty_) {
+        for (auto& list : hookLists_) std::erase_if(list, gone);
+        hookListsDirty_ = false;
+    }
 }
 
 // ---------------- life cycle ----------------
@@ -223,47 +296,38 @@ void Scene::OnActivationChanged(GameObject& root, bool nowActive) {
     }
 }
 
-namespace {
-// Components of the scene that take part in a phase, fixed when the phase begins: whatever is
-// created while it runs joins the next phase.
-void Snapshot(const std::vector<std::unique_ptr<GameObject>>& objects, std::vector<Component*>& out) {
-    out.clear();
-    for (auto& o : objects) {
-        if (o->IsDestroyed() || !o->activeInHierarchy()) continue;
-        for (auto& c : o->components())
-            if (c->started() && c->enabled()) out.push_back(c.get());
-    }
+void Scene::RunHook(int hook, void (Component::*call)()) {
+    StartPending();
+    // The components that take part, fixed when the phase begins: whatever is created while it
+    // runs joins the next phase.
+    phase_.clear();
+    for (Component* c : hookLists_[hook])
+        if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ && c->object_->activeInHierarchy())
+            phase_.push_back(c);
+    for (Component* c : phase_)
+        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroyed()) (c->*call)();
 }
-}  // namespace
 
 void Scene::RunFixedStep(float dt) {
-    StartPending();
-    std::vector<Component*> phase;
-    Snapshot(objects_, phase);
-    for (Component* c : phase)
-        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroyed()) c->OnFixedStep();
+    RunHook(0, &Component::OnFixedStep);
     physics_->Step(dt);
 }
 
 void Scene::RunFrameHooks() {
-    StartPending();
-    std::vector<Component*> phase;
-    Snapshot(objects_, phase);
-    for (Component* c : phase)
-        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroyed()) c->OnFrame();
+    RunHook(1, &Component::OnFrame);
 }
 
 void Scene::RunAfterFrameHooks() {
-    StartPending();
-    std::vector<Component*> phase;
-    Snapshot(objects_, phase);
-    for (Component* c : phase)
-        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroyed()) c->OnAfterFrame();
+    RunHook(2, &Component::OnAfterFrame);
 }
 
 void Scene::NotifyQuit() {
     std::vector<Component*> phase;
-    Snapshot(objects_, phase);
+    for (auto& o : objects_) {
+        if (o->IsDestroyed() || !o->activeInHierarchy()) continue;
+        for (auto& c : o->components())
+            if (c->started() && c->enabled()) phase.push_back(c.get());
+    }
     for (Component* c : phase)
         if (c->isActiveAndEnabled()) c->OnQuit();
 }
@@ -449,19 +513,15 @@ void Scene::FlushDestroyed() {
     if (!anyDestroyPending_) return;
     anyDestroyPending_ = false;
     // Children of a destroyed object go with it, even those attached after the request.
-    std::vector<GameObject*> doomed;
-    for (auto& o : objects_) {
-        bool d = false;
-        for (GameObject* p = o.get(); p; p = p->transform.parent_)
-            if (p->destroyRequested_) {
-                d = true;
-                break;
-            }
-        if (d) {
-            o->destroyRequested_ = true;
-            doomed.push_back(o.get());
-        }
-    }
+    std::vector<GameObject*> requested;
+    for (auto& o : objects_)
+        if (o->destroyRequested_) requested.push_back(o.get());
+    std::vector<GameObject*> below;
+    for (GameObject* o : requested) CollectSubtree(o, below);
+    for (GameObject* o : below) o->destroyRequested_ = true;
+    std::vector<GameObject*> doomed;  // in scene order
+    for (auto& o : objects_)
+        if (o->destroyRequested_) doomed.push_back(o.get());
     for (GameObject* o : doomed) {
         for (auto& c : o->components_) {
             StopRoutinesOf(*c);
@@ -483,6 +543,12 @@ void Scene::FlushDestroyed() {
                               [](const std::unique_ptr<GameObject>& o) { return !o->destroyRequested_; });
     for (auto j = it; j != objects_.end(); ++j) removed.push_back(std::move(*j));
     objects_.erase(it, objects_.end());
+    for (auto& o : removed)
+        for (auto& c : o->components_) {
+            classes_[c->typeSlot_].dirty = true;
+            if (c->hooks_) hookListsDirty_ = true;
+        }
+    DropDestroyedFromLists();
     for (auto& o : removed) {
         o->transform.parent_ = nullptr;
         o->transform.children_.clear();

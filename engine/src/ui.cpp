@@ -87,15 +87,11 @@ Frame FrameOf(const GameObject& o) {
 }
 
 bool BlocksRaycasts(const GameObject& o) {
-    for (auto* g : o.GetComponents<FadeGroup>())
-        if (g->enabled() && !g->blocksRaycasts) return false;
-    return true;
+    return !o.FindComponent<FadeGroup>([](const FadeGroup& g) { return g.enabled() && !g.blocksRaycasts; });
 }
 
 bool HasRaycastTarget(const GameObject& o) {
-    for (auto* g : o.GetComponents<Graphic>())
-        if (g->enabled() && g->raycastTarget) return true;
-    return false;
+    return o.FindComponent<Graphic>([](const Graphic& g) { return g.enabled() && g.raycastTarget; });
 }
 
 // Depth first in drawing order; the last hit is the one drawn on top. Subtrees that are inactive,
@@ -125,8 +121,7 @@ void BackWalk(const GameObject& o, BackAction*& top) {
 // it. A non-interactable one still swallows the pointer, as a greyed-out button does.
 Selectable* HandlerOf(GameObject* hit) {
     for (GameObject* o = hit; o; o = o->transform.parent())
-        for (auto* s : o->GetComponents<Selectable>())
-            if (s->enabled()) return s;
+        if (auto* s = o->FindComponent<Selectable>([](const Selectable& s) { return s.enabled(); })) return s;
     return nullptr;
 }
 
@@ -200,8 +195,8 @@ Vec2 Canvas::CanvasToScreen(Vec2 canvasPoint, Vec2 screen) const {
 bool Selectable::IsInteractable() const {
     if (!interactable) return false;
     for (const GameObject* o = &gameObject(); o; o = o->transform.parent())
-        for (auto* g : o->GetComponents<FadeGroup>())
-            if (g->enabled() && !g->interactable) return false;
+        if (o->FindComponent<FadeGroup>([](const FadeGroup& g) { return g.enabled() && !g.interactable; }))
+            return false;
     return true;
 }
 
@@ -246,18 +241,18 @@ namespace ui {
 float EffectiveAlpha(const GameObject& o) {
     float a = 1;
     for (const GameObject* p = &o; p; p = p->transform.parent())
-        for (auto* g : p->GetComponents<FadeGroup>())
-            if (g->enabled()) a *= g->alpha;
+        p->FindComponent<FadeGroup>([&](const FadeGroup& g) {
+            if (g.enabled()) a *= g.alpha;
+            return false;
+        });
     return a;
 }
 
 std::vector<Canvas*> ScreenCanvases(const Scene& scene) {
     std::vector<Canvas*> out;
-    for (auto& o : scene.objects()) {
-        if (!o->activeInHierarchy()) continue;
-        for (auto* c : o->GetComponents<Canvas>())
-            if (c->enabled() && !c->worldSpace) out.push_back(c);
-    }
+    scene.ForEach<Canvas>([&](Canvas* c) {
+        if (c->enabled() && !c->worldSpace) out.push_back(c);
+    });
     std::stable_sort(out.begin(), out.end(),
                      [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
     return out;
@@ -296,8 +291,11 @@ void ProcessPointer(Engine& engine, Scene& scene) {
     // The press lives in the widgets' own flag, so a scene switch or a destroyed widget leaves
     // nothing stale behind.
     std::vector<Selectable*> pressed;
-    for (auto* s : scene.FindAll<Selectable>(true))
-        if (s->pressed) pressed.push_back(s);
+    scene.ForEach<Selectable>(
+        [&](Selectable* s) {
+            if (s->pressed) pressed.push_back(s);
+        },
+        true);
 
     if (!active) {
         for (auto* s : pressed) s->pressed = false;  // the release was never reported

@@ -52,7 +52,7 @@ class Engine {
     Engine(const Engine&) = delete;
     Engine& operator=(const Engine&) = delete;
 
-    // The engine whose frame is running (or the most recently made one).
+    // The engine whose frame is running on this thread (or the one most recently made on it).
     static Engine* Current();
     void MakeCurrent();
 

@@ -1,5 +1,5 @@
-// The game's log at three levels. Messages go to the current sink (stderr by default); tests
-// install a capturing sink to check exact texts.
+// The game's log at three levels. Messages go to the current sink of the calling thread (stderr
+// by default); tests install a capturing sink to check exact texts.
 #pragma once
 
 #include <functional>
@@ -27,7 +27,7 @@ class Log {
     static void Error(std::string_view text) { Write(LogLevel::Error, text); }
     static void Write(LogLevel level, std::string_view text);
 
-    // Replaces the sink; returns the previous one. An empty sink discards messages.
+    // Replaces the calling thread's sink; returns the previous one. An empty sink discards messages.
     static Sink SetSink(Sink sink);
     // The default sink: "[info] text" lines on stderr.
     static void StderrSink(LogLevel level, std::string_view text);

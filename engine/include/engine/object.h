@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -20,6 +21,38 @@ class Component;
 class Engine;
 class GameObject;
 class Scene;
+
+namespace detail {
+// A small number for every component class, handed out the first time the class is used; the
+// scenes index their per-class lists by it.
+uint32_t NewTypeSlot();
+template <class T>
+uint32_t TypeSlot() {
+    static const uint32_t slot = NewTypeSlot();
+    return slot;
+}
+
+// The frame-loop hooks a class overrides: only those components take part in that phase.
+enum Hook : uint8_t { kFixedStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4 };
+template <class T>
+constexpr uint8_t HookMask();
+
+// Whether a component is of class T (the class itself or a subclass), and the cast to it.
+using ClassTest = bool (*)(const Component*);
+template <class T>
+bool IsA(const Component* c) {
+    return dynamic_cast<const T*>(c) != nullptr;
+}
+template <class T>
+T* As(Component* c) {
+    if constexpr (std::is_base_of_v<Component, T>)
+        return static_cast<T*>(c);
+    else
+        return dynamic_cast<T*>(c);
+}
+// The scene's remembered answer of IsA for the component's class.
+bool SceneClassIs(const Scene& scene, const Component& c, uint32_t slot, ClassTest test);
+}  // namespace detail
 
 // Position, rotation and scale of an object relative to its parent, and the parent/children links.
 class Transform {
@@ -85,21 +118,29 @@ class GameObject : public Lifetime {
     T& AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        AttachComponent(std::move(owned));
+        AttachComponent(std::move(owned), detail::TypeSlot<T>(), detail::HookMask<T>());
         return ref;
     }
     template <class T>
     T* GetComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) return t;
+            if (Is<T>(*c)) return detail::As<T>(c.get());
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (Is<T>(*c)) out.push_back(detail::As<T>(c.get()));
         return out;
+    }
+    // The first component of class T for which pred holds, or nullptr (no list is made).
+    template <class T, class Pred>
+    T* FindComponent(Pred&& pred) const {
+        for (auto& c : components_)
+            if (Is<T>(*c))
+                if (T* t = detail::As<T>(c.get()); pred(*t)) return t;
+        return nullptr;
     }
     // Self first, then descendants depth first (inactive ones included).
     template <class T>
@@ -112,7 +153,7 @@ class GameObject : public Lifetime {
     template <class T>
     void GetComponentsInChildren(std::vector<T*>& out) const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
+            if (Is<T>(*c)) out.push_back(detail::As<T>(c.get()));
         for (GameObject* child : transform.children()) child->GetComponentsInChildren(out);
     }
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
@@ -125,7 +166,9 @@ class GameObject : public Lifetime {
     friend class Transform;
     friend class Component;
     GameObject(Scene& scene, uint64_t id, std::string name);
-    void AttachComponent(std::unique_ptr<Component> c);
+    template <class T>
+    bool Is(const Component& c) const;
+    void AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot, uint8_t hooks);
     void Propagate(bool nowActive);
 
     Scene* scene_;
@@ -194,11 +237,33 @@ class Component : public Lifetime {
     friend class GameObject;
     friend class Scene;
     GameObject* object_ = nullptr;
+    uint32_t typeSlot_ = 0;  // its class's number (detail::TypeSlot)
+    uint64_t order_ = 0;     // scene order: its object's number, then its place on the object
+    uint8_t hooks_ = 0;      // detail::Hook bits of the frame-loop hooks its class overrides
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
     bool activeNotified_ = false;
     std::unordered_map<std::string, std::function<void()>> operations_;
 };
+
+template <class T>
+bool GameObject::Is(const Component& c) const {
+    const uint32_t slot = detail::TypeSlot<T>();
+    return c.typeSlot_ == slot || detail::SceneClassIs(*scene_, c, slot, &detail::IsA<T>);
+}
+
+namespace detail {
+template <class T>
+constexpr uint8_t HookMask() {
+    // A hook the class does not override is found in Component itself.
+    using Plain = void (Component::*)();
+    uint8_t m = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), Plain>) m |= kFixedStepHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), Plain>) m |= kFrameHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), Plain>) m |= kAfterFrameHook;
+    return m;
+}
+}  // namespace detail
 
 }  // namespace engine

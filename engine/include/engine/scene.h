@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "engine/handle.h"
@@ -64,22 +65,27 @@ class Scene {
     // --- look-ups (active objects only unless said otherwise; pending destruction still found) ---
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        for (auto& o : objects_) {
-            if (!includeInactive && !o->activeInHierarchy()) continue;
-            for (auto& c : o->components())
-                if (auto* t = dynamic_cast<T*>(c.get())) return t;
-        }
-        return nullptr;
+        T* found = nullptr;
+        Visit(QueryFor(detail::TypeSlot<T>(), &detail::IsA<T>), includeInactive, [&](Component* c) {
+            found = detail::As<T>(c);
+            return true;
+        });
+        return found;
     }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
         std::vector<T*> out;
-        for (auto& o : objects_) {
-            if (!includeInactive && !o->activeInHierarchy()) continue;
-            for (auto& c : o->components())
-                if (auto* t = dynamic_cast<T*>(c.get())) out.push_back(t);
-        }
+        ForEach<T>([&](T* t) { out.push_back(t); }, includeInactive);
         return out;
+    }
+    // Calls fn for every component of class T in scene order, as FindAll would list them. fn must
+    // not add components or destroy objects.
+    template <class T, class Fn>
+    void ForEach(Fn&& fn, bool includeInactive = false) const {
+        Visit(QueryFor(detail::TypeSlot<T>(), &detail::IsA<T>), includeInactive, [&](Component* c) {
+            fn(detail::As<T>(c));
+            return false;
+        });
     }
     GameObject* FindByName(std::string_view objectName, bool includeInactive = false) const;
     GameObject* FindWithTag(std::string_view tag) const;
@@ -116,6 +122,7 @@ class Scene {
     void CancelCallsOf(const Component& owner);
 
     uint64_t NextId() { return ++lastId_; }
+    void Register(Component& c);  // joins its class's list and the lists of the hooks it has
     void OnComponentAttached(Component& c);
     void QueueStart(Component& c);
     std::shared_ptr<const bool> RoutineDoneFlag(RoutineHandle h) const;
@@ -123,6 +130,32 @@ class Scene {
     void RegisterAnimator(Animator& a);
 
   private:
+    // Every live component of one class, in scene order: by object (creation order, which is the
+    // order of objects_), then by place on the object.
+    struct ClassList {
+        std::vector<Component*> members;
+        bool present = false;  // a component of the class has joined this scene
+        bool dirty = false;    // holds components of objects being destroyed
+    };
+    // For a class that is looked up: the class lists whose components are of it (itself and its
+    // subclasses), decided by one member of each as the classes appear.
+    struct Query {
+        std::vector<uint32_t> lists;
+        std::vector<uint32_t> undecided;  // classes seen while they had no member
+        size_t examined = 0;              // of presentClasses_
+    };
+    using Matcher = detail::ClassTest;
+    friend bool detail::SceneClassIs(const Scene&, const Component&, uint32_t, detail::ClassTest);
+    bool ClassIs(const Component& c, uint32_t slot, Matcher isA) const;
+    static bool Before(const Component* a, const Component* b) { return a->order_ < b->order_; }
+    static void InsertInOrder(std::vector<Component*>& list, Component* c);
+    const Query& QueryFor(uint32_t slot, Matcher isA) const;
+    // Calls fn(Component*) over the query's components in scene order until it returns true.
+    template <class Fn>
+    void Visit(const Query& q, bool includeInactive, Fn&& fn) const;
+    void RunHook(int hook, void (Component::*call)());
+    void DropDestroyedFromLists();
+
     struct RoutineEntry;
     struct DelayedCall {
         Ref<Component> owner;
@@ -154,6 +187,62 @@ class Scene {
     std::vector<Ref<Animator>> animators_;
     bool anyDestroyPending_ = false;
     std::unique_ptr<PhysicsWorld> physics_;
+
+    std::vector<ClassList> classes_;                       // by class number
+    std::vector<uint32_t> presentClasses_;                 // class numbers in order of first appearance
+    mutable std::vector<std::unique_ptr<Query>> queries_;  // by the looked-up class's number
+    std::vector<Component*> hookLists_[3];                 // fixed step, frame, after frame; scene order
+    bool hookListsDirty_ = false;
+    std::vector<Component*> phase_;  // the current phase's components
+    mutable std::vector<std::vector<uint8_t>>
+        verdicts_;  // [looked-up class][class]: 0 not yet, 1 is, 2 is not
 };
+
+template <class Fn>
+void Scene::Visit(const Query& q, bool includeInactive, Fn&& fn) const {
+    auto wanted = [&](Component* c) { return includeInactive || c->gameObject().activeInHierarchy(); };
+    const size_t k = q.lists.size();
+    if (k == 1) {
+        for (Component* c : classes_[q.lists[0]].members)
+            if (wanted(c) && fn(c)) return;
+        return;
+    }
+    if (k == 0) return;
+    // Several classes: merge their lists by scene order.
+    constexpr size_t kInline = 16;
+    size_t inlinePos[kInline] = {};
+    std::vector<size_t> heapPos;
+    size_t* pos = inlinePos;
+    if (k > kInline) {
+        heapPos.assign(k, 0);
+        pos = heapPos.data();
+    }
+    for (;;) {
+        // The list whose head comes first, and the head that comes after it.
+        Component* first = nullptr;
+        Component* second = nullptr;
+        size_t from = 0;
+        for (size_t i = 0; i < k; ++i) {
+            const auto& m = classes_[q.lists[i]].members;
+            if (pos[i] >= m.size()) continue;
+            Component* head = m[pos[i]];
+            if (!first || Before(head, first)) {
+                second = first;
+                first = head;
+                from = i;
+            } else if (!second || Before(head, second)) {
+                second = head;
+            }
+        }
+        if (!first) return;
+        // Components of one class usually come in runs: take the run up to the other head.
+        const auto& m = classes_[q.lists[from]].members;
+        size_t& p = pos[from];
+        do {
+            Component* c = m[p++];
+            if (wanted(c) && fn(c)) return;
+        } while (p < m.size() && (!second || Before(m[p], second)));
+    }
+}
 
 }  // namespace engine
