@@ -375,7 +375,7 @@ FrameInput Autoplayer::NextInput() {
             bool target = std::any_of(pc->touchingEnemies.begin(), pc->touchingEnemies.end(),
                                       [](const engine::Ref<BaseEnemy>& e) { return static_cast<bool>(e); });
             if (target) {
-                nextFieldTap_ = engine_.time().time + 0.12;
+                nextFieldTap_ = engine_.time().time + options_.tapInterval;
                 return TapField();
             }
         }

@@ -15,6 +15,7 @@ namespace content {
 
 struct AutoplayerOptions {
     bool continueGame = false;  // press Continue instead of New Game
+    double tapInterval = 0.12;  // seconds of game time between strikes while enemies are in reach
     // Progress lines (one per infinite wave and per gate event); empty: silent.
     std::function<void(const std::string&)> progress;
 };

@@ -12,6 +12,7 @@
 #include "engine/log.h"
 #include "engine/ui.h"
 #include "game/profile/PlayerData.h"
+#include "game/profile/PlayerSaveFile.h"
 #include "game/runscreen/UIManager.h"
 
 namespace content {
@@ -70,14 +71,48 @@ std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
     return j.dump();
 }
 
-std::string PlayHeadless(const HeadlessOptions& o) {
-    if (!HeadlessRunLengthCounts(o.seconds)) return {};
+bool SetSavedDifficulty(engine::Engine& e, int difficulty, std::string* error) {
+    engine::Storage& storage = e.storage();
+    PlayerStats record;
+    PlayerSaveFile::LoadResult saved = PlayerSaveFile::Load(storage);
+    if (saved.blocked) {
+        if (error) *error = "the save file can be neither read nor moved aside: " + saved.problem;
+        return false;
+    }
+    if (saved.status == PlayerSaveFile::LoadStatus::Loaded) {
+        if (!saved.unreadMembers.empty()) {
+            // Writing the record back would lose what the file holds beyond it.
+            if (error) *error = "the save file has members that cannot be read; it is left as it is";
+            return false;
+        }
+        record = saved.stats;
+    }
+    // A damaged or unreadable file has been moved aside by the read: the new game starts afresh.
+    if (record.DifficultyID == difficulty) return true;  // nothing to change: the file stays as it is
+    record.DifficultyID = difficulty;
+    auto written = PlayerData::WriteRecord(storage, record);
+    if (!written.ok && error) *error = written.error;
+    return written.ok;
+}
+
+HeadlessResult PlayHeadlessGame(const HeadlessOptions& o) {
+    HeadlessResult result;
+    if (!HeadlessRunLengthCounts(o.seconds)) return result;
     engine::Engine e;
     SetUpGameEngine(e, o.dataDir, o.seed);
-    if (!e.LoadSceneNow("StartScreen")) return {};
+    if (o.difficulty) {
+        std::string why;
+        if (!SetSavedDifficulty(e, *o.difficulty, &why)) {
+            engine::Log::Error("Difficulty " + std::to_string(*o.difficulty) + " not set: " + why);
+            return result;
+        }
+    }
+    if (!e.LoadSceneNow("StartScreen")) return result;
+    result.ran = true;
 
     AutoplayerOptions bo;
     bo.continueGame = o.continueGame;
+    bo.tapInterval = o.tapInterval;
     bo.progress = o.progress ? o.progress : [&e](const std::string& line) {
         std::fprintf(stderr, "[bot %7.2fs] %s\n",
                      static_cast<double>(static_cast<float>(e.time().unscaledTime)), line.c_str());
@@ -86,13 +121,26 @@ std::string PlayHeadless(const HeadlessOptions& o) {
 
     const float frame = 1.0f / 60.0f;
     const int64_t frames = static_cast<int64_t>(static_cast<double>(o.seconds) * 60.0 + 0.5);
+    result.finished = true;
+    if (o.everySecond) o.everySecond(e, bot, 0);
     for (int64_t i = 0; i < frames && !e.QuitRequested(); ++i) {
+        if (o.stop && o.stop->load(std::memory_order_relaxed)) {
+            result.finished = false;
+            break;
+        }
         engine::FrameInput in = o.bot ? bot.NextInput() : engine::FrameInput{};
         e.Tick(frame, in);
+        if (o.everySecond && (i + 1) % 60 == 0) o.everySecond(e, bot, i + 1);
     }
     if (o.afterLastFrame) o.afterLastFrame(e);
     e.Quit();  // the quit save
-    return RunSummaryJson(e, o.seed, bot.deaths());
+    result.summary = RunSummaryJson(e, o.seed, bot.deaths());
+    return result;
+}
+
+std::string PlayHeadless(const HeadlessOptions& o) {
+    HeadlessResult r = PlayHeadlessGame(o);
+    return r.ran ? r.summary : std::string();
 }
 
 bool HeadlessRunLengthCounts(float seconds) {

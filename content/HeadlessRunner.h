@@ -3,8 +3,10 @@
 // one JSON line of results on stdout.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace engine {
@@ -12,6 +14,8 @@ class Engine;
 }
 
 namespace content {
+
+class Autoplayer;
 
 // The longest run the runner counts frames for: a year of game time (under 2^31 frames at 60 a
 // second).
@@ -27,6 +31,19 @@ struct HeadlessOptions {
     std::function<void(engine::Engine&)> afterLastFrame;
     // Progress lines; unset: one a line on stderr with the game time in front.
     std::function<void(const std::string&)> progress;
+    // The difficulty id the record holds before the start screen opens (absent: as saved).
+    std::optional<int> difficulty;
+    double tapInterval = 0.12;  // the autoplayer's time between strikes, seconds
+    // Called after frame 0 and every 60th frame (each second of play), with the frame's number.
+    std::function<void(engine::Engine&, const Autoplayer&, int64_t frame)> everySecond;
+    // Ends the run early when it turns true (checked every frame).
+    const std::atomic<bool>* stop = nullptr;
+};
+
+struct HeadlessResult {
+    bool ran = false;       // the start screen loaded and the run length could be counted
+    bool finished = false;  // it ran its whole length (not stopped early)
+    std::string summary;    // the results line
 };
 
 // Sets up an engine for the game: storage and preferences in dataDir, the scenes, the event system.
@@ -38,6 +55,12 @@ std::string RunSummaryJson(engine::Engine& engine, uint64_t seed, int deaths);
 // Plays the run and answers its results line; empty when the start screen cannot be loaded or
 // the run length cannot be counted.
 std::string PlayHeadless(const HeadlessOptions& options);
+// The same, telling also whether the run was stopped early.
+HeadlessResult PlayHeadlessGame(const HeadlessOptions& options);
+
+// Sets the difficulty id of the save file in the storage (a default record when there is none), as
+// the difficulty menu would before a new game. False, with the reason, if it cannot be written.
+bool SetSavedDifficulty(engine::Engine& engine, int difficulty, std::string* error);
 
 // Whether the runner can count the frames of a run this long.
 bool HeadlessRunLengthCounts(float seconds);

@@ -20,18 +20,14 @@ engine::GameObject* ObjectOf(const engine::Ref<engine::GameObject>& object) {
 
 }  // namespace
 
-engine::Ref<PlayerData> PlayerData::_instance;
-
 PlayerData* PlayerData::Instance() {
     engine::Engine* engine = engine::Engine::Current();
     engine::Scene* scene = engine ? engine->activeScene() : nullptr;
     if (!scene) return nullptr;
-    // A store cached in an earlier scene is gone once that scene was unloaded; one of another
-    // scene that still lives is not this scene's store either.
-    if (PlayerData* cached = _instance.get(); cached && &cached->scene() == scene) return cached;
-    _instance = scene->FindFirst<PlayerData>();
-    if (!_instance) _instance = &scene->CreateObject("PlayerData").AddComponent<PlayerData>();
-    return _instance.get();
+    // The scene keeps its stores in a list of their own: no copy is kept here, so nothing outlives
+    // its scene or its engine.
+    if (PlayerData* store = scene->FindFirst<PlayerData>()) return store;
+    return &scene->CreateObject("PlayerData").AddComponent<PlayerData>();
 }
 
 bool PlayerData::InStartScreen() const {

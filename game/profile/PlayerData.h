@@ -77,7 +77,6 @@ class PlayerData : public engine::Component {
     void RaiseSettingsLoaded();
     bool InStartScreen() const;
 
-    static engine::Ref<PlayerData> _instance;
     std::vector<std::pair<SettingsLoadedId, std::function<void()>>> settingsLoaded_;
     SettingsLoadedId nextListenerId_ = 1;
     bool recordSettled_ = false;
