@@ -33,6 +33,8 @@ class Autoplayer {
 
   private:
     struct Step {
+        Step(std::string p, float d = 0.3f, std::function<engine::GameObject*()> f = {})
+            : path(std::move(p)), delay(d), find(std::move(f)) {}
         std::string path;  // "Panel/Child/Button": the first name is found anywhere in the scene
         float delay = 0.3f;
         std::function<engine::GameObject*()> find = nullptr;  // instead of a path, when the target moves
