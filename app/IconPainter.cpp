@@ -125,7 +125,29 @@ void IconPainter::Draw(std::string_view sprite, SDL_FRect rect, Color tint) {
     }
     std::string s = Lower(sprite);
     const SDL_Color white = Tinted({1, 1, 1, 1}, tint);
-    if (Has(s, "heart") || Has(s, "health")) {
+    if (Has(s, "sound") || Has(s, "speaker")) {
+        // A speaker: its box and cone, then waves when it sounds or a red cross when it is off.
+        batch_.Rect(Sub(r, 0.1f, 0.36f, 0.18f, 0.28f), white);
+        SDL_FPoint cone[4] = {{r.x + r.w * 0.26f, r.y + r.h * 0.36f},
+                              {r.x + r.w * 0.5f, r.y + r.h * 0.14f},
+                              {r.x + r.w * 0.5f, r.y + r.h * 0.86f},
+                              {r.x + r.w * 0.26f, r.y + r.h * 0.64f}};
+        batch_.Polygon(cone, 4, white);
+        if (Has(s, "off")) {
+            SDL_Color red = Tinted({0.95f, 0.25f, 0.25f, 1}, tint);
+            batch_.Line({r.x + r.w * 0.6f, r.y + r.h * 0.34f}, {r.x + r.w * 0.9f, r.y + r.h * 0.66f},
+                        r.w * 0.09f, red);
+            batch_.Line({r.x + r.w * 0.9f, r.y + r.h * 0.34f}, {r.x + r.w * 0.6f, r.y + r.h * 0.66f},
+                        r.w * 0.09f, red);
+        } else {
+            batch_.Line({r.x + r.w * 0.62f, r.y + r.h * 0.38f}, {r.x + r.w * 0.62f, r.y + r.h * 0.62f},
+                        r.w * 0.07f, white);
+            batch_.Line({r.x + r.w * 0.76f, r.y + r.h * 0.28f}, {r.x + r.w * 0.76f, r.y + r.h * 0.72f},
+                        r.w * 0.07f, white);
+            batch_.Line({r.x + r.w * 0.9f, r.y + r.h * 0.18f}, {r.x + r.w * 0.9f, r.y + r.h * 0.82f},
+                        r.w * 0.07f, white);
+        }
+    } else if (Has(s, "heart") || Has(s, "health")) {
         SDL_Color red = Tinted({0.9f, 0.15f, 0.2f, 1}, tint);
         batch_.Ellipse(Sub(r, 0.08f, 0.12f, 0.46f, 0.46f), red);
         batch_.Ellipse(Sub(r, 0.46f, 0.12f, 0.46f, 0.46f), red);

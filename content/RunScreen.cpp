@@ -15,6 +15,7 @@
 #include "game/effects/GlitchEffect.h"
 #include "game/frontend/BackgroundManager.h"
 #include "game/frontend/SettingsManager.h"
+#include "game/frontend/VibrationSetting.h"
 #include "game/gates/GateController.h"
 #include "game/objectives/ObjectiveListUI.h"
 #include "game/objectives/ObjectiveManager.h"
@@ -510,15 +511,19 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
 
 }  // namespace
 
-void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::AudioSource>>& sources,
-                   Button* openButton) {
+SettingsManager& BuildSettings(GameObject& canvas,
+                               const std::vector<engine::Ref<engine::AudioSource>>& sources,
+                               Button* openButton) {
     GameObject& owner = canvas.AddChild("Settings");
     auto& settings = owner.AddComponent<SettingsManager>();
     GameObject& panel =
         ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "SettingsPanel", {0, 100}, {860, 560});
     settings.settingsPanel = &panel;
-    ui::Label(panel, "Title", "Settings", {0, 200}, {600, 90}, 64, pal::Gold).bold = true;
-    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {0, 70}, {600, 90}, false);
+    ui::Label(panel, "Title", "Settings", {0, 215}, {600, 90}, 64, pal::Gold).bold = true;
+    // Sound and vibration side by side: the two things a phone player turns off.
+    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {-210, 75}, {400, 150}, false);
+    owner.AddComponent<VibrationSetting>().vibrationToggle =
+        &ui::Toggle(panel, "Vibration", "Vibration", {210, 75}, {400, 150}, true);
     ui::Label(panel, "VolumeLabel", "Effects volume", {0, -30}, {600, 50}, 36, pal::TextDim);
     settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -95}, {600, 55}, 0, 1, false, 1);
     settings.sfxSources = sources;
@@ -527,6 +532,7 @@ void BuildSettings(GameObject& canvas, const std::vector<engine::Ref<engine::Aud
          [sm] { sm->CloseSettings(); });
     ui::OnBack(panel, [sm] { sm->CloseSettings(); });
     if (openButton) Bind(*openButton, [sm] { sm->OpenSettings(); });
+    return settings;
 }
 
 RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kind) {

@@ -9,6 +9,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
+class SettingsManager;
 class UIManager;
 class WaveTransitionEffect;
 
@@ -25,8 +26,10 @@ struct RunScreen {
 
 RunScreen BuildRunScreen(engine::Scene& scene, const Arena& arena, RunScreenKind kind);
 
-// The settings panel (mute toggle, volume slider) with its SettingsManager, under `canvas`.
-void BuildSettings(engine::GameObject& canvas, const std::vector<engine::Ref<engine::AudioSource>>& sources,
-                   engine::Button* openButton);
+// The settings panel (mute and vibration toggles, volume slider) with its SettingsManager, under
+// `canvas`.
+SettingsManager& BuildSettings(engine::GameObject& canvas,
+                               const std::vector<engine::Ref<engine::AudioSource>>& sources,
+                               engine::Button* openButton);
 
 }  // namespace content

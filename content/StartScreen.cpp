@@ -5,6 +5,7 @@
 #include "content/Models.h"
 #include "content/RunScreen.h"
 #include "content/Scenes.h"
+#include "content/SoundButton.h"
 #include "content/UiKit.h"
 #include "engine/animation.h"
 #include "engine/audio.h"
@@ -12,6 +13,7 @@
 #include "game/frontend/BackgroundManager.h"
 #include "game/frontend/CreditsManager.h"
 #include "game/frontend/MainMenu.h"
+#include "game/frontend/SettingsManager.h"
 #include "game/frontend/TutorialManager.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
@@ -194,7 +196,22 @@ void BuildStartScreen(engine::Scene& s) {
     GameObject& audio = s.CreateObject("Audio");
     auto& click = audio.AddComponent<engine::AudioSource>();
     click.clip = "click";
-    BuildSettings(canvas, {engine::Ref<engine::AudioSource>(&click)}, &settingsButton);
+    SettingsManager& settings =
+        BuildSettings(canvas, {engine::Ref<engine::AudioSource>(&click)}, &settingsButton);
+
+    // The speaker in the corner: the sound's state at a glance, and one press to change it.
+    Button& speaker = ui::Button(front, "SoundButton", "", {390, 830}, {220, 180}, pal::ButtonGrey);
+    GameObject& speakerIcon = ui::Element(speaker.gameObject(), "Icon", {0, 22}, {110, 110});
+    auto& iconImage = speakerIcon.AddComponent<engine::Image>();
+    iconImage.shape = engine::Image::Shape::Icon;
+    iconImage.raycastTarget = false;
+    auto& sound = speaker.gameObject().AddComponent<SoundButton>();
+    sound.settings = &settings;
+    sound.icon = &iconImage;
+    sound.caption =
+        &ui::Label(speaker.gameObject(), "Caption", "Sound on", {0, -58}, {210, 50}, 34, pal::Text);
+    SoundButton* sb = &sound;
+    Bind(speaker, [sb] { sb->Flip(); });
 }
 
 }  // namespace content

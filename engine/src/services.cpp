@@ -305,26 +305,36 @@ int MemoryPreferences::GetInt(std::string_view key, int defaultValue) const {
     return it == values.end() ? defaultValue : it->second;
 }
 
-FilePreferences::FilePreferences(std::string path) {
+bool MemoryPreferences::SetInt(std::string_view key, int value, std::string*) {
+    values.insert_or_assign(std::string(key), value);
+    return true;
+}
+
+FilePreferences::FilePreferences(std::string path) : path_(path) {
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return;  // no preferences yet
     std::string error;
     int fd = OpenRegularFile(path, &error);
     if (fd < 0) {
+        writable_ = false;
         Log::Warning("Preferences file " + path + " cannot be read (" + error + ") and was ignored");
         return;
     }
     auto text = ReadDescriptor(fd, kMaxBytes, &error);
     ::close(fd);
     if (!text) {
+        writable_ = false;
         Log::Warning("Preferences file " + path + " cannot be read (" + error + ") and was ignored");
         return;
     }
     auto doc = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
     if (!doc.is_object()) {
+        // Kept for whoever wants to look at it; a preference set now is not written over it.
+        writable_ = text->empty();
         if (!text->empty()) Log::Warning("Preferences file " + path + " is damaged and was ignored");
         return;
     }
+    stored_ = doc.dump();
     for (auto& [k, v] : doc.items()) {
         if (v.is_number_unsigned()) {
             auto u = v.get<unsigned long long>();
@@ -341,6 +351,21 @@ FilePreferences::FilePreferences(std::string path) {
 int FilePreferences::GetInt(std::string_view key, int defaultValue) const {
     auto it = values_.find(key);
     return it == values_.end() ? defaultValue : it->second;
+}
+
+bool FilePreferences::SetInt(std::string_view key, int value, std::string* error) {
+    values_.insert_or_assign(std::string(key), value);
+    if (!writable_) {
+        if (error) *error = path_ + " is not a preferences file; it is left as it is";
+        return false;
+    }
+    // Members we do not read as integers are written back as they were.
+    nlohmann::json doc = nlohmann::json::parse(stored_, nullptr, /*allow_exceptions=*/false);
+    if (!doc.is_object()) doc = nlohmann::json::object();
+    doc[std::string(key)] = value;
+    stored_ = doc.dump();
+    FileStorage files(DirOf(path_));
+    return files.WriteAllAtomic(path_, doc.dump(), error);
 }
 
 // ---------------- Random (xoshiro128**) ----------------

@@ -6,6 +6,7 @@
 #include "engine/math.h"
 #include "engine/scene.h"
 #include "game/effects/ButtonShaker.h"
+#include "game/effects/Haptics.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/RunScreenPanels.h"
 #include "game/runscreen/UIManager.h"
@@ -68,7 +69,7 @@ void UIManager::RefusePurchase(std::string_view buttonName) {
         if (engine::GameObject* button = shop->transform.Find(buttonName))
             if (ButtonShaker* shaker = button->GetComponent<ButtonShaker>())
                 StartRoutine(shaker->ShakeButton(kRefusalShakeSeconds, kRefusalShakeStrength));
-    if (engine().device().IsAndroid()) engine().device().Vibrate();
+    haptics::Buzz(engine());
 }
 
 void UIManager::SpawnBoostText(const engine::Ref<engine::Text>& label) {

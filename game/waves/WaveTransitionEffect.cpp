@@ -4,10 +4,11 @@
 
 #include "engine/engine.h"
 #include "engine/math.h"
+#include "game/effects/Haptics.h"
 
 void WaveTransitionEffect::PlayWaveTransition(int waveNumber) {
     if (engine::Text* text = waveText.get()) text->text = "Wave " + std::to_string(waveNumber);
-    if (engine().device().IsAndroid()) engine().device().Vibrate();
+    haptics::Buzz(engine());
     // A banner still showing from the last wave keeps stepping the same layer alongside this one.
     StartRoutine(TransitionRoutine());
 }

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "engine/animation.h"
@@ -97,6 +98,48 @@ TEST(Preferences, ReadIntegersWithDefaultsAndSurviveADamagedFile) {
     EXPECT_EQ(bad.GetInt("Highscore", 0), 0);
     FilePreferences none(dir + "/none.json");
     EXPECT_EQ(none.GetInt("Highscore", 7), 7);
+    std::filesystem::remove_all(dir);
+}
+
+// A value set is read back at once and by the next start; what else the file holds stays as it
+// was, and neither a damaged file nor a folder at the path is written over.
+TEST(Preferences, ASetValueIsKeptForTheNextStartBesideWhatTheFileHeld) {
+    std::string dir = MakeTempDir();
+    { std::ofstream(dir + "/prefs.json") << R"({"Highscore": 12, "Name": "x"})"; }
+    {
+        FilePreferences p(dir + "/prefs.json");
+        EXPECT_TRUE(p.SetInt("Vibration", 0));
+        EXPECT_EQ(p.GetInt("Vibration", 1), 0);
+        EXPECT_TRUE(p.SetInt("Vibration", 1));
+    }
+    FilePreferences again(dir + "/prefs.json");
+    EXPECT_EQ(again.GetInt("Vibration", 5), 1);
+    EXPECT_EQ(again.GetInt("Highscore", 0), 12);
+    std::ifstream in(dir + "/prefs.json");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_NE(text.find(R"("Name":"x")"), std::string::npos) << text;
+
+    FilePreferences fresh(dir + "/sub/new.json");
+    EXPECT_TRUE(fresh.SetInt("Vibration", 0)) << "a missing file and folder are made";
+    EXPECT_EQ(FilePreferences(dir + "/sub/new.json").GetInt("Vibration", 1), 0);
+
+    { std::ofstream(dir + "/bad.json") << "{\"Highscore\": 1"; }
+    std::filesystem::create_directories(dir + "/folder.json");
+    for (const char* odd : {"/bad.json", "/folder.json"}) {
+        FilePreferences p(dir + odd);
+        std::string why;
+        EXPECT_FALSE(p.SetInt("Vibration", 0, &why)) << odd;
+        EXPECT_FALSE(why.empty()) << odd;
+        EXPECT_EQ(p.GetInt("Vibration", 1), 0) << odd << ": the value holds for this run";
+    }
+    std::ifstream bad(dir + "/bad.json");
+    std::string badText((std::istreambuf_iterator<char>(bad)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(badText, "{\"Highscore\": 1");
+    EXPECT_TRUE(std::filesystem::is_directory(dir + "/folder.json"));
+
+    MemoryPreferences m;
+    EXPECT_TRUE(m.SetInt("Vibration", 0));
+    EXPECT_EQ(m.GetInt("Vibration", 1), 0);
     std::filesystem::remove_all(dir);
 }
 

@@ -124,16 +124,21 @@ class MemoryStorage : public Storage {
 };
 
 // ---- stored preferences: integers by key, read with a default ----
+// Settings of the device rather than of the player's game (they live outside the save file).
 class Preferences {
   public:
     virtual ~Preferences() = default;
     virtual int GetInt(std::string_view key, int defaultValue) const = 0;
+    // Stores the value (and keeps it for the next start where the store can). False, with the
+    // reason in *error, when it could not be kept; it still reads back for this run.
+    virtual bool SetInt(std::string_view key, int value, std::string* error = nullptr) = 0;
 };
 
 class MemoryPreferences : public Preferences {
   public:
     std::map<std::string, int, std::less<>> values;
     int GetInt(std::string_view key, int defaultValue) const override;
+    bool SetInt(std::string_view key, int value, std::string* error = nullptr) override;
 };
 
 // Preferences kept as a JSON object of integers in a file; a missing or damaged file reads as empty.
@@ -144,8 +149,14 @@ class FilePreferences : public Preferences {
     static constexpr std::uint64_t kMaxBytes = 64 * 1024;
     explicit FilePreferences(std::string path);
     int GetInt(std::string_view key, int defaultValue) const override;
+    // Rewrites the whole file, replacing it in one step. Something at the path that is not a
+    // readable preferences file (a folder, a device) is left alone and the value is not kept.
+    bool SetInt(std::string_view key, int value, std::string* error = nullptr) override;
 
   private:
+    std::string path_;
+    bool writable_ = true;
+    std::string stored_ = "{}";  // the file's object as last read or written
     std::map<std::string, int, std::less<>> values_;
 };
 
