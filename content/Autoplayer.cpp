@@ -4,6 +4,7 @@
 #include <array>
 #include <sstream>
 
+#include "engine/math.h"
 #include "engine/ui.h"
 #include "game/combat/PlayerController.h"
 #include "game/enemies/BaseEnemy.h"
@@ -231,15 +232,17 @@ bool Autoplayer::PlanShop() {
     if (!pd || !ui) return false;
     const PlayerStats& st = pd->playerStats;
     const bool inGate = !st.IsInfinite;
-    const bool low = st.PlayerHealth * 2 < st.PlayerMaxHealth;
-    const int damageCost = st.PAtkDam * 15 + 50;
-    const int rangeCost = st.PAtkRangeCount * 10 + 100;
+    // In 64 bits: a save file may hold any int, and the prices of the shop saturate.
+    const bool low = int64_t{st.PlayerHealth} * 2 < st.PlayerMaxHealth;
+    const int damageCost = engine::SaturatingAdd(engine::SaturatingMul(st.PAtkDam, 15), 50);
+    const int rangeCost = engine::SaturatingAdd(engine::SaturatingMul(st.PAtkRangeCount, 10), 100);
     const bool wantHeal = low && st.PlayerXP >= 10 && st.PlayerHealth < st.PlayerMaxHealth;
     // In a gate run the XP is kept for the resurrections at its end; only healing is bought.
     const bool wantDamage = !inGate && st.PlayerXP >= damageCost;
     const bool wantRange =
         !inGate && st.PlayerXP >= rangeCost && st.PAtkRange.x <= 12.0f && st.PAtkRangeCount <= st.PAtkDam;
-    const bool wantHealth = !inGate && st.PlayerXP >= 20 && st.PlayerMaxHealth < 100 + 10 * st.PAtkDam;
+    const bool wantHealth =
+        !inGate && st.PlayerXP >= 20 && st.PlayerMaxHealth < 100 + 10 * int64_t{st.PAtkDam};
     if (!wantHeal && !wantDamage && !wantRange && !wantHealth) return false;
     plan_.push_back({"DefaultMenu/Shop"});
     if (wantHeal) plan_.push_back({"UpgradesMenu/Heal", 0.2f});

@@ -1,7 +1,9 @@
 #include "content/HeadlessRunner.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -42,16 +44,22 @@ std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
         j["maxHealth"] = s.PlayerMaxHealth;
         j["health"] = s.PlayerHealth;
         j["rangeCount"] = s.PAtkRangeCount;
-        j["kills"] = s.zombieKills + s.tankKills + s.goblinKills + s.wolfKills + s.dKnightKills +
-                     s.snakeKills + s.demonKills + s.statueKills;
-        j["gateKills"] = s.zombieGateKills + s.tankGateKills + s.goblinGateKills + s.wolfGateKills +
-                         s.dKnightGateKills + s.snakeGateKills + s.demonGateKills + s.statueGateKills;
+        // Sums in 64 bits: each counter may be anywhere up to the int limit.
+        auto sum = [](std::initializer_list<int> counters) {
+            int64_t total = 0;
+            for (int c : counters) total += c;
+            return total;
+        };
+        j["kills"] = sum({s.zombieKills, s.tankKills, s.goblinKills, s.wolfKills, s.dKnightKills,
+                          s.snakeKills, s.demonKills, s.statueKills});
+        j["gateKills"] = sum({s.zombieGateKills, s.tankGateKills, s.goblinGateKills, s.wolfGateKills,
+                              s.dKnightGateKills, s.snakeGateKills, s.demonGateKills, s.statueGateKills});
         j["gatesRolled"] =
-            s.commonGatesRolled + s.rareGatesRolled + s.legendaryGatesRolled + s.mythicGatesRolled;
+            sum({s.commonGatesRolled, s.rareGatesRolled, s.legendaryGatesRolled, s.mythicGatesRolled});
         j["gatesEntered"] =
-            s.commonGatesEntered + s.rareGatesEntered + s.legendaryGatesEntered + s.mythicGatesEntered;
-        j["gatesCompleted"] = s.commonGatesCompleted + s.rareGatesCompleted + s.legendaryGatesCompleted +
-                              s.mythicGatesCompleted;
+            sum({s.commonGatesEntered, s.rareGatesEntered, s.legendaryGatesEntered, s.mythicGatesEntered});
+        j["gatesCompleted"] = sum({s.commonGatesCompleted, s.rareGatesCompleted, s.legendaryGatesCompleted,
+                                   s.mythicGatesCompleted});
         j["deaths"] = deaths;
         int slots[3] = {s.Summon1ID, s.Summon2ID, s.Summon3ID};
         if (auto* ui = e.activeScene()->FindFirst<UIManager>(true)) {

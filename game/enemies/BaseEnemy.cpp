@@ -191,7 +191,7 @@ void BaseEnemy::ScaleDamage() {
     // Later waves hit harder whatever the difficulty; health may go below 0, the run screen
     // handles the death.
     const float damage = (stats->InfiniteWaveCount + static_cast<float>(EAttack)) * 1.2f;
-    stats->PlayerHealth -= engine::RoundHalfEven(damage);
+    stats->PlayerHealth = engine::SaturatingSub(stats->PlayerHealth, engine::RoundHalfEven(damage));
 }
 
 void BaseEnemy::TakeDamage(int damage) {
@@ -248,7 +248,8 @@ void BaseEnemy::Die() {
     if (EnemySpawner* scripted = enemySpawner.get()) scripted->enemyCount -= 1;
 
     // A kill made while the player is down pays nothing.
-    if (PlayerStats* stats = Record(); stats && stats->PlayerHealth > 0) stats->PlayerXP += XPValue;
+    if (PlayerStats* stats = Record(); stats && stats->PlayerHealth > 0)
+        stats->PlayerXP = engine::SaturatingAdd(stats->PlayerXP, XPValue);
 }
 
 void BaseEnemy::SpawnBloodPrefab() {

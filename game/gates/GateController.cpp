@@ -95,8 +95,10 @@ void GateController::TrackGateRoll(int gateID) {
         engine::Log::Warning(UnknownGate(gateID, "roll"));
         return;
     }
-    if (PlayerData* store = playerData.get())
-        store->playerStats.*kRollCounters[static_cast<std::size_t>(ToInt(*roll) - 1)] += 1;
+    if (PlayerData* store = playerData.get()) {
+        int& rolled = store->playerStats.*kRollCounters[static_cast<std::size_t>(ToInt(*roll) - 1)];
+        rolled = engine::SaturatingAdd(rolled, 1);
+    }
 }
 
 void GateController::TrackGateEnter(int gateID) {
@@ -105,7 +107,10 @@ void GateController::TrackGateEnter(int gateID) {
         engine::Log::Warning(UnknownGate(gateID, "enter"));
         return;
     }
-    if (PlayerData* store = playerData.get()) store->playerStats.*(row->entered) += 1;
+    if (PlayerData* store = playerData.get()) {
+        int& entered = store->playerStats.*(row->entered);
+        entered = engine::SaturatingAdd(entered, 1);
+    }
 }
 
 void GateController::TrackGateComplete(int gateID) {
@@ -114,7 +119,10 @@ void GateController::TrackGateComplete(int gateID) {
         engine::Log::Warning(UnknownGate(gateID, "complete"));
         return;
     }
-    if (PlayerData* store = playerData.get()) store->playerStats.*(row->completed) += 1;
+    if (PlayerData* store = playerData.get()) {
+        int& completed = store->playerStats.*(row->completed);
+        completed = engine::SaturatingAdd(completed, 1);
+    }
 }
 
 int GateController::GetSceneByID(int id) {

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "engine/math.h"
 #include "game/profile/PlayerData.h"
 
 void ObjectiveManager::OnCreate() {
@@ -42,7 +43,7 @@ void ObjectiveManager::ClaimReward(int index) {
         static_cast<std::size_t>(index) < claims->size()) {
         Objective& objective = objectives[index];
         objective.isClaimed = true;
-        store->playerStats.PlayerXP += objective.xpReward;
+        store->playerStats.PlayerXP = engine::SaturatingAdd(store->playerStats.PlayerXP, objective.xpReward);
         (*claims)[index] = true;
         return;
     }

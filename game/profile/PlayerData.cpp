@@ -67,7 +67,8 @@ engine::Routine PlayerData::LateStart() {
     LoadFromJson();
     // The tutorial's reward: one zombie ally for a player still early in the infinite mode. Not
     // saved by itself; it is given again at every scene start that meets the condition.
-    if (playerStats.isTutorialComplete && playerStats.InfiniteHighscore < 11) playerStats.zombieSummon += 1;
+    if (playerStats.isTutorialComplete && playerStats.InfiniteHighscore < 11)
+        playerStats.zombieSummon = engine::SaturatingAdd(playerStats.zombieSummon, 1);
 }
 
 void PlayerData::OnFixedStep() {

@@ -81,7 +81,10 @@ std::string PlayerSaveFile::KeepAside(engine::Storage& storage, const std::strin
     return target;
 }
 
-PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage) {
+PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::set<std::string>* told) {
+    auto warn = [told](const std::string& line) {
+        if (!told || told->insert(line).second) engine::Log::Warning(line);
+    };
     LoadResult result;
     const std::string path = Path(storage);
     if (storage.Kind(path) == engine::EntryKind::None) return result;
@@ -109,14 +112,13 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage) {
             result.outOfReach = PlayerStatsLimits::OutOfReach(result.stats);
             if (!result.unreadMembers.empty()) {
                 result.originalText = std::move(*text);
-                engine::Log::Warning("Save file members missing or unreadable, new-game values kept: " +
-                                     JoinNames(result.unreadMembers) +
-                                     "; the file is kept aside before the next save replaces it");
+                warn("Save file members missing or unreadable, new-game values kept: " +
+                     JoinNames(result.unreadMembers) +
+                     "; the file is kept aside before the next save replaces it");
             }
             if (!result.outOfReach.empty())
-                engine::Log::Warning(
-                    "Save file values beyond what play can reach, used within the game's limits: " +
-                    JoinNames(result.outOfReach));
+                warn("Save file values beyond what play can reach, used within the game's limits: " +
+                     JoinNames(result.outOfReach));
             return result;
         }
         result.status = LoadStatus::Damaged;
@@ -132,8 +134,7 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage) {
     std::string moveError;
     result.movedTo = MoveAside(storage, path, &moveError);
     if (!result.movedTo.empty()) {
-        engine::Log::Warning(what + "; the profile was left as it was and the file was moved to " +
-                             result.movedTo);
+        warn(what + "; the profile was left as it was and the file was moved to " + result.movedTo);
     } else {
         result.blocked = true;
         engine::Log::Error(what + ", and it could not be moved aside (" +

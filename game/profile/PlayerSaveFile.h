@@ -2,6 +2,7 @@
 // a missing, damaged or partly readable file without ever stopping the game.
 #pragma once
 
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -50,7 +51,9 @@ class PlayerSaveFile {
     // from it; one that cannot be moved is reported as blocked. Logs one line for a damaged or
     // unreadable file (an error when blocked), one naming the members that could not be read and
     // one naming the values beyond what play can reach.
-    static LoadResult Load(engine::Storage& storage);
+    // With `told`, a line already in it is not logged again (and each logged line is added): a
+    // file read at every scene start is reported once a run.
+    static LoadResult Load(engine::Storage& storage, std::set<std::string>* told = nullptr);
 
     // Writes `text` beside the save under the first free aside name, unless an aside file already
     // holds exactly these bytes. Returns the file that holds them, or "" with the reason in *error.

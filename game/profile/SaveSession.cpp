@@ -34,7 +34,7 @@ PlayerSaveFile::LoadResult SaveSession::Load(engine::Storage& storage) {
         result.blocked = true;
         return result;
     }
-    result = PlayerSaveFile::Load(storage);
+    result = PlayerSaveFile::Load(storage, &told_);
     if (result.blocked) blocked_ = result.problem;
     if (result.status == PlayerSaveFile::LoadStatus::Loaded && !result.unreadMembers.empty())
         keepAside_ = result.originalText;

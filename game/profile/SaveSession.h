@@ -6,6 +6,7 @@
 #pragma once
 
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/services.h"
@@ -39,4 +40,5 @@ class SaveSession {
     std::optional<std::string> blocked_;    // why saving is off
     std::optional<PlayerStats> unsaved_;    // the newest record whose save failed
     std::optional<std::string> keepAside_;  // bytes of a partly read file not yet kept aside
+    std::set<std::string> told_;            // warnings about the file given already this run
 };

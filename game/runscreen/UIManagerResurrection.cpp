@@ -130,8 +130,8 @@ void UIManager::Resurrect(int kindId) {
     // Short of XP: nothing happens and the button stays for a later try.
     if (record->PlayerXP >= kind->price) {
         record->PlayerXP -= kind->price;
-        record->*kind->summons += 1;
-        record->*kind->gateKills -= 1;
+        record->*kind->summons = engine::SaturatingAdd(record->*kind->summons, 1);
+        record->*kind->gateKills = engine::SaturatingSub(record->*kind->gateKills, 1);
     }
     if (record->*kind->gateKills == 0) ShowObjectOf(this->*kind->button, false);
 }

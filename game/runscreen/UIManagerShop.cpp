@@ -24,10 +24,10 @@ constexpr float kRefusalShakeSeconds = 0.3f;
 constexpr float kRefusalShakeStrength = 10;
 
 float DamageCostFor(const PlayerStats& s) {
-    return static_cast<float>(s.PAtkDam * 15 + 50);
+    return static_cast<float>(engine::SaturatingAdd(engine::SaturatingMul(s.PAtkDam, 15), 50));
 }
 float RangeCostFor(const PlayerStats& s) {
-    return static_cast<float>(s.PAtkRangeCount * 10 + 100);
+    return static_cast<float>(engine::SaturatingAdd(engine::SaturatingMul(s.PAtkRangeCount, 10), 100));
 }
 int HealPoints(const PlayerStats& s) {
     return s.PlayerMaxHealth / 20;
@@ -103,7 +103,7 @@ void UIManager::UpgradeDamage() {
         return;
     }
     record->PlayerXP -= cost;
-    record->PAtkDam += 1;
+    record->PAtkDam = engine::SaturatingAdd(record->PAtkDam, 1);
     ShowDamageCost();
     SpawnBoostText(DamageUpgradeCostUI);
 }
@@ -116,7 +116,7 @@ void UIManager::UpgradeMaxHealth() {
         return;
     }
     // Only the ceiling rises; the new room has to be healed.
-    record->PlayerMaxHealth += kMaxHealthStep;
+    record->PlayerMaxHealth = engine::SaturatingAdd(record->PlayerMaxHealth, kMaxHealthStep);
     record->PlayerXP -= kMaxHealthPrice;
     ShowHealAmount();
     SpawnBoostText(MaxHealthCostUI ? MaxHealthCostUI : HealAmount);
@@ -129,7 +129,8 @@ void UIManager::Heal() {
         RefusePurchase("Heal");
         return;
     }
-    record->PlayerHealth = std::min(record->PlayerHealth + HealPoints(*record), record->PlayerMaxHealth);
+    record->PlayerHealth =
+        std::min(engine::SaturatingAdd(record->PlayerHealth, HealPoints(*record)), record->PlayerMaxHealth);
     record->PlayerXP -= kHealPrice;
     SpawnBoostText(HealAmount);
 }
@@ -143,7 +144,7 @@ void UIManager::IncreaseAtkRange() {
         // Without an attack box there is nothing to widen, and nothing is charged for it.
         if (!box) return;
         record->PlayerXP -= cost;
-        record->PAtkRangeCount += 1;
+        record->PAtkRangeCount = engine::SaturatingAdd(record->PAtkRangeCount, 1);
         RangeUpgradeCost = RangeCostFor(*record);
         SetText(RangeCostUI, XpText(RangeUpgradeCost));
 

@@ -132,7 +132,7 @@ engine::Routine InfiniteSpawner::SpawnWave() {
 
     for (;;) {
         if (engine::AudioSource* horn = waveHorn.get()) horn->Play();
-        ++waveCounter;
+        waveCounter = engine::SaturatingAdd(waveCounter, 1);
         if (WaveTransitionEffect* banner = waveTransitionEffect.get())
             banner->PlayWaveTransition(waveCounter);
         if (UIManager* ui = uiManager.get()) ui->AdjustHighscoreUI();
@@ -213,7 +213,10 @@ void InfiniteSpawner::TrackEnemyKill(int enemyID) {
         engine::Log::Warning("Unknown EnemyID " + std::to_string(enemyID) + " \u2014 No kill tracked.");
         return;
     }
-    if (PlayerData* store = playerData.get()) store->playerStats.*(kind->kills) += 1;
+    if (PlayerData* store = playerData.get()) {
+        int& kills = store->playerStats.*(kind->kills);
+        kills = engine::SaturatingAdd(kills, 1);
+    }
 }
 
 void InfiniteSpawner::TrackEnemyGateKill(int enemyID) {
@@ -222,7 +225,10 @@ void InfiniteSpawner::TrackEnemyGateKill(int enemyID) {
         engine::Log::Warning("Unknown EnemyID " + std::to_string(enemyID) + " \u2014 No kill tracked.");
         return;
     }
-    if (PlayerData* store = playerData.get()) store->playerStats.*(kind->gateKills) += 1;
+    if (PlayerData* store = playerData.get()) {
+        int& gateKills = store->playerStats.*(kind->gateKills);
+        gateKills = engine::SaturatingAdd(gateKills, 1);
+    }
 }
 
 int InfiniteSpawner::GetKillCount(int enemyID) const {

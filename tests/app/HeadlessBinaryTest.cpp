@@ -112,3 +112,13 @@ TEST(AppHeadless, WithoutDisplayRunsTheHeadlessDemo) {
     EXPECT_TRUE(Contains(r.err, "keeps its save in the scratch folder " + scratchRoot + "/"))
         << r.Transcript();
 }
+
+// A run length beyond what the runner counts is refused with the usage text and exit code 2; it
+// used to overflow into 0 frames and a run that "succeeded".
+TEST(AppHeadless, RefusesARunTooLongToCount) {
+    ScratchDir tmp("toolong");
+    RunResult r = RunGame({"--headless", "--seconds", "1e38", "--data-dir", tmp / "data"}, tmp.path());
+    EXPECT_EQ(r.exitCode, 2) << r.Transcript();
+    EXPECT_TRUE(Contains(r.err, "usage: wavetap")) << r.Transcript();
+    EXPECT_TRUE(r.out.empty()) << r.Transcript();
+}

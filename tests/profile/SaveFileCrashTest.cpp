@@ -14,9 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/engine.h"
 #include "engine/services.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/profile/PlayerStatsJson.h"
+#include "game/profile/SaveSession.h"
 #include "profile/ProfileTestSupport.h"
 
 namespace {
@@ -113,6 +115,24 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
     // Both records turned up, so the kills did land between and inside real saves.
     EXPECT_GT(sawA, 0);
     EXPECT_GT(sawB, 0);
+
+    // Writers killed mid-save left their temporary files; the next start removes them, and only
+    // them.
+    auto temporaries = [&] {
+        int n = 0;
+        for (const auto& e : std::filesystem::directory_iterator(dir))
+            n += e.path().filename().string().find(".tmp.") != std::string::npos;
+        return n;
+    };
+    EXPECT_GT(temporaries(), 0) << "no write was cut short";
+    const std::string saveBefore = engine::FileStorage(dir).ReadAll(dir + "/PlayerStatsData.json").value();
+    {
+        engine::Engine next;
+        next.SetStorage(std::make_unique<engine::FileStorage>(dir));
+        SaveSession::Of(next).Load(next.storage());
+    }
+    EXPECT_EQ(temporaries(), 0);
+    EXPECT_EQ(engine::FileStorage(dir).ReadAll(dir + "/PlayerStatsData.json"), saveBefore);
     std::filesystem::remove_all(dir);
 }
 

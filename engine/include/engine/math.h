@@ -93,6 +93,27 @@ struct Color {
 int RoundHalfEven(float v);
 int RoundHalfEven(double v);
 
+// The integer arithmetic of counters and prices: a result beyond the int range stops at its end
+// instead of wrapping (a save file may hold any int).
+constexpr int SaturatingAdd(int a, int b) {
+    const long long r = static_cast<long long>(a) + b;
+    return r > 2147483647LL    ? 2147483647
+           : r < -2147483648LL ? static_cast<int>(-2147483647 - 1)
+                               : static_cast<int>(r);
+}
+constexpr int SaturatingSub(int a, int b) {
+    const long long r = static_cast<long long>(a) - b;
+    return r > 2147483647LL    ? 2147483647
+           : r < -2147483648LL ? static_cast<int>(-2147483647 - 1)
+                               : static_cast<int>(r);
+}
+constexpr int SaturatingMul(int a, int b) {
+    const long long r = static_cast<long long>(a) * b;
+    return r > 2147483647LL    ? 2147483647
+           : r < -2147483648LL ? static_cast<int>(-2147483647 - 1)
+                               : static_cast<int>(r);
+}
+
 // Shortest decimal text that reads back to the same 32-bit float ("1.6", "-0.8699999", "0.25").
 std::string FloatToShortestText(float v);
 

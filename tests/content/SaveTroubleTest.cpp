@@ -1,0 +1,556 @@
+// The save file in trouble, with the whole game on top: a file that is damaged, partly readable,
+// unreadable, absurd or not a file at all, a folder where nothing can be moved aside, a disk that
+// refuses writes, a quit before the file was read. In every case the game starts and plays on,
+// and the player's original bytes survive somewhere in the data folder (or saving is refused with
+// one error line so that they stay where they are).
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "content/Autoplayer.h"
+#include "content/HeadlessRunner.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "game/profile/PlayerData.h"
+#include "game/profile/PlayerSaveFile.h"
+#include "game/profile/PlayerStatsJson.h"
+#include "game/profile/SaveSession.h"
+#include "game/runscreen/UIManager.h"
+#include "game/waves/InfiniteSpawner.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+constexpr const char* kSave = "PlayerStatsData.json";
+
+class DataDir {
+  public:
+    DataDir() {
+        std::string t = (fs::temp_directory_path() / "wavetap-savetrouble-XXXXXX").string();
+        if (mkdtemp(t.data())) path_ = t;
+    }
+    ~DataDir() {
+        std::error_code ec;
+        fs::permissions(path_, fs::perms::all, ec);
+        fs::remove_all(path_, ec);
+    }
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+  private:
+    std::string path_;
+};
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// A player's progress: a run at wave 40 with some of everything.
+PlayerStats Wave40() {
+    PlayerStats s;
+    s.InfiniteWaveCount = 40;
+    s.InfiniteHighscore = 44;
+    s.PlayerXP = 900;
+    s.PAtkDam = 9;
+    s.PlayerMaxHealth = 180;
+    s.PlayerHealth = 150;
+    s.zombieKills = 321;
+    s.commonGatesRolled = 3;
+    return s;
+}
+
+std::string Wave40Text() {
+    return PlayerStatsJson::Write(Wave40());
+}
+
+// The record's text with one member's value replaced (or the member removed when value is empty).
+std::string WithMember(const std::string& name, const std::string& value) {
+    std::string text = Wave40Text();
+    const std::string key = "\"" + name + "\":";
+    const auto at = text.find(key);
+    const auto end = text.find_first_of(",}", at + key.size());
+    if (value.empty()) return text.erase(at, end - at + 1);
+    return text.replace(at + key.size(), end - at - key.size(), value);
+}
+
+// The data folder's storage with faults to switch on, as a failing or locked-down device gives them.
+class FaultyStorage : public engine::FileStorage {
+  public:
+    using FileStorage::FileStorage;
+    std::optional<std::string> failSaveReads;  // reads of the save file fail with this
+    std::optional<std::string> failRenames;
+    std::optional<std::string> failWrites;
+
+    std::optional<std::string> ReadAll(const std::string& path, std::string* error,
+                                       std::uint64_t maxBytes) const override {
+        if (failSaveReads && path == PlayerSaveFile::Path(*this)) {
+            if (error) *error = *failSaveReads;
+            return std::nullopt;
+        }
+        return FileStorage::ReadAll(path, error, maxBytes);
+    }
+    bool Rename(const std::string& from, const std::string& to, std::string* error) override {
+        if (failRenames) {
+            if (error) *error = *failRenames;
+            return false;
+        }
+        return FileStorage::Rename(from, to, error);
+    }
+    bool WriteAllAtomic(const std::string& path, std::string_view content, std::string* error) override {
+        if (failWrites) {
+            if (error) *error = *failWrites;
+            return false;
+        }
+        return FileStorage::WriteAllAtomic(path, content, error);
+    }
+};
+
+// The game as the headless runner sets it up, on a faulty storage, with the autoplayer continuing
+// the saved game.
+struct Game {
+    engine::CapturingLog log;
+    engine::Engine eng;
+    FaultyStorage* storage = nullptr;
+    std::unique_ptr<content::Autoplayer> bot;
+
+    Game(const std::string& dir, const std::function<void(FaultyStorage&)>& faults = {}) {
+        content::SetUpGameEngine(eng, dir, 3);
+        auto s = std::make_unique<FaultyStorage>(dir);
+        storage = s.get();
+        if (faults) faults(*storage);
+        eng.SetStorage(std::move(s));
+        EXPECT_NE(eng.LoadSceneNow("StartScreen"), nullptr);
+        content::AutoplayerOptions o;
+        o.continueGame = true;
+        bot = std::make_unique<content::Autoplayer>(eng, o);
+    }
+    void Play(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60); ++i) eng.Tick(1.0f / 60.0f, bot->NextInput());
+    }
+    bool PlayUntil(const std::function<bool()>& done, float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60) && !done(); ++i)
+            eng.Tick(1.0f / 60.0f, bot->NextInput());
+        return done();
+    }
+    InfiniteSpawner* Spawner() { return eng.activeScene()->FindFirst<InfiniteSpawner>(); }
+    int Wave() {
+        InfiniteSpawner* s = Spawner();
+        return s ? s->waveCounter : -1;
+    }
+    // Plays into the infinite scene and through its first wave start.
+    void PlaysOn() {
+        ASSERT_TRUE(PlayUntil([&] { return eng.ActiveSceneName() == "InfiniteScene" && Wave() >= 1; }, 15))
+            << "scene " << eng.ActiveSceneName() << ", wave " << Wave();
+        // Ten seconds on: kills, shop visits, the next wave. Enemies walk at some point.
+        const double start = eng.time().time;
+        bool enemiesSeen = false;
+        for (int i = 0; i < 600; ++i) {
+            eng.Tick(1.0f / 60.0f, bot->NextInput());
+            enemiesSeen = enemiesSeen || !eng.activeScene()->FindAllWithTag("Enemy").empty();
+        }
+        EXPECT_EQ(eng.ActiveSceneName(), "InfiniteScene");
+        EXPECT_GT(eng.time().time, start + 9.9) << "the game stood still";
+        EXPECT_TRUE(enemiesSeen) << "no enemies walked";
+    }
+    std::vector<std::string> Problems() const {
+        std::vector<std::string> out;
+        for (const auto& l : log.Lines())
+            if (l.level != engine::LogLevel::Info) out.push_back(l.text);
+        return out;
+    }
+    bool Said(engine::LogLevel level, const std::string& part) const {
+        for (const auto& l : log.Lines())
+            if (l.level == level && l.text.find(part) != std::string::npos) return true;
+        return false;
+    }
+};
+
+// Every regular file under the folder holding exactly these bytes.
+std::vector<std::string> FilesHolding(const std::string& dir, const std::string& bytes) {
+    std::vector<std::string> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.is_regular_file() && !e.is_symlink() && ReadFile(e.path().string()) == bytes)
+            out.push_back(e.path().filename().string());
+    return out;
+}
+
+// What must be true of the folder once the game has quit.
+enum class Kept {
+    Original,       // the original bytes survive in some file of the data folder
+    OddEntry,       // what stood at the save path (not a file) stands under an aside name
+    SavingRefused,  // saving was refused: the file at the save path still holds the original
+    Progress,       // nothing to keep aside: the save is the run's record
+};
+
+struct TroubleCase {
+    const char* label;
+    // Puts the trouble in place in the data folder; returns the save's original bytes, if any.
+    std::function<std::string(const DataDir&)> prepare;
+    std::function<void(FaultyStorage&)> faults;
+    Kept kept;
+    std::vector<std::string> problems;  // each must appear in a warning or error line
+    // For Progress: a check of the saved record beyond its being whole.
+    std::function<void(const json&)> saved = {};
+};
+
+std::string Put(const DataDir& d, const std::string& text) {
+    WriteFile(d / kSave, text);
+    return text;
+}
+
+// A counter loaded at the int limit is still there, neither wrapped nor rewritten.
+std::function<void(const json&)> StaysAtTheLimit(const char* member) {
+    return [member](const json& saved) { EXPECT_EQ(saved[member].get<long long>(), INT_MAX) << member; };
+}
+
+class SaveTrouble : public ::testing::TestWithParam<TroubleCase> {};
+
+TEST_P(SaveTrouble, TheGamePlaysOnAndTheProgressSurvives) {
+    const TroubleCase& c = GetParam();
+    DataDir dir;
+    const std::string original = c.prepare(dir);
+    std::string record;  // the record the run ended with, as the save file would hold it
+    {
+        Game game(dir.path(), c.faults);
+        game.PlaysOn();
+        game.eng.Quit();
+        record = PlayerStatsJson::Write(PlayerData::Instance()->playerStats);
+        for (const auto& p : c.problems) {
+            bool found = false;
+            for (const auto& line : game.Problems()) found = found || line.find(p) != std::string::npos;
+            EXPECT_TRUE(found) << "no warning or error about \"" << p << "\"";
+        }
+        // Each trouble is told once, not at every scene start or save point.
+        std::vector<std::string> lines = game.Problems();
+        std::sort(lines.begin(), lines.end());
+        EXPECT_EQ(std::adjacent_find(lines.begin(), lines.end()), lines.end()) << "a problem told twice";
+        if (c.kept == Kept::SavingRefused) {
+            EXPECT_TRUE(game.Said(engine::LogLevel::Error, "saving is off for the rest of this run"));
+            EXPECT_FALSE(game.Said(engine::LogLevel::Info, "Game Saved"));
+        }
+    }
+    const std::string save = dir / kSave;
+    switch (c.kept) {
+        case Kept::Original:
+            EXPECT_FALSE(FilesHolding(dir.path(), original).empty()) << "the original bytes are gone";
+            break;
+        case Kept::OddEntry: {
+            const auto kind = fs::symlink_status(dir / (std::string(kSave) + ".bad")).type();
+            EXPECT_TRUE(kind == fs::file_type::directory || kind == fs::file_type::fifo ||
+                        kind == fs::file_type::symlink)
+                << "the entry was not kept aside";
+            break;
+        }
+        case Kept::SavingRefused:
+            EXPECT_EQ(ReadFile(save), original);
+            break;
+        case Kept::Progress:
+            break;
+    }
+    // Whatever happened, the save path now holds the run's own record (or the untouched original).
+    if (c.kept != Kept::SavingRefused) {
+        EXPECT_EQ(ReadFile(save), record) << "the quit did not save the run";
+        if (c.saved) c.saved(json::parse(ReadFile(save)));
+    }
+}
+
+const std::string kBadName = std::string(kSave) + ".bad";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, SaveTrouble,
+    ::testing::Values(
+        // Damaged files: moved aside whole.
+        TroubleCase{"Truncated",
+                    [](const DataDir& d) { return Put(d, Wave40Text().substr(0, 100)); },
+                    {},
+                    Kept::Original,
+                    {"is damaged"}},
+        TroubleCase{"NulPadded",
+                    [](const DataDir& d) { return Put(d, Wave40Text() + std::string(4096, '\0')); },
+                    {},
+                    Kept::Original,
+                    {"contains NUL bytes"}},
+        TroubleCase{"Huge",
+                    [](const DataDir& d) { return Put(d, Wave40Text() + std::string(2 << 20, ' ')); },
+                    {},
+                    Kept::Original,
+                    {"larger than"}},
+        TroubleCase{"Empty", [](const DataDir& d) { return Put(d, ""); }, {}, Kept::Original, {"is damaged"}},
+        // Partly readable: play goes on with new-game values for those members, and the file's own
+        // bytes are kept aside before the first save replaces them.
+        TroubleCase{"WrongType",
+                    [](const DataDir& d) { return Put(d, WithMember("PlayerXP", "\"lots\"")); },
+                    {},
+                    Kept::Original,
+                    {"PlayerXP"}},
+        TroubleCase{"OutOfRange",
+                    [](const DataDir& d) { return Put(d, WithMember("PAtkDam", "3000000000")); },
+                    {},
+                    Kept::Original,
+                    {"PAtkDam"}},
+        TroubleCase{"MissingMember",
+                    [](const DataDir& d) { return Put(d, WithMember("zombieKills", "")); },
+                    {},
+                    Kept::Original,
+                    {"zombieKills"}},
+        // Unreadable (a read error; see also the on-disk permission test below): moved aside unread.
+        TroubleCase{"ReadError",
+                    [](const DataDir& d) { return Put(d, Wave40Text()); },
+                    [](FaultyStorage& s) { s.failSaveReads = "Input/output error"; },
+                    Kept::Original,
+                    {"Could not read the save file", "Input/output error"}},
+        // ... and where not even a rename can be done, it is never written over.
+        TroubleCase{"ReadErrorAndNoRename",
+                    [](const DataDir& d) { return Put(d, Wave40Text()); },
+                    [](FaultyStorage& s) {
+                        s.failSaveReads = "Input/output error";
+                        s.failRenames = "Operation not permitted";
+                    },
+                    Kept::SavingRefused,
+                    {"Input/output error", "Operation not permitted"}},
+        TroubleCase{"DamagedAndNoRename",
+                    [](const DataDir& d) { return Put(d, "{\"IsNewGame\":"); },
+                    [](FaultyStorage& s) { s.failRenames = "Operation not permitted"; },
+                    Kept::SavingRefused,
+                    {"is damaged"}},
+        // The aside names: whatever kind of entry takes them, a free one is found.
+        TroubleCase{"AsideNameIsAFolder",
+                    [](const DataDir& d) {
+                        fs::create_directory(d / kBadName);
+                        return Put(d, "garbage");
+                    },
+                    {},
+                    Kept::Original,
+                    {"json.bad1"}},
+        TroubleCase{"AThousandAsideFiles",
+                    [](const DataDir& d) {
+                        WriteFile(d / kBadName, "old 0");
+                        for (int n = 1; n < 1000; ++n) WriteFile(d / (kBadName + std::to_string(n)), "old");
+                        return Put(d, "garbage");
+                    },
+                    {},
+                    Kept::Original,
+                    {".bad-"}},
+        // Not a file at the save path: kept aside, one warning, no hang.
+        TroubleCase{"SavePathIsAFolder",
+                    [](const DataDir& d) {
+                        fs::create_directory(d / kSave);
+                        return std::string();
+                    },
+                    {},
+                    Kept::OddEntry,
+                    {"a folder, not a file"}},
+        TroubleCase{"SavePathIsAFifo",
+                    [](const DataDir& d) {
+                        EXPECT_EQ(mkfifo((d / kSave).c_str(), 0644), 0);
+                        return std::string();
+                    },
+                    {},
+                    Kept::OddEntry,
+                    {"not a regular file"}},
+        TroubleCase{"SavePathIsADanglingLink",
+                    [](const DataDir& d) {
+                        fs::create_symlink(d / "gone.json", d / kSave);
+                        return std::string();
+                    },
+                    {},
+                    Kept::OddEntry,
+                    {"No such file or directory"}},
+        // Not a file at the preferences' path: one warning, the save untouched by it.
+        TroubleCase{"PreferencesIsAFifo",
+                    [](const DataDir& d) {
+                        EXPECT_EQ(mkfifo((d / "preferences.json").c_str(), 0644), 0);
+                        return Put(d, Wave40Text());
+                    },
+                    {},
+                    Kept::Progress,
+                    {"Preferences file"}},
+        TroubleCase{"PreferencesIsAFolder",
+                    [](const DataDir& d) {
+                        fs::create_directory(d / "preferences.json");
+                        return Put(d, Wave40Text());
+                    },
+                    {},
+                    Kept::Progress,
+                    {"Preferences file"}},
+        TroubleCase{"PreferencesHuge",
+                    [](const DataDir& d) {
+                        WriteFile(d / "preferences.json",
+                                  "{\"Highscore\":1" + std::string(1 << 20, ' ') + "}");
+                        return Put(d, Wave40Text());
+                    },
+                    {},
+                    Kept::Progress,
+                    {"larger than"}},
+        // Absurd but well typed: used within the game's limits, reported once, not rewritten.
+        TroubleCase{"WaveBeyondFloats",
+                    [](const DataDir& d) { return Put(d, WithMember("InfiniteWaveCount", "3e38")); },
+                    {},
+                    Kept::Progress,
+                    {"beyond what play can reach", "InfiniteWaveCount"},
+                    [](const json& saved) {
+                        // The waves count on from the highest the counter holds, never round to below 0.
+                        EXPECT_EQ(saved["InfiniteWaveCount"].get<double>(), static_cast<double>(INT_MAX) + 1);
+                    }},
+        TroubleCase{
+            "ZombieKillsAtTheLimit",
+            [](const DataDir& d) { return Put(d, WithMember("zombieKills", std::to_string(INT_MAX))); },
+            {},
+            Kept::Progress,
+            {"zombieKills"},
+            StaysAtTheLimit("zombieKills")},
+        TroubleCase{"DamageAtTheLimit",
+                    [](const DataDir& d) { return Put(d, WithMember("PAtkDam", std::to_string(INT_MAX))); },
+                    {},
+                    Kept::Progress,
+                    {"PAtkDam"},
+                    StaysAtTheLimit("PAtkDam")},
+        TroubleCase{
+            "RangeUpgradesAtTheLimit",
+            [](const DataDir& d) { return Put(d, WithMember("PAtkRangeCount", std::to_string(INT_MAX))); },
+            {},
+            Kept::Progress,
+            {"PAtkRangeCount"},
+            StaysAtTheLimit("PAtkRangeCount")},
+        TroubleCase{
+            "HealthAtTheLimit",
+            [](const DataDir& d) { return Put(d, WithMember("PlayerHealth", std::to_string(INT_MAX))); },
+            {},
+            Kept::Progress,
+            {"PlayerHealth"},
+            [](const json& saved) { EXPECT_GT(saved["PlayerHealth"].get<long long>(), 1'000'000'000); }},
+        TroubleCase{
+            "MaxHealthAtTheLimit",
+            [](const DataDir& d) { return Put(d, WithMember("PlayerMaxHealth", std::to_string(INT_MAX))); },
+            {},
+            Kept::Progress,
+            {"PlayerMaxHealth"},
+            StaysAtTheLimit("PlayerMaxHealth")},
+        TroubleCase{
+            "GateRollsAtTheLimit",
+            [](const DataDir& d) { return Put(d, WithMember("commonGatesRolled", std::to_string(INT_MAX))); },
+            {},
+            Kept::Progress,
+            {"commonGatesRolled"},
+            StaysAtTheLimit("commonGatesRolled")}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// A quit before the scene's store has read the file (the first frame, or the frame the game scene
+// starts) leaves the file as it was: the store's start values are not the player's progress.
+struct EarlyQuitCase {
+    const char* label;
+    float seconds;
+};
+
+class QuitBeforeTheFileIsRead : public ::testing::TestWithParam<EarlyQuitCase> {};
+
+TEST_P(QuitBeforeTheFileIsRead, LeavesItAsItWas) {
+    DataDir dir;
+    const std::string original = Put(dir, Wave40Text());
+    content::HeadlessOptions o;
+    o.continueGame = true;
+    o.seconds = GetParam().seconds;
+    o.dataDir = dir.path();
+    o.progress = [](const std::string&) {};
+    engine::CapturingLog log;
+    EXPECT_FALSE(content::PlayHeadless(o).empty());
+    EXPECT_EQ(ReadFile(dir / kSave), original);
+    EXPECT_FALSE(log.Contains(engine::LogLevel::Error, "Failed to save data"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Runs, QuitBeforeTheFileIsRead,
+                         ::testing::Values(EarlyQuitCase{"NoFrame", 0.001f},
+                                           EarlyQuitCase{"FirstFrameOfTheGameScene", 0.3333f}),
+                         [](const auto& info) { return std::string(info.param.label); });
+
+// Any host: a game scene built and quit at once, without a frame, writes nothing.
+TEST(QuitBeforeTheFileIsRead, InAGameSceneQuitAtOnce) {
+    DataDir dir;
+    const std::string original = Put(dir, Wave40Text());
+    engine::Engine eng;
+    content::SetUpGameEngine(eng, dir.path(), 1);
+    ASSERT_NE(eng.LoadSceneNow("InfiniteScene"), nullptr);
+    eng.Quit();
+    EXPECT_EQ(ReadFile(dir / kSave), original);
+}
+
+// A disk that refuses writes: each save point fails with its cause and leaves the old file, but
+// the run does not go back to it at the next scene; once the disk takes writes again, the next
+// save point writes the newest record.
+TEST(SaveTroubleDisk, AFailedSaveKeepsTheNewestRecordForTheNextScene) {
+    DataDir dir;
+    const std::string original = Put(dir, Wave40Text());
+    Game game(dir.path());
+    ASSERT_TRUE(game.PlayUntil([&] { return game.Wave() >= 42; }, 120)) << "wave " << game.Wave();
+    game.storage->failWrites = "Read-only file system";
+    UIManager* ui = game.eng.activeScene()->FindFirst<UIManager>();
+    ASSERT_NE(ui, nullptr);
+    ui->MainMenu();  // a save point, then the start screen
+    const float reached = PlayerData::Instance()->playerStats.InfiniteWaveCount;
+    EXPECT_TRUE(game.Said(engine::LogLevel::Error, "Failed to save data: Read-only file system"));
+    EXPECT_EQ(ReadFile(dir / kSave), original) << "the old file stays whole";
+    ASSERT_TRUE(game.PlayUntil([&] { return game.eng.ActiveSceneName() == "StartScreen"; }, 2));
+    game.Play(0.5f);  // the start screen's store has loaded
+    EXPECT_EQ(PlayerData::Instance()->playerStats.InfiniteWaveCount, reached) << "the run went back";
+
+    // Continue: the game scene picks up the newest record too.
+    ASSERT_TRUE(game.PlayUntil([&] { return game.eng.ActiveSceneName() == "InfiniteScene"; }, 10));
+    game.Play(0.5f);
+    EXPECT_GE(game.Wave(), static_cast<int>(reached));
+
+    game.storage->failWrites.reset();
+    game.eng.Quit();
+    const json saved = json::parse(ReadFile(dir / kSave));
+    EXPECT_GE(saved["InfiniteWaveCount"].get<float>(), reached) << "the retry wrote the newest record";
+}
+
+// Mode 000 for a player who is not the owner's superuser: the real open fails with "Permission
+// denied", and the file is moved aside unread. Run as root, the check drops to an unprivileged user
+// in a child process, so that it exercises the real failure there too.
+TEST(SaveTroubleDisk, AFileThePlayerMayNotReadIsMovedAsideUnread) {
+    DataDir dir;
+    const std::string original = Put(dir, Wave40Text());
+    ASSERT_EQ(chmod((dir / kSave).c_str(), 0), 0);
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // the unprivileged player may rename in it
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        engine::FileStorage storage(dir.path());
+        engine::CapturingLog log;
+        auto loaded = PlayerSaveFile::Load(storage);
+        const bool denied = loaded.status == PlayerSaveFile::LoadStatus::Unreadable &&
+                            loaded.problem == "Permission denied" && !loaded.blocked;
+        _exit(denied ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "could not drop privileges";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was read, or not found unreadable";
+    EXPECT_FALSE(fs::exists(dir / kSave));
+    ASSERT_EQ(chmod((dir / (std::string(kSave) + ".bad")).c_str(), 0644), 0);
+    EXPECT_EQ(ReadFile(dir / (std::string(kSave) + ".bad")), original);
+}
+
+}  // namespace
