@@ -3,7 +3,7 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 
-.PHONY: all deps configure build test run bench asan fuzz clean
+.PHONY: all deps configure build test run bench asan fuzz clean arm64-deps arm64-build arm64-test
 
 all: build
 
@@ -34,5 +34,46 @@ fuzz: deps
 	@cmake --preset fuzz >/dev/null
 	@cmake --build build-fuzz -j $(JOBS)
 
+# ARM64, the phones' processor: a cross build with Debian's aarch64 toolchain whose tests and a
+# 600 s seeded headless game run under qemu's user-mode emulation with the target's library root.
+ARM64_BUILD := build-arm64
+ARM64_ROOT := $(CURDIR)/$(ARM64_BUILD)/target-root
+ARM64_RUN := qemu-aarch64 -L /usr/aarch64-linux-gnu
+GOLDEN := tests/content/GoldenGames.jsonl
+GOLDEN_SEED := 7
+
+arm64-deps:
+	@scripts/install-deps arm64
+
+# The target's own GoogleTest, built once from Debian's source package with the cross compiler,
+# and the header-only JSON library's package files, in a root of their own the build searches.
+$(ARM64_ROOT)/.ready: | arm64-deps
+	@cmake -S /usr/src/googletest -B $(ARM64_BUILD)/googletest --toolchain $(CURDIR)/cmake/aarch64-linux-gnu.cmake \
+	  -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX=$(ARM64_ROOT) -DCMAKE_INSTALL_LIBDIR=lib >/dev/null
+	@cmake --build $(ARM64_BUILD)/googletest -j $(JOBS)
+	@cmake --install $(ARM64_BUILD)/googletest >/dev/null
+	@mkdir -p $(ARM64_ROOT)/include $(ARM64_ROOT)/share/cmake
+	@ln -sfn /usr/include/nlohmann $(ARM64_ROOT)/include/nlohmann
+	@cp -r /usr/share/cmake/nlohmann_json $(ARM64_ROOT)/share/cmake/
+	@touch $@
+
+arm64-build: $(ARM64_ROOT)/.ready
+	@cmake --preset arm64 >/dev/null
+	@cmake --build $(ARM64_BUILD) -j $(JOBS)
+
+arm64-test: arm64-build
+	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1800
+	@dir=$$(mktemp -d) && \
+	  line=$$($(ARM64_RUN) $(ARM64_BUILD)/bin/wavetap_headless --bot --seconds 600 --seed $(GOLDEN_SEED) \
+	    --data-dir $$dir 2>/dev/null); rm -rf $$dir; \
+	  if [ -n "$$line" ] && grep -qxF "$$line" $(GOLDEN); then \
+	    echo "arm64-test: the ARM64 headless runner's 600 s game of seed $(GOLDEN_SEED) gives its golden line"; \
+	  else \
+	    echo "arm64-test: the ARM64 headless runner's 600 s game of seed $(GOLDEN_SEED) differs from $(GOLDEN)"; \
+	    echo "  pinned: $$(grep -F '{"seed":$(GOLDEN_SEED),' $(GOLDEN))"; \
+	    echo "  now:    $$line"; \
+	    exit 1; \
+	  fi
+
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz
+	rm -rf $(BUILD) build-asan build-fuzz $(ARM64_BUILD)

@@ -82,6 +82,41 @@ TEST(AppHeadless, SameSeedSameGameAndItsSave) {
     EXPECT_NE(k.dump(), line) << "seeds 5 and 6 played the same game";
 }
 
+// The runner built without SDL plays the window binary's headless game to the byte, and refuses
+// what it cannot do: no data folder given, a screenshot it has no renderer for.
+TEST(AppHeadless, RunnerWithoutSdlPlaysTheSameGame) {
+    ScratchDir tmp("runner");
+    RunResult window = RunGame(
+        {"--headless", "--bot", "--seconds", "40", "--seed", "5", "--data-dir", tmp / "W"}, tmp.path());
+    RunResult runner = apptest::Run(
+        {WAVETAP_HEADLESS_EXE, "--bot", "--seconds", "40", "--seed", "5", "--data-dir", tmp / "R"}, {},
+        tmp.path(), 120);
+    ASSERT_EQ(window.exitCode, 0) << window.Transcript();
+    ASSERT_EQ(runner.exitCode, 0) << runner.Transcript();
+    EXPECT_TRUE(ParseObject(runner.LastOutLine()).is_object()) << runner.Transcript();
+    EXPECT_EQ(runner.LastOutLine(), window.LastOutLine());
+
+    struct Refused {
+        std::vector<std::string> args;
+        const char* why;
+    };
+    const Refused refused[] = {
+        {{"--bot", "--seconds", "1"}, "--data-dir DIR is required"},
+        {{"--bot", "--data-dir", tmp / "S", "--screenshot", tmp / "s.png"},
+         "--screenshot needs the window build"},
+        {{"--seconds", "-1", "--data-dir", tmp / "S"}, "--seconds wants a positive number"},
+    };
+    for (const Refused& c : refused) {
+        std::vector<std::string> argv = {WAVETAP_HEADLESS_EXE};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        RunResult r = apptest::Run(argv, {}, tmp.path(), 30);
+        EXPECT_EQ(r.exitCode, 2) << c.why << "\n" << r.Transcript();
+        EXPECT_TRUE(Contains(r.err, c.why)) << r.Transcript();
+        EXPECT_TRUE(r.OutLines().empty()) << "no game was played: " << r.Transcript();
+    }
+    EXPECT_FALSE(apptest::fs::exists(tmp / "s.png"));
+}
+
 // With no display at all the window cannot open: the binary says so in one line and the
 // autoplayer plays the headless demo, in a scratch folder, never the player's own.
 TEST(AppHeadless, WithoutDisplayRunsTheHeadlessDemo) {

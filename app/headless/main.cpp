@@ -1,0 +1,41 @@
+// wavetap_headless: the headless game without the window's libraries. It plays exactly what
+// `wavetap --headless` plays and prints the same results line, on builds that have no SDL (the
+// ARM64 cross build, whose game is checked under emulation).
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "app/LaunchOptions.h"
+#include "content/HeadlessRunner.h"
+
+namespace {
+
+const char* const kUsage =
+    "usage: wavetap_headless [--bot] [--continue] [--seconds S] [--seed N] --data-dir DIR\n"
+    "Plays S seconds (60 unless given) of game time at 60 frames a second, seed 1 unless given,\n"
+    "keeping the save in DIR; progress lines go to stderr, one JSON line of results to stdout.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    app::LaunchParse parsed = app::ParseLaunchOptions(args);
+    if (parsed.ok() && !parsed.options.screenshot.empty())
+        parsed.error = "--screenshot needs the window build (wavetap)";
+    if (parsed.ok() && parsed.options.dataDir.empty()) parsed.error = "--data-dir DIR is required";
+    if (!parsed.ok()) {
+        std::fprintf(stderr, "wavetap_headless: %s\n%s", parsed.error.c_str(), kUsage);
+        return 2;
+    }
+    if (parsed.help) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
+    content::HeadlessOptions h;
+    h.bot = parsed.options.bot;
+    h.continueGame = parsed.options.continueGame;
+    h.seconds = parsed.options.seconds.value_or(60.0f);
+    h.seed = parsed.options.seed.value_or(1);
+    h.dataDir = parsed.options.dataDir;
+    return content::RunHeadless(h);
+}
