@@ -84,14 +84,21 @@ Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
     a.spawnPointB = &Marker(s, "SpawnPointB", o + Vec3{kLaneHalfWidth, 0, kSpawnNearZ});
     a.gateSpawnPoint = &Marker(s, "GateSpawnPoint", o + Vec3{0, 1.9f, -7.5f});
 
-    // The scene's own gate: a small shrine by the lane whose colour the cosmetic menu picks.
+    // The scene's own gate: a small shrine by the lane whose colour the cosmetic menu picks. A
+    // light on a stone pillar, not a ring, so it is never taken for a gate that has opened.
     if (opt.shrine) {
+        GameObject& pillar = s.CreateObject("ShrinePillar");
+        pillar.transform.localPosition = o + Vec3{-3.4f, 0, -6.0f};
+        pillar.transform.localRotation = Quat::Euler(0, 25, 0);
+        auto& pr = pillar.AddComponent<engine::MeshRenderer>();
+        pr.model = ShrineVisual().model;
+        pr.materials = ShrineVisual().materials;
         GameObject& shrine = s.CreateObject("GateShrine");
-        shrine.transform.localPosition = o + Vec3{-3.4f, 1.4f, -6.0f};
+        shrine.transform.localPosition = o + Vec3{-3.4f, 1.35f, -6.0f};
         shrine.transform.localRotation = Quat::Euler(0, 25, 0);
         auto& fx = shrine.AddComponent<engine::VisualEffect>();
-        fx.effect = "gate";
-        fx.size = 0.8f;
+        fx.effect = "shrinelight";
+        fx.size = 0.55f;
         auto& gate = shrine.AddComponent<GateController>();
         gate.vfx = &fx;
         a.gateController = &gate;

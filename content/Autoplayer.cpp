@@ -209,7 +209,9 @@ bool Autoplayer::PlanGateEnd() {
                 std::string path = std::string("ResurrectChoiceMenu/Resurrect") + k.resurrect;
                 if (k.price <= xp && Shown(path)) {
                     Say(std::string("resurrect ") + k.resurrect + " for " + std::to_string(k.price) + " xp");
-                    plan_.push_back({path, 0.2f});
+                    // The purchase is asked first: yes, on the next frame.
+                    plan_.push_back({path, 0.0f});
+                    plan_.push_back({"ConfirmDialog/Yes", 0.2f});
                     return true;
                 }
             }
@@ -312,6 +314,11 @@ bool Autoplayer::PlanGameScene() {
     auto* ui = engine_.activeScene()->FindFirst<UIManager>();
     if (!ui) return false;
     auto shown = [](const engine::Ref<GameObject>& p) { return p && p->activeInHierarchy(); };
+    // A question left open (the autoplayer only asks for what it wants): go ahead.
+    if (Shown("ConfirmDialog")) {
+        plan_.push_back({"ConfirmDialog/Yes", 0.2f});
+        return true;
+    }
     if (shown(ui->InfiniteDeathUI)) {
         plan_.push_back({"InfiniteDeath/Rise", 0.5f});
         return true;

@@ -147,6 +147,15 @@ const Visual& EnemyVisual(int kindId) {
     return all[static_cast<size_t>(kindId)];
 }
 
+const Visual& ShrineVisual() {
+    static const Visual v =
+        Make("Shrine", {Mat("stone", 0.55f, 0.55f, 0.6f), Mat("darkstone", 0.38f, 0.38f, 0.44f)},
+             {Box({0, 0.08f, 0}, {0.8f, 0.16f, 0.8f}, 1, "base"),
+              Box({0, 0.55f, 0}, {0.36f, 0.8f, 0.36f}, 0, "pillar"),
+              Box({0, 0.99f, 0}, {0.6f, 0.1f, 0.6f}, 1, "cap")});
+    return v;
+}
+
 Visual SummonVisual(int kindId) {
     if (kindId < 1 || kindId > 8) {
         // An empty slot: a low stone pedestal with a faint rune.

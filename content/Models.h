@@ -19,6 +19,8 @@ const Visual& EnemyVisual(int kindId);
 // A summoned ally: the kind's model in a paler, ghostly tint (kind 0: the empty pedestal).
 Visual SummonVisual(int kindId);
 const Visual& HeroVisual();
+// The stone pillar of the arena's shrine, on which its coloured light rests.
+const Visual& ShrineVisual();
 const Visual& HitBoxVisual();  // not drawn; kept for debugging overlays
 
 // Background set n (1..5) of a scene: props around the arena.

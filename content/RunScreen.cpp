@@ -82,6 +82,118 @@ constexpr std::array<KindRow, 8> kResurrectRows{{{1, "Zombie", 30},
                                                  {7, "Demon", 2000},
                                                  {8, "Statue", 4000}}};
 
+int OwnedOf(const PlayerStats& s, int id) {
+    switch (id) {
+        case 1:
+            return s.zombieSummon;
+        case 2:
+            return s.tankSummon;
+        case 3:
+            return s.goblinSummon;
+        case 4:
+            return s.wolfSummon;
+        case 5:
+            return s.dKnightSummon;
+        case 6:
+            return s.snakeSummon;
+        case 7:
+            return s.demonSummon;
+        case 8:
+            return s.statueSummon;
+        default:
+            return 0;
+    }
+}
+
+// The resurrection choice's buttons say how many of each kind the player already owns.
+class OwnedCounts : public engine::Component {
+  public:
+    void OnFrame() override {
+        PlayerData* store = PlayerData::Instance();
+        if (!store) return;
+        for (const KindRow& k : kResurrectRows) {
+            const std::string owned = "\nowned: " + std::to_string(OwnedOf(store->playerStats, k.id));
+            Caption(std::string("Resurrect") + k.label,
+                    std::string(k.label) + "  " + std::to_string(k.price) + " xp" + owned);
+            Caption(std::string("Locked") + k.label, std::string(k.label) + ": none to raise" + owned);
+        }
+    }
+
+  private:
+    void Caption(const std::string& button, std::string text) {
+        GameObject* b = transform().Find(button);
+        engine::Button* widget = b ? b->GetComponent<engine::Button>() : nullptr;
+        if (engine::Text* caption = widget ? ui::CaptionOf(*widget) : nullptr)
+            caption->text = std::move(text);
+    }
+};
+
+// Each resurrection the player can pay for is asked first; one they cannot afford changes nothing
+// either way.
+void BindResurrections(UIManager& ui, ConfirmDialog& confirm) {
+    using Op = void (UIManager::*)();
+    const Op ops[8] = {&UIManager::ResurrectZombie, &UIManager::ResurrectTank,   &UIManager::ResurrectGoblin,
+                       &UIManager::ResurrectWolf,   &UIManager::ResurrectKnight, &UIManager::ResurrectSnake,
+                       &UIManager::ResurrectDemon,  &UIManager::ResurrectStatue};
+    engine::Ref<Button>* live[8] = {&ui.zombieButton,  &ui.tankButton,  &ui.goblinButton, &ui.wolfButton,
+                                    &ui.dKnightButton, &ui.snakeButton, &ui.demonButton,  &ui.statueButton};
+    UIManager* u = &ui;
+    ConfirmDialog* d = &confirm;
+    for (int i = 0; i < 8; ++i) {
+        Button* b = live[i]->get();
+        if (!b) continue;
+        const KindRow k = kResurrectRows[static_cast<size_t>(i)];
+        const Op op = ops[i];
+        Bind(*b, [u, d, k, op] {
+            PlayerData* store = PlayerData::Instance();
+            if (!store || store->playerStats.PlayerXP < k.price) {
+                (u->*op)();
+                return;
+            }
+            d->Ask(std::string("Resurrect a ") + k.label + " for " + std::to_string(k.price) + " xp?",
+                   "Resurrect", [u, op] { (u->*op)(); });
+        });
+    }
+}
+
+// Names the rarity of the gate that has opened, in its colour.
+class GateOfferRarity : public engine::Component {
+  public:
+    engine::Ref<engine::Text> label;
+    void OnActivated() override { Show(); }
+    void OnFrame() override { Show(); }
+
+  private:
+    void Show() {
+        engine::Text* text = label.get();
+        if (!text) return;
+        GameObject* gate = scene().FindWithTag("Gate");
+        GateController* placed = gate ? gate->GetComponent<GateController>() : nullptr;
+        const int id = placed ? placed->GateID : 0;
+        switch (id) {
+            case 1:
+                text->text = "Rare gate";
+                text->color = {0.45f, 0.72f, 1.0f, 1};
+                break;
+            case 2:
+                text->text = "Mythic gate";
+                text->color = {1.0f, 0.38f, 0.38f, 1};
+                break;
+            case 3:
+                text->text = "Legendary gate";
+                text->color = pal::Gold;
+                break;
+            case 4:
+                text->text = "Common gate";
+                text->color = {0.9f, 0.9f, 0.92f, 1};
+                break;
+            default:
+                text->text = "";
+                break;
+        }
+    }
+};
+
 void BuildHud(GameObject& canvas, UIManager& ui) {
     GameObject& hud = ui::Element(canvas, "HUD", {0, 850}, {1080, 220});
     auto& band = hud.AddComponent<engine::Image>();
@@ -283,10 +395,6 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
     ui.ResurrectChoiceMenu = &choice;
     ui::OnBack(choice, [u] { u->ResurrectChoiceMenuOff(); });
     ui::Label(choice, "Title", "Resurrect", {0, 320}, {600, 70}, 54, pal::Gold).bold = true;
-    using Op = void (UIManager::*)();
-    const Op ops[8] = {&UIManager::ResurrectZombie, &UIManager::ResurrectTank,   &UIManager::ResurrectGoblin,
-                       &UIManager::ResurrectWolf,   &UIManager::ResurrectKnight, &UIManager::ResurrectSnake,
-                       &UIManager::ResurrectDemon,  &UIManager::ResurrectStatue};
     engine::Ref<Button>* live[8] = {&ui.zombieButton,  &ui.tankButton,  &ui.goblinButton, &ui.wolfButton,
                                     &ui.dKnightButton, &ui.snakeButton, &ui.demonButton,  &ui.statueButton};
     engine::Ref<Button>* locked[8] = {&ui.lockedZombie,  &ui.lockedTank,  &ui.lockedGoblin, &ui.lockedWolf,
@@ -300,14 +408,14 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
                        {440, 110}, pal::ButtonGrey, 36);
         lockedButton.interactable = false;
         *locked[i] = &lockedButton;
-        Op op = ops[i];
-        Button& b = Bind(ui::Button(choice, std::string("Resurrect") + k.label,
-                                    std::string(k.label) + "  " + std::to_string(k.price) + " xp", pos,
-                                    {440, 110}, pal::ButtonGreen, 36),
-                         [u, op] { (u->*op)(); });
+        // Bound once the confirmation is built: each purchase is asked first.
+        Button& b = ui::Button(choice, std::string("Resurrect") + k.label,
+                               std::string(k.label) + "  " + std::to_string(k.price) + " xp", pos, {440, 110},
+                               pal::ButtonGreen, 36);
         b.gameObject().SetActive(false);
         *live[i] = &b;
     }
+    choice.AddComponent<OwnedCounts>();
     Bind(ui::Button(choice, "Done", "Done", {0, -320}, {300, 90}, pal::ButtonGrey),
          [u] { u->ResurrectChoiceMenuOff(); });
 }
@@ -339,17 +447,20 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
     engine::Ref<GateController> g(gate);
     if (kind == RunScreenKind::Infinite) {
         GameObject& menu =
-            Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::GateOffer), "GateMenu", {0, 560}, {900, 230}));
+            Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::GateOffer), "GateMenu", {0, 540}, {900, 300}));
         // The offer waits while time stands still (paused, or fallen): a gate entered then would
         // open its run frozen.
         menu.AddComponent<WaitsForRunningTime>();
         ui.GateMenu = &menu;
-        ui::Label(menu, "Title", "A gate has opened!", {0, 60}, {860, 70}, 50, pal::Gold).bold = true;
+        ui::Label(menu, "Title", "A gate has opened!", {0, 100}, {860, 70}, 50, pal::Gold).bold = true;
+        auto& rarity = ui::Label(menu, "Rarity", "", {0, 40}, {860, 56}, 44, pal::Text);
+        rarity.bold = true;
+        menu.AddComponent<GateOfferRarity>().label = &rarity;
         GameObject& gateButton =
-            ui::Button(menu, "GateButton", "Look closer", {0, -45}, {420, 95}, pal::ButtonGold).gameObject();
+            ui::Button(menu, "GateButton", "Look closer", {0, -75}, {420, 95}, pal::ButtonGold).gameObject();
         Bind(*gateButton.GetComponent<Button>(), [u] { u->GateOptionsOn(); });
         ui.GateButton = &gateButton;
-        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -45}, {860, 100}));
+        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -75}, {860, 100}));
         ui.GateOptions = &options;
         ui::OnBack(options, [u] { u->GateOptionsOff(); });
         Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, 95}, pal::ButtonGreen), [g] {
@@ -625,6 +736,7 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     ConfirmDialog& confirm = BuildConfirmDialog(s, canvas);
     BindLeaveRun(menuButton, ui, confirm);
     BindLeaveRun(pauseMainMenu, ui, confirm);
+    BindResurrections(ui, confirm);
     return rs;
 }
 
