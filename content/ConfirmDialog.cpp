@@ -37,7 +37,7 @@ ConfirmDialog& BuildConfirmDialog(engine::Scene& s, engine::GameObject& canvas) 
         ui::ModalPanel(ui::LayerOf(canvas, ui::Layer::Confirm), "ConfirmDialog", {0, 60}, {940, 600});
     p.SetActive(false);
     dialog.panel = &p;
-    auto& q = ui::Label(p, "Question", "", {0, 110}, {860, 300}, 50, pal::Text);
+    auto& q = ui::Label(p, "Question", "", {0, 110}, {860, 300}, 48, pal::Text);
     q.bold = true;
     dialog.question = &q;
     ConfirmDialog* d = &dialog;

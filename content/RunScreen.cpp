@@ -587,7 +587,7 @@ void BindLeaveRun(Button& button, UIManager& ui, ConfirmDialog& confirm) {
         const bool wasPaused = u->IsPaused;
         if (!wasPaused) u->PauseGame();
         d->Ask(
-            "Leave this run for the main menu?\nYour progress is saved.", "Main menu", [u] { u->MainMenu(); },
+            "Leave this run?\nYour progress is saved.", "Main menu", [u] { u->MainMenu(); },
             [u, wasPaused] {
                 if (!wasPaused) u->ResumeGame();
             });

@@ -136,7 +136,7 @@ void BuildStartScreen(engine::Scene& s) {
     Bind(ui::Button(startUi, "NewGame", "New Game", {0, 280}, {560, 120}, pal::ButtonGreen, 54),
          [m, confirm] {
              if (SaveFileExists(m->engine()))
-                 confirm->Ask("Start a new game?\nYour saved progress will be wiped.", "New game",
+                 confirm->Ask("Start a new game?\nYour saved game will be wiped.", "New game",
                               [m] { m->NewGame(); });
              else
                  m->NewGame();
