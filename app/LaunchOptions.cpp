@@ -1,5 +1,6 @@
 #include "app/LaunchOptions.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cmath>
@@ -43,6 +44,38 @@ bool ParseSize(const std::string& s, int& w, int& h) {
     if (a < 64 || b < 64 || a > 8192 || b > 8192) return false;
     w = static_cast<int>(a);
     h = static_cast<int>(b);
+    return true;
+}
+
+// "all", or difficulties by id or name separated by commas ("1,3", "easy,hard"), each once.
+bool ParseDifficulties(const std::string& s, std::vector<int>& out) {
+    static constexpr const char* kNames[] = {"easy", "medium", "hard"};
+    if (s == "all") {
+        out = {1, 2, 3};
+        return true;
+    }
+    std::vector<int> ids;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = s.find(',', from);
+        const std::string word =
+            s.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        int id = 0;
+        for (int k = 1; k <= 3; ++k)
+            if (word == kNames[k - 1] || word == std::to_string(k)) id = k;
+        if (id == 0 || std::find(ids.begin(), ids.end(), id) != ids.end()) return false;
+        ids.push_back(id);
+        if (comma == std::string::npos) break;
+        from = comma + 1;
+    }
+    out = std::move(ids);
+    return true;
+}
+
+bool ParseCount(const std::string& s, uint64_t limit, int& out) {
+    uint64_t v = 0;
+    if (!ParseU64(s, v) || v < 1 || v > limit) return false;
+    out = static_cast<int>(v);
     return true;
 }
 
@@ -109,17 +142,68 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
                 r.error = "--window-size wants WIDTHxHEIGHT between 64 and 8192, not \"" + v + "\"";
                 return r;
             }
+        } else if (a == "--balance") {
+            o.balance = true;
+        } else if (a == "--difficulty") {
+            if (!value(v)) return r;
+            if (!ParseDifficulties(v, o.difficulties)) {
+                r.error =
+                    "--difficulty wants all, or 1 (easy), 2 (medium), 3 (hard) alone or in a list like 1,3, "
+                    "not \"" +
+                    v + "\"";
+                return r;
+            }
+        } else if (a == "--tap-interval") {
+            if (!value(v)) return r;
+            float t = 0;
+            if (!ParseFloat(v, t, 60) || !(t > 0)) {
+                r.error = "--tap-interval wants seconds above 0 and up to 60, not \"" + v + "\"";
+                return r;
+            }
+            // The decimal as written (0.33, not the float nearest it), as the autoplayer counts in doubles.
+            double exact = 0;
+            std::from_chars(v.data(), v.data() + v.size(), exact, std::chars_format::general);
+            o.tapInterval = exact;
+        } else if (a == "--seeds") {
+            if (!value(v)) return r;
+            if (!ParseCount(v, 1000000, o.seeds)) {
+                r.error = "--seeds wants a whole number from 1 to 1000000, not \"" + v + "\"";
+                return r;
+            }
+        } else if (a == "--jobs") {
+            if (!value(v)) return r;
+            if (!ParseCount(v, 1024, o.jobs)) {
+                r.error = "--jobs wants a whole number from 1 to 1024, not \"" + v + "\"";
+                return r;
+            }
+        } else if (a == "--out") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--out wants a folder";
+                return r;
+            }
+            o.out = v;
         } else {
             r.error = "unknown option \"" + a + "\"";
             return r;
         }
     }
+    if (o.balance && o.out.empty()) r.error = "--balance needs --out DIR for the report";
+    if (!o.balance && (!o.out.empty() || std::find(args.begin(), args.end(), "--seeds") != args.end() ||
+                       std::find(args.begin(), args.end(), "--jobs") != args.end()))
+        r.error = "--seeds, --jobs and --out belong to --balance";
+    if (!o.balance && o.difficulties.size() > 1) r.error = "more than one --difficulty belongs to --balance";
+    if (o.balance && (o.headless || o.continueGame || !o.dataDir.empty() || !o.screenshot.empty() || o.seed))
+        r.error =
+            "--balance plays its own seeds in scratch folders: --headless, --continue, --seed, "
+            "--data-dir and --screenshot do not go with it";
     return r;
 }
 
 std::string UsageText() {
     return "usage: wavetap [--bot] [--continue] [--seconds S] [--seed N] [--data-dir DIR]\n"
            "               [--screenshot FILE.png] [--window-size WxH] [--headless]\n"
+           "               [--difficulty D] [--tap-interval T]\n"
            "  --bot          the autoplayer plays (in a scratch data folder unless --data-dir is given)\n"
            "  --continue     the autoplayer continues the saved game instead of starting a new one\n"
            "  --seconds S    end after S seconds\n"
@@ -128,7 +212,16 @@ std::string UsageText() {
            "  --screenshot F write the last frame to F (PNG) when the run ends\n"
            "  --window-size  window size in pixels (default 540x960)\n"
            "  --headless     run without a window as fast as the machine allows (default 60 s of game\n"
-           "                 time, seed 1), printing one JSON line of results\n";
+           "                 time, seed 1), printing one JSON line of results\n"
+           "  --difficulty D the saved difficulty before the game: 1 easy, 2 medium, 3 hard\n"
+           "                 (with --balance a list like 1,3 or all, the default)\n"
+           "  --tap-interval T  the autoplayer's seconds between strikes (default 0.12)\n"
+           "\n"
+           "       wavetap --balance --out DIR [--seeds N] [--seconds S] [--difficulty all|1,2,3]\n"
+           "               [--tap-interval T] [--jobs J]\n"
+           "  the balance report: the autoplayer plays seeds 1..N (default 64) for S seconds (default\n"
+           "  1800) at each difficulty, J games at a time (default one per core), and writes\n"
+           "  DIR/runs.csv, DIR/timeline.csv and DIR/report.html\n";
 }
 
 }  // namespace app

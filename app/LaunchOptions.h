@@ -1,4 +1,5 @@
-// The window's command line: bot, run length, seed, data folder, screenshot and window size.
+// The command line: bot, run length, seed, data folder, screenshot and window size, and the
+// headless game's and the balance report's options.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,14 @@ struct LaunchOptions {
     std::string screenshot;        // PNG of the last frame, written when the run ends
     int windowWidth = 540;         // half a phone's 1080 x 1920, so it fits a desktop screen
     int windowHeight = 960;
+    // The record's difficulty id before the game (headless: one; balance report: every one given).
+    std::vector<int> difficulties;
+    std::optional<double> tapInterval;  // the autoplayer's time between strikes
+    // The balance report: many seeded headless games, several at a time.
+    bool balance = false;
+    int seeds = 64;   // seeds 1 .. seeds
+    int jobs = 0;     // games at a time; 0: one per core
+    std::string out;  // the report's folder
 };
 
 struct LaunchParse {

@@ -225,6 +225,8 @@ int RunHeadlessGame(const LaunchOptions& options) {
     h.continueGame = options.continueGame;
     h.seconds = options.seconds.value_or(60.0f);
     h.seed = options.seed.value_or(1);
+    if (!options.difficulties.empty()) h.difficulty = options.difficulties.front();
+    if (options.tapInterval) h.tapInterval = *options.tapInterval;
     // Without --data-dir the run keeps its save in a scratch folder: a new game here must not
     // overwrite the player's own progress.
     h.dataDir = options.dataDir.empty() ? MakeScratchDataDir(&error) : ResolveDataDir(options, &error);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "app/BalanceCommand.h"
 #include "app/LaunchOptions.h"
 #include "app/WindowApp.h"
 
@@ -19,6 +20,7 @@ int main(int argc, char** argv) {
         std::fputs(app::UsageText().c_str(), stdout);
         return 0;
     }
+    if (parsed.options.balance) return app::RunBalance(parsed.options);
     if (parsed.options.headless) return app::RunHeadlessGame(parsed.options);
 
     std::string why;

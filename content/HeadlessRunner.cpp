@@ -88,12 +88,12 @@ bool SetSavedDifficulty(engine::Engine& e, int difficulty, std::string* error) {
         return false;
     }
     if (saved.status == PlayerSaveFile::LoadStatus::Loaded) {
-        if (!saved.unreadMembers.empty()) {
-            // Writing the record back would lose what the file holds beyond it.
-            if (error) *error = "the save file has members that cannot be read; it is left as it is";
-            return false;
-        }
         record = saved.stats;
+        if (record.DifficultyID == difficulty) return true;  // nothing to change: the file stays as it is
+        // What the file holds beyond the record it gave is kept aside before the file is replaced.
+        if (!saved.unreadMembers.empty() &&
+            PlayerSaveFile::KeepAside(storage, saved.originalText, error).empty())
+            return false;
     }
     // A damaged or unreadable file has been moved aside by the read: the new game starts afresh.
     if (record.DifficultyID == difficulty) return true;  // nothing to change: the file stays as it is

@@ -11,7 +11,8 @@
 namespace {
 
 const char* const kUsage =
-    "usage: wavetap_headless [--bot] [--continue] [--seconds S] [--seed N] --data-dir DIR\n"
+    "usage: wavetap_headless [--bot] [--continue] [--seconds S] [--seed N] [--difficulty D]\n"
+    "                        [--tap-interval T] --data-dir DIR\n"
     "Plays S seconds (60 unless given) of game time at 60 frames a second, seed 1 unless given,\n"
     "keeping the save in DIR; progress lines go to stderr, one JSON line of results to stdout.\n";
 
@@ -22,6 +23,8 @@ int main(int argc, char** argv) {
     app::LaunchParse parsed = app::ParseLaunchOptions(args);
     if (parsed.ok() && !parsed.options.screenshot.empty())
         parsed.error = "--screenshot needs the window build (wavetap)";
+    if (parsed.ok() && parsed.options.balance)
+        parsed.error = "the balance report is wavetap's (wavetap --balance)";
     if (parsed.ok() && parsed.options.dataDir.empty()) parsed.error = "--data-dir DIR is required";
     if (!parsed.ok()) {
         std::fprintf(stderr, "wavetap_headless: %s\n%s", parsed.error.c_str(), kUsage);
@@ -37,5 +40,7 @@ int main(int argc, char** argv) {
     h.seconds = parsed.options.seconds.value_or(60.0f);
     h.seed = parsed.options.seed.value_or(1);
     h.dataDir = parsed.options.dataDir;
+    if (!parsed.options.difficulties.empty()) h.difficulty = parsed.options.difficulties.front();
+    if (parsed.options.tapInterval) h.tapInterval = *parsed.options.tapInterval;
     return content::RunHeadless(h);
 }

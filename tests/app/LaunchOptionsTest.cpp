@@ -61,6 +61,31 @@ TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
     EXPECT_FALSE(q.options.continueGame) << "--continue only when given";
 }
 
+TEST(AppLaunchOptions, BalanceReportAndTheAutoplayersPace) {
+    auto p = ParseLaunchOptions({"--balance", "--seeds", "2", "--seconds", "60", "--difficulty", "hard,1",
+                                 "--tap-interval", "0.33", "--jobs", "4", "--out", "/tmp/report"});
+    ASSERT_TRUE(p.ok()) << p.error;
+    EXPECT_TRUE(p.options.balance);
+    EXPECT_EQ(p.options.seeds, 2);
+    EXPECT_EQ(p.options.difficulties, (std::vector<int>{3, 1})) << "in the order given";
+    ASSERT_TRUE(p.options.tapInterval.has_value());
+    EXPECT_EQ(*p.options.tapInterval, 0.33) << "the decimal as written, not the float nearest it";
+    EXPECT_EQ(p.options.jobs, 4);
+    EXPECT_EQ(p.options.out, "/tmp/report");
+
+    auto all = ParseLaunchOptions({"--balance", "--out", "r", "--difficulty", "all"});
+    ASSERT_TRUE(all.ok()) << all.error;
+    EXPECT_EQ(all.options.difficulties, (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(all.options.seeds, 64) << "the report's default";
+    EXPECT_EQ(all.options.jobs, 0) << "one game per core";
+
+    // A single difficulty and a slower autoplayer for one headless game.
+    auto one = ParseLaunchOptions({"--headless", "--bot", "--difficulty", "medium", "--tap-interval", "0.5"});
+    ASSERT_TRUE(one.ok()) << one.error;
+    EXPECT_EQ(one.options.difficulties, (std::vector<int>{2}));
+    EXPECT_FALSE(one.options.balance);
+}
+
 struct RejectCase {
     Args args;
     std::string mentions;  // the error names the option or the value at fault
@@ -116,7 +141,18 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--window-size", "99999999999999999999x960"}, "99999999999999999999x960"},
         // Unknown options, also a known one in another spelling.
         RejectCase{{"--frobnicate"}, "--frobnicate"}, RejectCase{{"--bot", "bot"}, "\"bot\""},
-        RejectCase{{"--seconds=5"}, "--seconds=5"}, RejectCase{{"--help", "--nope"}, "--nope"}),
+        RejectCase{{"--seconds=5"}, "--seconds=5"}, RejectCase{{"--help", "--nope"}, "--nope"},
+        // The balance report's options: their values, and what does not go with them.
+        RejectCase{{"--balance"}, "--out"}, RejectCase{{"--seeds", "2"}, "--balance"},
+        RejectCase{{"--out", "r"}, "--balance"}, RejectCase{{"--jobs", "2"}, "--balance"},
+        RejectCase{{"--balance", "--out", "r", "--seed", "3"}, "--seed"},
+        RejectCase{{"--balance", "--out", "r", "--data-dir", "d"}, "--data-dir"},
+        RejectCase{{"--headless", "--difficulty", "all"}, "--balance"}, RejectCase{{"--seeds", "0"}, "\"0\""},
+        RejectCase{{"--jobs", "0"}, "\"0\""}, RejectCase{{"--jobs", "1025"}, "\"1025\""},
+        RejectCase{{"--difficulty", "4"}, "\"4\""}, RejectCase{{"--difficulty", "0"}, "\"0\""},
+        RejectCase{{"--difficulty", "1,1"}, "\"1,1\""}, RejectCase{{"--difficulty", "1,"}, "\"1,\""},
+        RejectCase{{"--difficulty", "Easy"}, "\"Easy\""}, RejectCase{{"--tap-interval", "0"}, "\"0\""},
+        RejectCase{{"--tap-interval", "61"}, "\"61\""}, RejectCase{{"--tap-interval", "nan"}, "\"nan\""}),
     [](const ::testing::TestParamInfo<RejectCase>& info) {
         // The command line in letters and digits, e.g. "seconds_5s".
         std::string name;
