@@ -311,6 +311,8 @@ bool MemoryPreferences::SetInt(std::string_view key, int value, std::string*) {
 }
 
 FilePreferences::FilePreferences(std::string path) : path_(path) {
+    // Writes cut short (the process killed mid-write) leave their temporary files beside it.
+    FileStorage(DirOf(path)).RemoveStaleTemporaries(path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return;  // no preferences yet
     std::string error;

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -243,6 +244,44 @@ TEST(FileStorage, AFolderThatIsAFileIsNamedAsTheCause) {
     std::string err;
     EXPECT_FALSE(fs.WriteAllAtomic(dir + "/data/PlayerStatsData.json", "{}", &err));
     EXPECT_EQ(err, dir + "/data is not a folder");
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Preferences, StartingRemovesTheTemporariesOfCutShortWrites) {
+    std::string dir = MakeTempDir();
+    const std::string path = dir + "/preferences.json";
+    { std::ofstream(path) << R"({"Highscore": 12})"; }
+    { std::ofstream(path + ".tmp.Ab12Cd") << R"({"Highscore": 1)"; }
+    FilePreferences p(path);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp.Ab12Cd"));
+    EXPECT_EQ(p.GetInt("Highscore", 0), 12);
+    std::filesystem::remove_all(dir);
+}
+
+// A save that did not reach the disk is no success. A folder the writer may write in but not open
+// (mode 0333) takes the new file, but cannot be flushed, so the rename may not survive a power cut:
+// the write says so. Root opens any folder, so the check drops to an unprivileged user in a child.
+TEST(FileStorage, AFolderThatCannotBeFlushedFailsTheWrite) {
+    std::string dir = MakeTempDir();
+    const std::string data = dir + "/data";
+    std::filesystem::create_directory(data);
+    ASSERT_EQ(chmod(dir.c_str(), 0711), 0);  // the unprivileged writer may pass through
+    ASSERT_EQ(chmod(data.c_str(), 0333), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+        FileStorage fs(data);
+        std::string err;
+        const bool ok = fs.WriteAllAtomic(data + "/PlayerStatsData.json", "{}", &err);
+        _exit(!ok && err == "cannot open folder " + data + " to flush the save: Permission denied" ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    ASSERT_NE(WEXITSTATUS(status), 3) << "could not drop privileges";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success, or another cause";
+    chmod(data.c_str(), 0755);
     std::filesystem::remove_all(dir);
 }
 
