@@ -47,6 +47,16 @@ float CameraView::HorizonY() const {
     return viewport_.y + (1 - ndcY) * 0.5f * viewport_.h;
 }
 
+float FittedFieldOfView(float fovDeg, PixelRect viewport, engine::Vec2 authoredShape) {
+    if (!(viewport.w > 0) || !(viewport.h > 0) || !(authoredShape.x > 0) || !(authoredShape.y > 0))
+        return fovDeg;
+    float taller = (viewport.h / viewport.w) / (authoredShape.y / authoredShape.x);
+    if (!(taller > 1) || !std::isfinite(taller) || !std::isfinite(fovDeg)) return fovDeg;
+    float fov = std::clamp(fovDeg, 1.0f, 170.0f);
+    float tanHalf = std::tan(fov * 3.14159265f / 360.0f) * taller;
+    return std::atan(tanHalf) * 360.0f / 3.14159265f;
+}
+
 int ClipToNear(const Vec3* in, int n, float nearZ, Vec3* out) {
     int m = 0;
     for (int i = 0; i < n; ++i) {

@@ -45,6 +45,11 @@ class CameraView {
     PixelRect viewport_;
 };
 
+// The vertical field of view that shows a camera framed for `authoredShape` (width, height) on a
+// viewport of another shape: a taller viewport keeps the side-to-side view and sees more above
+// and below; a wider one keeps the authored vertical view.
+float FittedFieldOfView(float fovDeg, PixelRect viewport, engine::Vec2 authoredShape);
+
 // Cuts a convex view-space polygon to the part in front of the near plane (z >= nearZ). `out`
 // needs room for n + 1 points. Returns the number of points left (0 when all of it is behind).
 int ClipToNear(const engine::Vec3* in, int n, float nearZ, engine::Vec3* out);

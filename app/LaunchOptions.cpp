@@ -136,6 +136,13 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.screenshot = v;
+        } else if (a == "--screens") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--screens wants a folder";
+                return r;
+            }
+            o.screensDir = v;
         } else if (a == "--window-size") {
             if (!value(v)) return r;
             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
@@ -204,12 +211,15 @@ std::string UsageText() {
     return "usage: wavetap [--bot] [--continue] [--seconds S] [--seed N] [--data-dir DIR]\n"
            "               [--screenshot FILE.png] [--window-size WxH] [--headless]\n"
            "               [--difficulty D] [--tap-interval T]\n"
+           "       wavetap --screens DIR [--window-size WxH]\n"
            "  --bot          the autoplayer plays (in a scratch data folder unless --data-dir is given)\n"
            "  --continue     the autoplayer continues the saved game instead of starting a new one\n"
            "  --seconds S    end after S seconds\n"
            "  --seed N       seed the game's random numbers\n"
            "  --data-dir DIR keep the save file in DIR instead of the per-user folder\n"
            "  --screenshot F write the last frame to F (PNG) when the run ends\n"
+           "  --screens DIR  draw every screen a player can reach into DIR, one PNG each named by\n"
+           "                 screen, with DIR/index.html; no window needed\n"
            "  --window-size  window size in pixels (default 540x960)\n"
            "  --headless     run without a window as fast as the machine allows (default 60 s of game\n"
            "                 time, seed 1), printing one JSON line of results\n"

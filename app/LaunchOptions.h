@@ -1,5 +1,5 @@
-// The command line: bot, run length, seed, data folder, screenshot and window size, and the
-// headless game's and the balance report's options.
+// The command line: bot, run length, seed, data folder, screenshot and window size, the screens'
+// album, and the headless game's and the balance report's options.
 #pragma once
 
 #include <cstdint>
@@ -17,6 +17,7 @@ struct LaunchOptions {
     std::optional<uint64_t> seed;  // seeds the game's random generator
     std::string dataDir;           // overrides the per-user data folder
     std::string screenshot;        // PNG of the last frame, written when the run ends
+    std::string screensDir;        // a picture of every screen a player can reach, into this folder
     int windowWidth = 540;         // half a phone's 1080 x 1920, so it fits a desktop screen
     int windowHeight = 960;
     // The record's difficulty id before the game (headless: one; balance report: every one given).

@@ -21,6 +21,8 @@ namespace {
 
 constexpr float kPi = 3.14159265f;
 constexpr Color kLetterbox{0.04f, 0.04f, 0.06f, 1};
+// The shape the scenes' cameras are framed for: a 9:16 portrait phone.
+constexpr Vec2 kPortrait{1080, 1920};
 
 float Hash01(uint64_t a, uint64_t b) {
     uint64_t x = a * 0x9E3779B97F4A7C15ull + b * 0xC2B2AE3D27D4EB4Full + 0x165667B19E3779F9ull;
@@ -165,8 +167,10 @@ void SceneRenderer::Render(engine::Scene& scene) {
     Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
 
     auto canvases = engine::ui::ScreenCanvases(scene);
-    Vec2 reference = canvases.empty() ? Vec2{1080, 1920} : canvases.front()->referenceResolution;
-    PixelRect vp = WorldViewport(screen, reference);
+    for (engine::Canvas* c : canvases) c->FitTo(screen);
+    // The world takes the shape of the first canvas, so the HUD's edges are the world's.
+    Vec2 shape = canvases.empty() ? engine::Canvas{}.SizeFor(screen) : canvases.front()->SizeFor(screen);
+    PixelRect vp = WorldViewport(screen, shape);
 
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_Rect clip{static_cast<int>(std::floor(vp.x)), static_cast<int>(std::floor(vp.y)),
@@ -417,7 +421,8 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
         return;
     }
     const engine::Transform& ct = cam->transform();
-    CameraView view(ct.position(), ct.rotation(), cam->fieldOfView, cam->nearPlane, cam->farPlane, vp);
+    CameraView view(ct.position(), ct.rotation(), FittedFieldOfView(cam->fieldOfView, vp, kPortrait),
+                    cam->nearPlane, cam->farPlane, vp);
     DrawBackdrop(view, backdrop, fallback, clip);
 
     double now = scene.engine().time().time;

@@ -7,6 +7,7 @@
 
 #include "app/BalanceCommand.h"
 #include "app/LaunchOptions.h"
+#include "app/ScreenAlbum.h"
 #include "app/WindowApp.h"
 
 int main(int argc, char** argv) {
@@ -20,6 +21,7 @@ int main(int argc, char** argv) {
         std::fputs(app::UsageText().c_str(), stdout);
         return 0;
     }
+    if (!parsed.options.screensDir.empty()) return app::RunScreenAlbum(parsed.options);
     if (parsed.options.balance) return app::RunBalance(parsed.options);
     if (parsed.options.headless) return app::RunHeadlessGame(parsed.options);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
+#include "engine/ui.h"
 
 namespace engine {
 
@@ -115,6 +116,8 @@ void Engine::Tick(float frameSeconds, const FrameInput& input) {
     ApplyPendingSwitch();
     if (!scene_) return;
     Scene& s = *scene_;
+    // The canvases take the screen's shape, so the frame's layout, hit tests and drawing agree.
+    ui::FitCanvases(s, screenSize);
 
     // 2. Starts of everything created since the last frame.
     s.StartPending();

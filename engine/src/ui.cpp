@@ -1,6 +1,6 @@
 // UI rectangles, widgets and the event system that turns the pointer into presses, clicks and
 // slider drags. Layout is a plain walk down the object tree from the canvas: an element sits at its
-// local position relative to its parent's pivot, scaled by everything above it.
+// local position from its anchor in the parent's rectangle, scaled by everything above it.
 #include "engine/ui.h"
 
 #include <algorithm>
@@ -26,7 +26,7 @@ Vec2 Mul(Vec2 a, Vec2 b) {
 }
 
 Frame CanvasFrame(const Canvas& c) {
-    return {{0, 0}, {1, 1}, c.referenceResolution, {0.5f, 0.5f}};
+    return {{0, 0}, {1, 1}, c.size(), {0.5f, 0.5f}};
 }
 
 Frame ChildFrame(const Frame& parent, const GameObject& child) {
@@ -45,7 +45,8 @@ Frame ChildFrame(const Frame& parent, const GameObject& child) {
             f.pivotPos = parent.pivotPos + shift + offset;
         } else {
             f.size = rt->size;
-            f.pivotPos = parent.pivotPos + offset;
+            Vec2 fromPivot = Mul(Mul(rt->anchor - parent.pivot, parent.size), parent.scale);
+            f.pivotPos = parent.pivotPos + fromPivot + offset;
         }
     } else {
         // A plain object between elements moves and scales what is below it but has no
@@ -173,8 +174,18 @@ Canvas* RectTransform::canvas() const {
 
 // ---------------------------------------------------------------- Canvas
 
+Vec2 Canvas::SizeFor(Vec2 screen) const {
+    Vec2 ref = referenceResolution;
+    if (!(ref.x > 0) || !(ref.y > 0) || !(screen.x > 0) || !(screen.y > 0)) return ref;
+    float shape = screen.y / screen.x;
+    if (!std::isfinite(shape) || shape <= ref.y / ref.x) return ref;
+    float tallest = std::max(maxAspect, ref.y / ref.x);
+    return {ref.x, ref.x * std::min(shape, tallest)};
+}
+
 float Canvas::ScaleFactor(Vec2 screen) const {
-    float s = std::min(screen.x / referenceResolution.x, screen.y / referenceResolution.y);
+    Vec2 size = SizeFor(screen);
+    float s = std::min(screen.x / size.x, screen.y / size.y);
     // A minimised window or an unset layout gives no usable fit; keep the mapping finite.
     if (!(s > 0) || !std::isfinite(s)) return 1;
     return s;
@@ -264,9 +275,14 @@ BackAction* TopmostBackAction(const Scene& scene) {
     return top;
 }
 
+void FitCanvases(const Scene& scene, Vec2 screenSize) {
+    for (Canvas* c : ScreenCanvases(scene)) c->FitTo(screenSize);
+}
+
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
     const GameObject* top = nullptr;
     for (Canvas* c : ScreenCanvases(scene)) {
+        c->FitTo(screenSize);
         const GameObject* hit = nullptr;
         HitWalk(c->gameObject(), CanvasFrame(*c), c->ScreenToCanvas(screenPoint, screenSize), hit);
         if (hit) top = hit;  // later canvases draw over earlier ones

@@ -75,8 +75,16 @@ void UIManager::RefusePurchase(std::string_view buttonName) {
 void UIManager::SpawnBoostText(const engine::Ref<engine::Text>& label) {
     engine::Text* at = label.get();
     if (!at || !boostTextPrefab) return;
-    scene().Instantiate(boostTextPrefab, at->transform().position() + boostTextOffset,
-                        engine::Quat::Identity(), canvasTransform.get());
+    // Where the label is drawn: a label anchored to an edge of the screen is laid out from that
+    // edge, which its plain position does not know.
+    engine::Vec3 where = at->transform().position();
+    if (auto* rt = at->GetComponent<engine::RectTransform>(); rt && rt->canvas()) {
+        engine::Vec2 p = rt->RectInCanvas().pivotPos;
+        engine::Vec3 origin = rt->canvas()->transform().position();
+        where = {origin.x + p.x, origin.y + p.y, where.z};
+    }
+    scene().Instantiate(boostTextPrefab, where + boostTextOffset, engine::Quat::Identity(),
+                        canvasTransform.get());
 }
 
 // ---------------------------------------------------------------- the shop menu

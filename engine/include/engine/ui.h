@@ -1,7 +1,9 @@
 // UI widgets on a screen-space canvas with a portrait reference resolution, and the event system
 // that hit-tests the primary pointer against them. Canvas units: origin at the canvas centre, y up;
 // screen pixels: origin bottom-left, y up. An element's position is its object's local position
-// (x, y) relative to its parent element's pivot, scaled by the parents' local scales.
+// (x, y) from its anchor, a point of its parent element's rectangle (the centre unless set),
+// scaled by the parents' local scales. A canvas keeps the reference width and grows taller on a
+// screen taller than the reference, so elements anchored to its top or bottom ride the edges.
 #pragma once
 
 #include <functional>
@@ -55,7 +57,10 @@ class RectTransform : public Component {
   public:
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
-    bool stretch = false;  // fill the parent's rectangle (size ignored)
+    // The point of the parent's rectangle the position counts from: (0.5, 0.5) its centre,
+    // (0.5, 1) the middle of its top edge, (0.5, 0) the middle of its bottom edge.
+    Vec2 anchor{0.5f, 0.5f};
+    bool stretch = false;  // fill the parent's rectangle (size and anchor ignored)
 
     Vec2 anchoredPosition() const { return {transform().localPosition.x, transform().localPosition.y}; }
     void SetAnchoredPosition(Vec2 p) {
@@ -83,13 +88,32 @@ class RectTransform : public Component {
 class Canvas : public Component {
   public:
     Vec2 referenceResolution{1080, 1920};
+    // The tallest shape the canvas takes, as height over width. On a screen taller than the
+    // reference the canvas keeps the reference width and takes the screen's shape up to this;
+    // a screen taller still, or wider than the reference, shows the layout with bars.
+    float maxAspect = 21.0f / 9.0f;
     bool worldSpace = false;  // world-space canvases (health bars) are drawn in 3D and not hit-tested
     int sortingOrder = 0;
 
-    // Canvas units to pixels: the reference layout fitted into the screen, centred.
+    // The canvas's size in canvas units on a screen of that many pixels.
+    Vec2 SizeFor(Vec2 screen) const;
+    // Lays the canvas out for a screen: the engine does so every frame for its own screen, the
+    // hit test and the front end's painter for the screen they work on.
+    void FitTo(Vec2 screen) {
+        fittedScreen_ = screen;
+        fitted_ = true;
+    }
+    // The size of the last fit; the reference resolution before any.
+    Vec2 size() const { return fitted_ ? SizeFor(fittedScreen_) : referenceResolution; }
+
+    // Canvas units to pixels: the canvas fitted into the screen, centred.
     float ScaleFactor(Vec2 screen) const;
     Vec2 ScreenToCanvas(Vec2 screenPoint, Vec2 screen) const;
     Vec2 CanvasToScreen(Vec2 canvasPoint, Vec2 screen) const;
+
+  private:
+    Vec2 fittedScreen_{0, 0};
+    bool fitted_ = false;
 };
 
 // Something drawn on a canvas. Raycast targets take part in the pointer hit test.
@@ -202,7 +226,10 @@ BackAction* TopmostBackAction(const Scene& scene);
 float EffectiveAlpha(const GameObject& o);
 // Every screen-space canvas of the scene, in drawing order (sorting order, then creation).
 std::vector<Canvas*> ScreenCanvases(const Scene& scene);
-// The topmost raycast target under a screen point, or nullptr.
+// Lays every screen-space canvas of the scene out for a screen size.
+void FitCanvases(const Scene& scene, Vec2 screenSize);
+// The topmost raycast target under a screen point, or nullptr. The canvases are laid out for
+// that screen first.
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
 // The event system's pass: the back key, pointer over UI, presses, clicks, slider drags. The engine calls it
 // at the start of each frame's hooks once InstallEventSystem has been called.

@@ -1,0 +1,227 @@
+#include "content/ScreenTour.h"
+
+#include <sstream>
+
+#include "engine/engine.h"
+#include "engine/scene.h"
+#include "engine/ui.h"
+#include "game/profile/PlayerData.h"
+#include "game/runscreen/UIManager.h"
+
+namespace content {
+
+using engine::Engine;
+using engine::GameObject;
+
+void RunFrames(Engine& e, float seconds) {
+    int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+    for (int i = 0; i < frames; ++i) e.Tick(1.0f / 60.0f);
+}
+
+namespace {
+
+// A menu's fade takes a quarter of a second; a little more lets every panel settle.
+constexpr float kSettle = 0.5f;
+
+// "Panel/Child/Button": the first segment anywhere in the scene (hidden or not), the rest below it.
+GameObject* Resolve(Engine& e, const std::string& path) {
+    engine::Scene* s = e.activeScene();
+    if (!s) return nullptr;
+    std::stringstream ss(path);
+    std::string seg;
+    GameObject* o = nullptr;
+    while (std::getline(ss, seg, '/')) {
+        o = o ? o->transform.Find(seg) : s->FindByName(seg, true);
+        if (!o) return nullptr;
+    }
+    return o;
+}
+
+std::string Load(Engine& e, const char* scene) {
+    if (!e.LoadSceneNow(scene)) return std::string("no scene ") + scene;
+    RunFrames(e, 0.1f);  // the save file is read a frame after the scene starts
+    return {};
+}
+
+// Presses a button as a finger would: only one that is shown and can be used.
+std::string Press(Engine& e, const std::string& path, float settle = kSettle) {
+    GameObject* o = Resolve(e, path);
+    if (!o) return "no " + path;
+    auto* b = o->GetComponent<engine::Button>();
+    if (!b) return path + " is no button";
+    if (!o->activeInHierarchy() || !b->IsInteractable()) return path + " cannot be pressed";
+    b->Click();
+    RunFrames(e, settle);
+    return {};
+}
+
+UIManager* Run(Engine& e) {
+    return e.activeScene() ? e.activeScene()->FindFirst<UIManager>() : nullptr;
+}
+
+// A player some way into the game: XP to spend, every kind met, some bought back, some killed in
+// the gate just run, a few goals met.
+void SeasonRecord() {
+    PlayerData* pd = PlayerData::Instance();
+    if (!pd) return;
+    PlayerStats& st = pd->playerStats;
+    st.PlayerXP = 2400;
+    st.PlayerMaxHealth = 160;
+    st.PlayerHealth = 124;
+    st.PAtkDam = 6;
+    st.zombieKills = 40;
+    st.tankKills = 12;
+    st.goblinKills = 25;
+    st.wolfKills = 9;
+    st.dKnightKills = 6;
+    st.snakeKills = 2;
+    st.zombieSummon = 2;
+    st.tankSummon = 1;
+    st.goblinSummon = 1;
+    st.wolfSummon = 1;
+    st.dKnightSummon = 1;
+    st.zombieGateKills = 6;
+    st.tankGateKills = 2;
+    st.goblinGateKills = 3;
+    st.dKnightGateKills = 1;
+    st.commonGatesRolled = 2;
+    st.commonGatesEntered = 1;
+    st.isTutorialComplete = true;
+}
+
+// The three slots filled, so the summons stand on the field.
+void PlaceSummons(Engine& e) {
+    if (UIManager* ui = Run(e)) {
+        ui->AdjustSummonValue(2);
+        ui->AdjustSummon2Value(5);
+        ui->AdjustSummon3Value(1);
+    }
+}
+
+std::string StartScreen(Engine& e) {
+    return Load(e, "StartScreen");
+}
+
+// The infinite scene a few seconds into a run, the summons in place and the first foes near.
+std::string InfiniteRun(Engine& e) {
+    if (std::string why = Load(e, "InfiniteScene"); !why.empty()) return why;
+    SeasonRecord();
+    PlaceSummons(e);
+    RunFrames(e, 3.5f);
+    return {};
+}
+
+std::string GateRun(Engine& e) {
+    if (std::string why = Load(e, "CommonGate"); !why.empty()) return why;
+    SeasonRecord();
+    PlaceSummons(e);
+    RunFrames(e, 3.5f);
+    return {};
+}
+
+std::vector<TourStop> MakeTour() {
+    std::vector<TourStop> t;
+    auto add = [&t](std::string name, std::string title, std::function<std::string(Engine&)> reach) {
+        t.push_back({std::move(name), std::move(title), std::move(reach)});
+    };
+    auto press = [](std::string path) { return [path](Engine& e) { return Press(e, path); }; };
+    using Step = std::function<std::string(Engine&)>;
+    auto chain = [](std::vector<Step> steps) {
+        return [steps](Engine& e) {
+            for (const Step& s : steps)
+                if (std::string why = s(e); !why.empty()) return why;
+            return std::string();
+        };
+    };
+
+    // ---- the start screen
+    add("start-menu", "Start screen", StartScreen);
+    add("start-play", "New game or continue", chain({StartScreen, press("MenuUI/Play")}));
+    for (int slide = 1; slide <= 5; ++slide) {
+        Step open = press("MenuUI/Tutorial");
+        Step next = [slide](Engine& e) {
+            for (int i = 1; i < slide; ++i)
+                if (std::string why = Press(e, "TutorialPanel/Next", 0.1f); !why.empty()) return why;
+            return std::string();
+        };
+        add("tutorial-" + std::to_string(slide), "Tutorial, slide " + std::to_string(slide),
+            chain({StartScreen, open, next}));
+    }
+    add("credits", "Credits", chain({StartScreen, press("MenuUI/Credits")}));
+    add("start-settings", "Settings from the start screen", chain({StartScreen, press("MenuUI/Settings")}));
+
+    // ---- the run screen
+    add("run", "A run in the infinite mode", InfiniteRun);
+    add("shop", "Upgrade shop", chain({InfiniteRun, press("DefaultMenu/Shop")}));
+    add("summons", "Summon slots", chain({InfiniteRun, press("DefaultMenu/Summons")}));
+    add("summon-slot", "Choosing who stands in slot 1",
+        chain({InfiniteRun, press("DefaultMenu/Summons"), press("SummonMenu/Slot1")}));
+    add("bestiary", "Bestiary", chain({InfiniteRun, press("DefaultMenu/Bestiary")}));
+    add("goals", "Goals", chain({InfiniteRun, press("DefaultMenu/Goals")}));
+    add("style", "Style", chain({InfiniteRun, press("DefaultMenu/Style")}));
+    add("style-backgrounds", "Choosing the scenery",
+        chain({InfiniteRun, press("DefaultMenu/Style"), press("CosmeticMenu/Backgrounds")}));
+    add("style-gate", "Choosing the gate's glow",
+        chain({InfiniteRun, press("DefaultMenu/Style"), press("CosmeticMenu/GateColour")}));
+    add("settings", "Settings from the run", chain({InfiniteRun, press("DefaultMenu/SettingsButton")}));
+    add("difficulty", "Difficulty", chain({InfiniteRun, press("DefaultMenu/DifficultyButton")}));
+    add("pause", "Paused", chain({InfiniteRun, press("HUD/PauseButton")}));
+    add("pause-difficulty", "Difficulty from the pause menu",
+        chain({InfiniteRun, press("HUD/PauseButton"), press("PauseMenu/Difficulty")}));
+    add("death", "The hero has fallen",
+        chain({InfiniteRun, [](Engine& e) {
+                   if (PlayerData* pd = PlayerData::Instance()) pd->playerStats.PlayerHealth = 0;
+                   RunFrames(e, 1.0f);
+                   GameObject* d = Resolve(e, "InfiniteDeath");
+                   return d && d->activeInHierarchy() ? std::string() : std::string("no death screen");
+               }}));
+    Step gateMenu = [](Engine& e) {
+        UIManager* ui = Run(e);
+        if (!ui) return std::string("no run screen");
+        ui->GateMenuOn();
+        RunFrames(e, kSettle);
+        return std::string();
+    };
+    add("gate-menu", "A gate has opened", chain({InfiniteRun, gateMenu}));
+    add("gate-offer", "Entering the gate or not",
+        chain({InfiniteRun, gateMenu, press("GateMenu/GateButton")}));
+
+    // ---- a gate run and its end
+    add("gate-run", "A gate run", GateRun);
+    Step gateEnd = [](Engine& e) {
+        UIManager* ui = Run(e);
+        if (!ui) return std::string("no run screen");
+        ui->ResurrectMenuOn();
+        if (GameObject* end = ui->EndGateMenu.get()) end->SetActive(true);
+        RunFrames(e, kSettle);
+        return std::string();
+    };
+    add("gate-cleared", "Gate cleared: bring a foe back?", chain({GateRun, gateEnd}));
+    add("resurrection", "Buying back fallen foes", chain({GateRun, gateEnd, press("ResurrectMenu/Choose")}));
+
+    // ---- the practice ground
+    add("practice", "Practice ground",
+        chain({StartScreen, press("MenuUI/Play"), press("StartUI/Practice"), [](Engine& e) {
+                   RunFrames(e, 3.0f);
+                   return std::string();
+               }}));
+    add("practice-wave-cleared", "Practice ground: wave cleared",
+        chain({StartScreen, press("MenuUI/Play"), press("StartUI/Practice"), [](Engine& e) {
+                   RunFrames(e, 0.5f);
+                   UIManager* ui = Run(e);
+                   if (!ui) return std::string("no run screen");
+                   ui->EndOfWaveMenuOn();
+                   RunFrames(e, kSettle);
+                   return std::string();
+               }}));
+    return t;
+}
+
+}  // namespace
+
+const std::vector<TourStop>& ScreenTour() {
+    static const std::vector<TourStop> tour = MakeTour();
+    return tour;
+}
+
+}  // namespace content
