@@ -222,6 +222,13 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
         float t = slider->normalizedValue();
         float inset = std::max(1.0f, r.h * 0.16f);
         SDL_FRect track{r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset};
+        if (slider->interactable) {
+            // A slider the player drags is a fingertip tall: a slim track across the middle of its
+            // rectangle, the handle as tall as the rectangle allows.
+            float h = std::max(2.0f, r.h * 0.22f);
+            float side = std::max(1.0f, r.h * 0.4f);
+            track = {r.x + side, r.y + (r.h - h) * 0.5f, r.w - 2 * side, h};
+        }
         Color fill = WithAlpha(StateTint(SliderFill(*slider), slider), alpha);
         if (track.w > 0 && track.h > 0 && t > 0) {
             SDL_FRect f{track.x, track.y, track.w * t, track.h};
@@ -234,11 +241,11 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
                 int steps = static_cast<int>(std::lround(range));
                 for (int i = 0; i <= steps; ++i) {
                     float x = track.x + track.w * static_cast<float>(i) / static_cast<float>(steps);
-                    batch_.Rect({x - 1.5f, r.y + r.h + 2, 3, std::max(3.0f, r.h * 0.25f)},
+                    batch_.Rect({x - 1.5f, track.y + track.h + 3, 3, std::max(3.0f, r.h * 0.12f)},
                                 ToSdl({1, 1, 1, 0.5f * alpha}));
                 }
             }
-            float d = std::max(r.h * 1.25f, 12.0f);
+            float d = std::max(r.h * 0.72f, 12.0f);
             float cx = track.x + track.w * t;
             SDL_FRect knob{cx - d * 0.5f, r.y + r.h * 0.5f - d * 0.5f, d, d};
             SDL_FRect shadow = knob;

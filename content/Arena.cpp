@@ -42,11 +42,12 @@ Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
     Arena a;
     const Vec3 o = opt.origin;
 
-    // The camera looks over the hero's shoulder down the lane the enemies walk.
+    // The camera looks over the hero's shoulder down the lane the enemies walk, tipped down far
+    // enough that the hero and the summons beside it stand clear of the default menu.
     GameObject& cam = s.CreateObject("Main Camera");
     cam.tag = "MainCamera";
     cam.transform.localPosition = o + Vec3{0, 5.2f, 5.2f};
-    cam.transform.localRotation = Quat::LookRotation(Vec3{0, -4.6f, -11.2f});
+    cam.transform.localRotation = Quat::LookRotation(Vec3{0, -6.0f, -11.2f});
     cam.AddComponent<engine::Camera>().fieldOfView = 62;
 
     // The hero. Its local -x axis points at the enemies: the attack box grows that way.
@@ -104,7 +105,8 @@ Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
         a.gateController = &gate;
     }
 
-    // Three summon slots: two beside the hero and one behind, each striking a third of the lane.
+    // Three summon slots, each striking a third of the lane: two stand at the hero's sides and the
+    // third up the lane by the hit boxes, across from the shrine, all inside the view on any screen.
     if (opt.summons) {
         GameObject& so = s.CreateObject("Summoner");
         auto& summoner = so.AddComponent<Summoner>();
@@ -117,7 +119,8 @@ Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
         summoner.snakeEnemy = SummonModelTemplate(6);
         summoner.demonEnemy = SummonModelTemplate(7);
         summoner.statueEnemy = SummonModelTemplate(8);
-        const Vec3 points[3] = {{-2.7f, 0, -0.6f}, {2.7f, 0, -0.6f}, {0, 0, 1.7f}};
+        const Vec3 points[3] = {{-1.75f, 0, -0.3f}, {1.75f, 0, -0.3f}, {3.0f, 0, -4.5f}};
+        const float yaw[3] = {180, 180, 215};
         const float laneX[3] = {-1.55f, 1.55f, 0};
         const float laneW[3] = {1.6f, 1.6f, 1.5f};
         engine::Ref<GameObject>* pointFields[3] = {&summoner.Summon1Point, &summoner.Summon2Point,
@@ -127,7 +130,7 @@ Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
         for (int i = 0; i < 3; ++i) {
             std::string n = std::to_string(i + 1);
             GameObject& point =
-                Marker(s, ("Summon" + n + "Point").c_str(), o + points[i], Quat::Euler(0, 180, 0));
+                Marker(s, ("Summon" + n + "Point").c_str(), o + points[i], Quat::Euler(0, yaw[i], 0));
             *pointFields[i] = &point;
             GameObject& hb = s.CreateObject("Summon" + n + "Hitbox");
             hb.transform.localPosition = o + Vec3{laneX[i], 0.9f, -4.2f};

@@ -5,7 +5,7 @@
 
 #include "content/ConfirmDialog.h"
 #include "content/DifficultyCaption.h"
-#include "content/StackLayout.h"
+#include "content/PagedList.h"
 #include "content/Templates.h"
 #include "content/UiKit.h"
 #include "engine/audio.h"
@@ -114,8 +114,8 @@ class OwnedCounts : public engine::Component {
         for (const KindRow& k : kResurrectRows) {
             const std::string owned = "\nowned: " + std::to_string(OwnedOf(store->playerStats, k.id));
             Caption(std::string("Resurrect") + k.label,
-                    std::string(k.label) + "  " + std::to_string(k.price) + " xp" + owned);
-            Caption(std::string("Locked") + k.label, std::string(k.label) + ": none to raise" + owned);
+                    std::string(k.label) + "\n" + std::to_string(k.price) + " xp" + owned);
+            Caption(std::string("Locked") + k.label, std::string(k.label) + "\nnone to raise" + owned);
         }
     }
 
@@ -194,26 +194,35 @@ class GateOfferRarity : public engine::Component {
     }
 };
 
+// The HUD rides the top edge and the default menu the bottom edge, whatever the screen's shape.
+constexpr float kHudHeight = 300;
+constexpr float kMenuHeight = ui::kEdge + ui::kTap + ui::kGap + ui::kTap + ui::kGap + 24;
+
 void BuildHud(GameObject& canvas, UIManager& ui) {
-    GameObject& hud = ui::Element(canvas, "HUD", {0, 850}, {1080, 220});
+    GameObject& hud =
+        ui::Anchor(ui::Element(canvas, "HUD", {0, -kHudHeight / 2}, {1080, kHudHeight}), ui::kTop);
     auto& band = hud.AddComponent<engine::Image>();
     band.color = {0, 0, 0, 0.35f};
     band.raycastTarget = false;
-    ui.playerHealthDisplay = &ui::Label(hud, "Health", "Health: 100/100", {-250, 55}, {520, 60}, 44,
+    // The first row: health, XP and the pause button in from the corner.
+    const float row = kHudHeight / 2 - 38 - ui::kTap / 2;
+    ui.playerHealthDisplay = &ui::Label(hud, "Health", "Health: 100/100", {-250, row}, {460, 60}, 44,
                                         pal::Text, engine::Text::Align::Left);
     ui.xpDisplay =
-        &ui::Label(hud, "XP", "XP: 0", {170, 55}, {360, 60}, 44, pal::Gold, engine::Text::Align::Right);
-    auto& wave = ui::Label(hud, "Wave", "Wave: 0", {0, -15}, {600, 70}, 56, pal::Text);
+        &ui::Label(hud, "XP", "XP: 0", {150, row}, {300, 60}, 44, pal::Gold, engine::Text::Align::Right);
+    auto& wave = ui::Label(hud, "Wave", "Wave: 0", {0, -65}, {600, 70}, 56, pal::Text);
     wave.bold = true;
     ui.waveDisplay = &wave;
-    auto& gateWave = ui::Label(hud, "GateWave", "G-Wave: 0", {0, -15}, {600, 70}, 56, pal::Gold);
+    auto& gateWave = ui::Label(hud, "GateWave", "G-Wave: 0", {0, -65}, {600, 70}, 56, pal::Gold);
     gateWave.bold = true;
     ui.waveGateDisplay = &gateWave;
     ui.InfiniteHighscoreUI =
-        &ui::Label(hud, "Highscore", "Highscore: 0", {0, -75}, {600, 50}, 36, pal::TextDim);
+        &ui::Label(hud, "Highscore", "Highscore: 0", {0, -118}, {600, 44}, 36, pal::TextDim);
 
-    ui.pauseButton = &ui::Button(hud, "PauseButton", "II", {470, 55}, {100, 90}, pal::ButtonGrey, 44);
-    ui.resumeButton = &ui::Button(hud, "ResumeButton", ">", {470, 55}, {100, 90}, pal::ButtonGreen, 48);
+    const Vec2 corner{540 - 48 - ui::kTap / 2, row};
+    ui.pauseButton = &ui::Button(hud, "PauseButton", "II", corner, {ui::kTap, ui::kTap}, pal::ButtonGrey, 52);
+    ui.resumeButton =
+        &ui::Button(hud, "ResumeButton", ">", corner, {ui::kTap, ui::kTap}, pal::ButtonGreen, 56);
     ui.resumeButton->gameObject().SetActive(false);
     // With no panel open the back key pauses, and paused it resumes.
     UIManager* u = &ui;
@@ -225,39 +234,53 @@ void BuildHud(GameObject& canvas, UIManager& ui) {
     });
 }
 
+// A panel standing on the bottom edge, `height` tall.
+GameObject& BottomPanel(GameObject& canvas, const char* name, float height) {
+    return ui::Anchor(ui::Panel(canvas, name, {0, ui::kGap + height / 2}, {1040, height}), ui::kBottom);
+}
+
+// A panel hanging under the HUD, `below` further down.
+GameObject& TopPanel(GameObject& canvas, const char* name, Vec2 size, float below = 0) {
+    return ui::Anchor(ui::Panel(canvas, name, {0, -(kHudHeight + ui::kGap + below + size.y / 2)}, size),
+                      ui::kTop);
+}
+
+// The end-of-gate menu under the HUD, and the gate offer with its rarity line.
+constexpr Vec2 kGateMenuSize{900, 330};
+constexpr Vec2 kGateOfferSize{900, 380};
+
 void BuildShop(GameObject& canvas, UIManager& ui) {
-    GameObject& shop =
-        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "UpgradesMenu", {0, -690}, {1040, 540}));
+    GameObject& shop = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "UpgradesMenu", 760));
     ui::Fade(shop, 0);
-    ui.UpgradesMenuUI = &shop;
     ui::OnBack(shop, [u = &ui] { u->UpgradeMenuOff(); });
-    ui::Label(shop, "Title", "Upgrades", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
+    ui.UpgradesMenuUI = &shop;
+    ui::Label(shop, "Title", "Upgrades", {0, 321}, {600, 70}, 56, pal::Gold).bold = true;
     auto item = [&](const char* name, const char* caption, Vec2 pos, auto op) -> engine::Text& {
-        Button& b = Bind(ui::Button(shop, name, caption, pos, {470, 100}, pal::Button, 44), op);
+        Button& b = Bind(ui::Button(shop, name, caption, pos, {470, ui::kTap}, pal::Button, 44), op);
         b.gameObject().AddComponent<ButtonShaker>();
-        return ui::Label(shop, std::string(name) + "Cost", "", {pos.x, pos.y - 75}, {470, 50}, 36, pal::Gold);
+        return ui::Label(shop, std::string(name) + "Cost", "", {pos.x, pos.y - 98}, {470, 44}, 36, pal::Gold);
     };
     UIManager* u = &ui;
-    ui.DamageUpgradeCostUI = &item("+AtkDam", "Damage +1", {-260, 120}, [u] { u->UpgradeDamage(); });
-    ui.RangeCostUI = &item("+AtkRange", "Range +", {260, 120}, [u] { u->IncreaseAtkRange(); });
-    ui.MaxHealthCostUI = &item("+MaxHealth", "Max Health +10", {-260, -60}, [u] { u->UpgradeMaxHealth(); });
+    ui.DamageUpgradeCostUI = &item("+AtkDam", "Damage +1", {-260, 190}, [u] { u->UpgradeDamage(); });
+    ui.RangeCostUI = &item("+AtkRange", "Range +", {260, 190}, [u] { u->IncreaseAtkRange(); });
+    ui.MaxHealthCostUI = &item("+MaxHealth", "Max Health +10", {-260, -26}, [u] { u->UpgradeMaxHealth(); });
     ui.MaxHealthCostUI->text = "20 xp";
-    ui.HealAmount = &item("Heal", "Heal", {260, -60}, [u] { u->Heal(); });
+    ui.HealAmount = &item("Heal", "Heal", {260, -26}, [u] { u->Heal(); });
     ui.HealAmount->text = "Heal 5HP";
-    ui::Label(shop, "HealCost", "10 xp", {260, -175}, {470, 40}, 30, pal::TextDim);
-    Bind(ui::Button(shop, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey),
+    ui::Label(shop, "HealCost", "10 xp", {260, -164}, {470, 36}, 30, pal::TextDim);
+    Bind(ui::Button(shop, "Back", "Back", {0, -276}, {300, ui::kTap}, pal::ButtonGrey),
          [u] { u->UpgradeMenuOff(); });
 }
 
 void BuildSummons(GameObject& canvas, UIManager& ui) {
-    GameObject& menu =
-        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "SummonMenu", {0, -580}, {1040, 760}));
+    constexpr float kHeight = 1208, kTopEdge = kHeight / 2;
+    GameObject& menu = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "SummonMenu", kHeight));
     ui::Fade(menu, 0);
     ui.SummonMenuUI = &menu;
     UIManager* u = &ui;
     ui::OnBack(menu, [u] { u->SummonMenuOff(); });
-    ui::Label(menu, "Title", "Summons", {0, 330}, {600, 70}, 56, pal::Gold).bold = true;
-    Bind(ui::Button(menu, "Back", "Back", {400, 330}, {200, 70}, pal::ButtonGrey, 36),
+    ui::Label(menu, "Title", "Summons", {0, kTopEdge - 96}, {520, 70}, 56, pal::Gold).bold = true;
+    Bind(ui::Button(menu, "Back", "Back", {400, kTopEdge - 96}, {200, ui::kTap}, pal::ButtonGrey, 40),
          [u] { u->SummonMenuOff(); });
 
     engine::Ref<engine::Text>* names[3] = {&ui.summon1Name, &ui.summon2Name, &ui.summon3Name};
@@ -348,31 +371,34 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
         float x = -340.0f + 340.0f * static_cast<float>(slot);
         std::string n = std::to_string(slot + 1);
         MenuOp op = open[slot];
-        Bind(ui::Button(menu, "Slot" + n, "Slot " + n, {x, 235}, {300, 80}, pal::ButtonGold),
+        Bind(ui::Button(menu, "Slot" + n, "Slot " + n, {x, kTopEdge - 264}, {300, ui::kTap}, pal::ButtonGold),
              [u, op] { (u->*op)(); });
-        *names[slot] = &ui::Label(menu, "Slot" + n + "Name", "Empty", {x, 165}, {320, 50}, 40, pal::Text);
-        *dmgs[slot] =
-            &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, 118}, {320, 44}, 34, pal::TextDim);
+        *names[slot] =
+            &ui::Label(menu, "Slot" + n + "Name", "Empty", {x, kTopEdge - 369}, {320, 50}, 40, pal::Text);
+        *dmgs[slot] = &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, kTopEdge - 420}, {320, 44}, 34,
+                                 pal::TextDim);
 
-        GameObject& carrier = Hidden(ui::Element(menu, "Slider" + n + "Carrier", {0, -150}, {1000, 420}));
+        // The slot's chooser fills the panel's lower part; it lays out in the panel's own units.
+        GameObject& carrier = Hidden(ui::Element(menu, "Slider" + n + "Carrier", {0, 0}, {1000, kHeight}));
         *carriers[slot] = &carrier;
         SlotOp adj = adjust[slot];
-        auto& slider = ui::Slider(carrier, "Summon" + n + "Slider", {0, 160}, {800, 50}, 0, 8, true, 0);
+        auto& slider =
+            ui::Slider(carrier, "Summon" + n + "Slider", {0, kTopEdge - 596}, {800, ui::kTap}, 0, 8, true, 0);
         slider.onValueChanged.AddAuthoredListener([u, adj](float v) { (u->*adj)(v); });
         *sliders[slot] = &slider;
         for (int k = 0; k < 9; ++k) {
             float bx = -330.0f + 330.0f * static_cast<float>(k % 3);
-            float by = 70.0f - 100.0f * static_cast<float>(k / 3);
+            float by = kTopEdge - 764 - (ui::kTap + ui::kGap) * static_cast<float>(k / 3);
             int id = kinds[k].id;
             Button& b = Bind(
                 ui::Button(carrier, std::string(kinds[k].caption) + "Summon" + n + "Button", kinds[k].caption,
-                           {bx, by}, {300, 85}, id == 0 ? pal::ButtonGrey : pal::Button, 38),
+                           {bx, by}, {300, ui::kTap}, id == 0 ? pal::ButtonGrey : pal::Button, 40),
                 [u, adj, id] { (u->*adj)(static_cast<float>(id)); });
             b.gameObject().SetActive(false);
             *buttonField(slot, id) = &b;
         }
     }
-    GameObject& banner = Hidden(ui::Element(menu, "SummonBanner", {0, 55}, {900, 50}));
+    GameObject& banner = Hidden(ui::Element(menu, "SummonBanner", {0, kTopEdge - 483}, {900, 50}));
     ui::Label(banner, "Text", "Choose who stands in this slot", {0, 0}, {900, 50}, 36, pal::Gold);
     ui.SummonBanner = &banner;
 }
@@ -380,57 +406,67 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
 void BuildResurrection(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
     GameObject& screens = ui::LayerOf(canvas, ui::Layer::Screens);
-    GameObject& menu = Hidden(ui::Panel(screens, "ResurrectMenu", {0, -150}, {900, 420}));
+    GameObject& menu = Hidden(ui::Panel(screens, "ResurrectMenu", {0, -60}, {900, 460}));
     ui.ResurrectMenu = &menu;
     ui::OnBack(menu, [u] { u->ResurrectMenuOff(); });
-    ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 130}, {860, 70}, 50, pal::Gold).bold = true;
-    ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 50}, {860, 50}, 34,
+    ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 171}, {860, 70}, 50, pal::Gold).bold = true;
+    ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 95}, {860, 50}, 34,
               pal::TextDim);
-    Bind(ui::Button(menu, "Choose", "Resurrect", {-200, -100}, {340, 100}, pal::ButtonGreen),
+    Bind(ui::Button(menu, "Choose", "Resurrect", {-200, -122}, {340, ui::kTap}, pal::ButtonGreen),
          [u] { u->ResurrectChoiceMenuOn(); });
-    Bind(ui::Button(menu, "Skip", "Skip", {200, -100}, {340, 100}, pal::ButtonGrey),
+    Bind(ui::Button(menu, "Skip", "Skip", {200, -122}, {340, ui::kTap}, pal::ButtonGrey),
          [u] { u->ResurrectMenuOff(); });
 
-    GameObject& choice = Hidden(ui::Panel(screens, "ResurrectChoiceMenu", {0, -250}, {1000, 760}));
+    // Shown under the end-of-gate menu: eight kinds and Done in three rows of three.
+    constexpr float kChoiceHeight = 3 * ui::kTap + 2 * ui::kGap + 70 + 3 * ui::kGap + 36;
+    GameObject& choice =
+        Hidden(TopPanel(screens, "ResurrectChoiceMenu", {1000, kChoiceHeight}, kGateMenuSize.y + ui::kGap));
     ui.ResurrectChoiceMenu = &choice;
     ui::OnBack(choice, [u] { u->ResurrectChoiceMenuOff(); });
-    ui::Label(choice, "Title", "Resurrect", {0, 320}, {600, 70}, 54, pal::Gold).bold = true;
+    const float choiceTop = kChoiceHeight / 2;
+    ui::Label(choice, "Title", "Resurrect", {0, choiceTop - ui::kGap - 35}, {600, 70}, 54, pal::Gold).bold =
+        true;
+    auto cell = [&](int i) {
+        return Vec2{-320.0f + 320.0f * static_cast<float>(i % 3),
+                    choiceTop - ui::kGap - 70 - ui::kGap - ui::kTap / 2 -
+                        (ui::kTap + ui::kGap) * static_cast<float>(i / 3)};
+    };
     engine::Ref<Button>* live[8] = {&ui.zombieButton,  &ui.tankButton,  &ui.goblinButton, &ui.wolfButton,
                                     &ui.dKnightButton, &ui.snakeButton, &ui.demonButton,  &ui.statueButton};
     engine::Ref<Button>* locked[8] = {&ui.lockedZombie,  &ui.lockedTank,  &ui.lockedGoblin, &ui.lockedWolf,
                                       &ui.lockedDKnight, &ui.lockedSnake, &ui.lockedDemon,  &ui.lockedStatue};
     for (int i = 0; i < 8; ++i) {
         const KindRow& k = kResurrectRows[static_cast<size_t>(i)];
-        Vec2 pos{i % 2 ? 240.0f : -240.0f, 200.0f - 130.0f * static_cast<float>(i / 2)};
+        Vec2 pos = cell(i);
         // The locked stand-in sits under the real button and shows while that one is hidden.
         Button& lockedButton =
-            ui::Button(choice, std::string("Locked") + k.label, std::string(k.label) + ": none", pos,
-                       {440, 110}, pal::ButtonGrey, 36);
+            ui::Button(choice, std::string("Locked") + k.label, std::string(k.label) + "\nnone to raise", pos,
+                       {296, ui::kTap}, pal::ButtonGrey, 32);
         lockedButton.interactable = false;
         *locked[i] = &lockedButton;
         // Bound once the confirmation is built: each purchase is asked first.
         Button& b = ui::Button(choice, std::string("Resurrect") + k.label,
-                               std::string(k.label) + "  " + std::to_string(k.price) + " xp", pos, {440, 110},
-                               pal::ButtonGreen, 36);
+                               std::string(k.label) + "\n" + std::to_string(k.price) + " xp", pos,
+                               {296, ui::kTap}, pal::ButtonGreen, 32);
         b.gameObject().SetActive(false);
         *live[i] = &b;
     }
-    choice.AddComponent<OwnedCounts>();
-    Bind(ui::Button(choice, "Done", "Done", {0, -320}, {300, 90}, pal::ButtonGrey),
+    Bind(ui::Button(choice, "Done", "Done", cell(8), {296, ui::kTap}, pal::ButtonGrey),
          [u] { u->ResurrectChoiceMenuOff(); });
+    choice.AddComponent<OwnedCounts>();
 }
 
 void BuildBestiary(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
     GameObject& panel =
-        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "Bestiary", {0, 60}, {1000, 1080}));
+        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "Bestiary", {0, 40}, {1000, 1180}));
     ui.bestiaryPanel = &panel;
     ui::OnBack(panel, [u] { u->CloseBestiary(); });
-    ui::Label(panel, "Title", "Bestiary", {0, 470}, {600, 80}, 60, pal::Gold).bold = true;
+    ui::Label(panel, "Title", "Bestiary", {0, 526}, {600, 80}, 60, pal::Gold).bold = true;
     const char* kinds[6] = {"Zombie", "Tank", "Goblin", "Wolf", "Dark Knight", "Snake"};
     for (int i = 0; i < 6; ++i) {
         GameObject& row =
-            ui::Panel(panel, std::string("Row") + kinds[i], {0, 340.0f - 125.0f * static_cast<float>(i)},
+            ui::Panel(panel, std::string("Row") + kinds[i], {0, 407.0f - 125.0f * static_cast<float>(i)},
                       {940, 110}, pal::PanelLight);
         row.GetComponent<engine::Image>()->raycastTarget = true;
         auto& fade = ui::Fade(row, 0.3f);
@@ -438,7 +474,7 @@ void BuildBestiary(GameObject& canvas, UIManager& ui) {
                                pal::Text, engine::Text::Align::Left);
         ui.bestiaryEntries.push_back(BestiaryEntry{&row, &text, &fade});
     }
-    Bind(ui::Button(panel, "Close", "Close", {0, -470}, {300, 90}, pal::ButtonGrey),
+    Bind(ui::Button(panel, "Close", "Close", {0, -486}, {300, ui::kTap}, pal::ButtonGrey),
          [u] { u->CloseBestiary(); });
 }
 
@@ -447,34 +483,35 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
     engine::Ref<GateController> g(gate);
     if (kind == RunScreenKind::Infinite) {
         GameObject& menu =
-            Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::GateOffer), "GateMenu", {0, 540}, {900, 300}));
+            Hidden(TopPanel(ui::LayerOf(canvas, ui::Layer::GateOffer), "GateMenu", kGateOfferSize));
         // The offer waits while time stands still (paused, or fallen): a gate entered then would
         // open its run frozen.
         menu.AddComponent<WaitsForRunningTime>();
         ui.GateMenu = &menu;
-        ui::Label(menu, "Title", "A gate has opened!", {0, 100}, {860, 70}, 50, pal::Gold).bold = true;
-        auto& rarity = ui::Label(menu, "Rarity", "", {0, 40}, {860, 56}, 44, pal::Text);
+        ui::Label(menu, "Title", "A gate has opened!", {0, 131}, {860, 70}, 50, pal::Gold).bold = true;
+        auto& rarity = ui::Label(menu, "Rarity", "", {0, 60}, {860, 56}, 44, pal::Text);
         rarity.bold = true;
         menu.AddComponent<GateOfferRarity>().label = &rarity;
         GameObject& gateButton =
-            ui::Button(menu, "GateButton", "Look closer", {0, -75}, {420, 95}, pal::ButtonGold).gameObject();
+            ui::Button(menu, "GateButton", "Look closer", {0, -82}, {420, ui::kTap}, pal::ButtonGold)
+                .gameObject();
         Bind(*gateButton.GetComponent<Button>(), [u] { u->GateOptionsOn(); });
         ui.GateButton = &gateButton;
-        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -75}, {860, 100}));
+        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -82}, {860, ui::kTap}));
         ui.GateOptions = &options;
         ui::OnBack(options, [u] { u->GateOptionsOff(); });
-        Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, 95}, pal::ButtonGreen), [g] {
+        Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, ui::kTap}, pal::ButtonGreen), [g] {
             if (g && g->engine().time().timeScale > 0) g->GateEnter();
         });
-        Bind(ui::Button(options, "Later", "Not now", {200, 0}, {380, 95}, pal::ButtonGrey),
+        Bind(ui::Button(options, "Later", "Not now", {200, 0}, {380, ui::kTap}, pal::ButtonGrey),
              [u] { u->GateOptionsOff(); });
     }
     if (kind == RunScreenKind::Gate) {
         GameObject& end =
-            Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Screens), "EndGateMenu", {0, 420}, {900, 260}));
+            Hidden(TopPanel(ui::LayerOf(canvas, ui::Layer::Screens), "EndGateMenu", kGateMenuSize));
         ui.EndGateMenu = &end;
-        ui::Label(end, "Title", "Gate cleared!", {0, 65}, {860, 80}, 58, pal::Gold).bold = true;
-        Bind(ui::Button(end, "Return", "Return", {0, -55}, {400, 100}, pal::ButtonGreen), [g] {
+        ui::Label(end, "Title", "Gate cleared!", {0, 101}, {860, 80}, 58, pal::Gold).bold = true;
+        Bind(ui::Button(end, "Return", "Return", {0, -57}, {400, ui::kTap}, pal::ButtonGreen), [g] {
             if (g) g->ReturnToInfinite();
         });
     }
@@ -482,31 +519,30 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
 
 void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgrounds) {
     UIManager* u = &ui;
-    GameObject& menu =
-        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "CosmeticMenu", {0, -690}, {1040, 540}));
+    GameObject& menu = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "CosmeticMenu", 720));
     ui::Fade(menu, 0);
     ui.CosmeticMenu = &menu;
     ui::OnBack(menu, [u] { u->CosmeticMenuOff(); });
-    ui::Label(menu, "Title", "Style", {0, 225}, {600, 70}, 56, pal::Gold).bold = true;
-    Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-260, 130}, {460, 90}),
+    ui::Label(menu, "Title", "Style", {0, 301}, {600, 70}, 56, pal::Gold).bold = true;
+    Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-260, 170}, {460, ui::kTap}),
          [u] { u->BackgroundMenuOn(); });
-    Bind(ui::Button(menu, "GateColour", "Gate colour", {260, 130}, {460, 90}),
+    Bind(ui::Button(menu, "GateColour", "Gate colour", {260, 170}, {460, ui::kTap}),
          [u] { u->GateCosmeticMenuOn(); });
-    Bind(ui::Button(menu, "Back", "Back", {0, -215}, {300, 80}, pal::ButtonGrey),
+    Bind(ui::Button(menu, "Back", "Back", {0, -252}, {300, ui::kTap}, pal::ButtonGrey),
          [u] { u->CosmeticMenuOff(); });
 
-    GameObject& bg = Hidden(ui::Element(menu, "BackgroundSelect", {0, -40}, {1000, 200}));
+    GameObject& bg = Hidden(ui::Element(menu, "BackgroundSelect", {0, -40}, {1000, 230}));
     ui.BackgroundSelect = &bg;
-    ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 55}, {1000, 50}, 32,
+    ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 85}, {1000, 50}, 32,
               pal::TextDim);
-    auto& bgSlider = ui::Slider(bg, "BackgroundSlider", {0, -20}, {800, 55}, 1, 5, true, 1);
+    auto& bgSlider = ui::Slider(bg, "BackgroundSlider", {0, -30}, {800, ui::kTap}, 1, 5, true, 1);
     if (backgrounds) backgrounds->sceneSlider = &bgSlider;
 
-    GameObject& gc = Hidden(ui::Element(menu, "GateCosmeticMenu", {0, -40}, {1000, 200}));
+    GameObject& gc = Hidden(ui::Element(menu, "GateCosmeticMenu", {0, -40}, {1000, 230}));
     ui.GateCosmeticMenu = &gc;
-    ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 55}, {1000, 50}, 32,
+    ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 85}, {1000, 50}, 32,
               pal::TextDim);
-    ui.gateSlider = &ui::Slider(gc, "GateSlider", {0, -20}, {800, 55}, 1, 4, true, 1);
+    ui.gateSlider = &ui::Slider(gc, "GateSlider", {0, -30}, {800, ui::kTap}, 1, 4, true, 1);
 }
 
 void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
@@ -515,7 +551,7 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
     // Death screen of the infinite mode: nothing else can be pressed until the player rises.
     GameObject& death =
-        Hidden(ui::ModalPanel(screens, "InfiniteDeath", {0, 100}, {900, 520}, {0.25f, 0.02f, 0.04f, 0.95f}));
+        Hidden(ui::ModalPanel(screens, "InfiniteDeath", {0, 100}, {900, 560}, {0.25f, 0.02f, 0.04f, 0.95f}));
     ui.InfiniteDeathUI = &death;
     ui::OnBack(death, [u] { u->CloseInfiniteMenu(); });
     auto& fell = ui::Label(death, "Title", "You fell!", {0, 160}, {860, 100}, 80, pal::Text);
@@ -523,28 +559,28 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     fell.gameObject().AddComponent<GlitchEffect>();
     ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, 34,
               pal::TextDim);
-    Bind(ui::Button(death, "Rise", "Rise again", {0, -150}, {420, 110}, pal::ButtonGreen),
+    Bind(ui::Button(death, "Rise", "Rise again", {0, -172}, {420, ui::kTap}, pal::ButtonGreen),
          [u] { u->CloseInfiniteMenu(); });
 
     // The scripted waves' end-of-wave menu: its button starts the next wave. Where an infinite or
     // gate spawner runs, the HUD writes its wave counter into the caption; the practice ground has
     // none, so the caption keeps saying what the button does.
-    GameObject& eow = Hidden(ui::Panel(menus, "EndOfWaveMenu", {0, 300}, {800, 300}));
+    GameObject& eow = Hidden(ui::Panel(menus, "EndOfWaveMenu", {0, 300}, {800, 340}));
     ui.EndOfWaveMenuUI = &eow;
-    ui::Label(eow, "Title", "Wave cleared!", {0, 90}, {760, 80}, 56, pal::Gold).bold = true;
-    Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -50}, {480, 110}, pal::ButtonGreen),
+    ui::Label(eow, "Title", "Wave cleared!", {0, 106}, {760, 80}, 56, pal::Gold).bold = true;
+    Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -66}, {480, ui::kTap}, pal::ButtonGreen),
                         [u] { u->StartNextWave(); });
     ui.NextWaveStart =
-        &ui::Label(next.gameObject(), "Caption", "Next wave", {0, 0}, {480, 110}, 46, pal::Text);
+        &ui::Label(next.gameObject(), "Caption", "Next wave", {0, 0}, {480, ui::kTap}, 46, pal::Text);
 
-    GameObject& waveEnd = Hidden(ui::Panel(menus, "WaveEndMenu", {0, 300}, {800, 260}));
+    GameObject& waveEnd = Hidden(ui::Panel(menus, "WaveEndMenu", {0, 300}, {800, 320}));
     ui.WaveEndMenu = &waveEnd;
-    ui::Label(waveEnd, "Title", "Wave over", {0, 60}, {760, 80}, 56, pal::Gold);
+    ui::Label(waveEnd, "Title", "Wave over", {0, 90}, {760, 80}, 56, pal::Gold);
     engine::Ref<GameObject> we(&waveEnd);
-    Bind(ui::Button(waveEnd, "Ok", "OK", {0, -60}, {300, 90}, pal::ButtonGrey), [we] {
+    ui::OnBack(waveEnd, [we] {
         if (we) we->SetActive(false);
     });
-    ui::OnBack(waveEnd, [we] {
+    Bind(ui::Button(waveEnd, "Ok", "OK", {0, -66}, {300, ui::kTap}, pal::ButtonGrey), [we] {
         if (we) we->SetActive(false);
     });
     (void)kind;
@@ -555,25 +591,28 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
 Button& BuildPause(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
-    GameObject& pause = Hidden(ui::Panel(menus, "PauseMenu", {0, 150}, {800, 640}));
+    GameObject& pause = Hidden(ui::Panel(menus, "PauseMenu", {0, 200}, {800, 680}));
     ui.PauseMenu = &pause;
     ui::OnBack(pause, [u] { u->ResumeGame(); });
-    ui::Label(pause, "Title", "Paused", {0, 230}, {700, 100}, 80, pal::Text).bold = true;
-    Bind(ui::Button(pause, "Resume", "Resume", {0, 90}, {460, 100}, pal::ButtonGreen),
+    ui::Label(pause, "Title", "Paused", {0, 266}, {700, 100}, 80, pal::Text).bold = true;
+    const float step = ui::kTap + ui::kGap;
+    Bind(ui::Button(pause, "Resume", "Resume", {0, 120}, {460, ui::kTap}, pal::ButtonGreen),
          [u] { u->ResumeGame(); });
-    Bind(ui::Button(pause, "Difficulty", "Difficulty", {0, -40}, {460, 100}), [u] { u->DifficultyMenuOn(); });
-    Button& mainMenu = ui::Button(pause, "MainMenu", "Main menu", {0, -170}, {460, 100}, pal::ButtonRed);
+    Bind(ui::Button(pause, "Difficulty", "Difficulty", {0, 120 - step}, {460, ui::kTap}),
+         [u] { u->DifficultyMenuOn(); });
+    Button& mainMenu =
+        ui::Button(pause, "MainMenu", "Main menu", {0, 120 - 2 * step}, {460, ui::kTap}, pal::ButtonRed);
 
-    GameObject& diff = Hidden(ui::Panel(menus, "DifficultyMenu", {0, -330}, {960, 220}, pal::PanelLight));
+    GameObject& diff = Hidden(ui::Panel(menus, "DifficultyMenu", {0, -330}, {960, 300}, pal::PanelLight));
     ui.DifficultyMenu = &diff;
     ui::OnBack(diff, [u] { u->DifficultyMenuOff(); });
     diff.AddComponent<DifficultyCaption>().text =
-        &ui::Label(diff, "Title", "Difficulty", {0, 65}, {600, 60}, 44, pal::Gold);
-    Bind(ui::Button(diff, "Easy", "Easy", {-310, -35}, {280, 90}, pal::ButtonGreen),
+        &ui::Label(diff, "Title", "Difficulty", {0, 100}, {600, 60}, 44, pal::Gold);
+    Bind(ui::Button(diff, "Easy", "Easy", {-310, -46}, {280, ui::kTap}, pal::ButtonGreen),
          [u] { u->SetDifficultyEasy(); });
-    Bind(ui::Button(diff, "Medium", "Medium", {0, -35}, {280, 90}, pal::ButtonGold),
+    Bind(ui::Button(diff, "Medium", "Medium", {0, -46}, {280, ui::kTap}, pal::ButtonGold),
          [u] { u->SetDifficultyMedium(); });
-    Bind(ui::Button(diff, "Hard", "Hard", {310, -35}, {280, 90}, pal::ButtonRed),
+    Bind(ui::Button(diff, "Hard", "Hard", {310, -46}, {280, ui::kTap}, pal::ButtonRed),
          [u] { u->SetDifficultyHard(); });
     return mainMenu;
 }
@@ -600,21 +639,43 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
     manager.playerData = s.FindFirst<PlayerData>(true);
     manager.objectives = ShippedObjectives();
 
-    // From under the HUD to the foot of the screen: every goal on one page.
-    GameObject& panel = Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "ObjectivePanel", {0, -100},
-                                         {1000, 1680}, {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
-    ui::Label(panel, "Title", "Goals", {0, 785}, {600, 90}, 64, pal::Gold).bold = true;
-    GameObject& list = ui::Element(panel, "ObjectiveList", {0, 10}, {940, 1420});
-    list.AddComponent<StackLayout>().spacing = 7;
+    // From under the HUD to the foot of the screen, as many goals a page as the screen holds.
+    GameObject& panel = Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "ObjectivePanel", {0, 0},
+                                         {1040, 1596}, {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
+    auto& span = panel.AddComponent<HeightSpan>();
+    span.top = kHudHeight + ui::kGap;
+    span.bottom = ui::kGap;
+    auto& title = ui::Anchor(ui::Element(panel, "TitleRow", {0, -ui::kGap - 45}, {940, 90}), ui::kTop);
+    ui::Label(title, "Title", "Goals", {0, 0}, {600, 90}, 64, pal::Gold).bold = true;
+    GameObject& list = ui::Element(panel, "ObjectiveList", {0, 0}, {940, 1200});
+    auto& listSpan = list.AddComponent<HeightSpan>();
+    listSpan.top = ui::kGap + 90 + ui::kGap;
+    listSpan.bottom = ui::kEdge + ui::kTap + ui::kGap;
+    auto& pages = list.AddComponent<PagedList>();
+    pages.spacing = 12;
     auto& listUi = panel.AddComponent<ObjectiveListUI>();
     listUi.objectiveUIPrefab = ObjectiveRowTemplate();
     listUi.objectiveListContainer = list.GetComponent<engine::RectTransform>();
     listUi.objectiveManager = &manager;
     engine::Ref<GameObject> p(&panel);
-    Bind(ui::Button(panel, "Close", "Close", {0, -780}, {300, 90}, pal::ButtonGrey), [p] {
+    ui::OnBack(panel, [p] {
         if (p) p->SetActive(false);
     });
-    ui::OnBack(panel, [p] {
+    // Along the foot: the page buttons either side of Close, all standing on the panel's bottom edge.
+    const float foot = ui::kEdge + ui::kTap / 2;
+    PagedList* pl = &pages;
+    auto footButton = [&](const char* name, const char* caption, float x, Vec2 size, engine::Color color,
+                          float font) -> Button& {
+        Button& b = ui::Button(panel, name, caption, {x, foot}, size, color, font);
+        ui::Anchor(b.gameObject(), ui::kBottom);
+        return b;
+    };
+    pages.previousButton = &Bind(footButton("Previous", "<", -330, {200, ui::kTap}, pal::Button, 56),
+                                 [pl] { pl->PreviousPage(); });
+    pages.nextButton =
+        &Bind(footButton("Next", ">", 330, {200, ui::kTap}, pal::Button, 56), [pl] { pl->NextPage(); });
+    pages.pageLabel = &ui::Label(title, "Page", "", {380, 0}, {160, 60}, 36, pal::TextDim);
+    Bind(footButton("Close", "Close", 0, {300, ui::kTap}, pal::ButtonGrey, 42), [p] {
         if (p) p->SetActive(false);
     });
     return panel;
@@ -624,24 +685,27 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
 
 SettingsManager& BuildSettings(GameObject& canvas,
                                const std::vector<engine::Ref<engine::AudioSource>>& sources,
-                               Button* openButton) {
+                               Button* openButton, bool modal) {
     GameObject& owner = canvas.AddChild("Settings");
     auto& settings = owner.AddComponent<SettingsManager>();
-    GameObject& panel =
-        ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "SettingsPanel", {0, 100}, {860, 560});
+    // Over the start screen's menu the panel holds the player, its veil keeping the menu's buttons
+    // out of reach; over the run it leaves the default menu free.
+    GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
+    GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 100}, {860, 760})
+                              : ui::Panel(menus, "SettingsPanel", {0, 100}, {860, 760});
     settings.settingsPanel = &panel;
-    ui::Label(panel, "Title", "Settings", {0, 215}, {600, 90}, 64, pal::Gold).bold = true;
+    ui::Label(panel, "Title", "Settings", {0, 311}, {600, 90}, 64, pal::Gold).bold = true;
     // Sound and vibration side by side: the two things a phone player turns off.
-    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {-210, 75}, {400, 150}, false);
+    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {-210, 170}, {400, 150}, false);
     owner.AddComponent<VibrationSetting>().vibrationToggle =
-        &ui::Toggle(panel, "Vibration", "Vibration", {210, 75}, {400, 150}, true);
-    ui::Label(panel, "VolumeLabel", "Effects volume", {0, -30}, {600, 50}, 36, pal::TextDim);
-    settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -95}, {600, 55}, 0, 1, false, 1);
+        &ui::Toggle(panel, "Vibration", "Vibration", {210, 170}, {400, 150}, true);
+    ui::Label(panel, "VolumeLabel", "Effects volume", {0, 57}, {600, 50}, 36, pal::TextDim);
+    settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -48}, {600, ui::kTap}, 0, 1, false, 1);
     settings.sfxSources = sources;
     SettingsManager* sm = &settings;
-    Bind(ui::Button(panel, "Close", "Close", {0, -200}, {300, 90}, pal::ButtonGrey),
-         [sm] { sm->CloseSettings(); });
     ui::OnBack(panel, [sm] { sm->CloseSettings(); });
+    Bind(ui::Button(panel, "Close", "Close", {0, -272}, {300, ui::kTap}, pal::ButtonGrey),
+         [sm] { sm->CloseSettings(); });
     if (openButton) Bind(*openButton, [sm] { sm->OpenSettings(); });
     return settings;
 }
@@ -671,26 +735,35 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     BuildHud(hudLayer, ui);
 
     // The default menu along the bottom.
-    GameObject& menu = ui::Panel(hudLayer, "DefaultMenu", {0, -850}, {1080, 220}, {0.05f, 0.06f, 0.1f, 0.85f},
-                                 engine::Image::Shape::Rect);
+    GameObject& menu =
+        ui::Anchor(ui::Panel(hudLayer, "DefaultMenu", {0, kMenuHeight / 2}, {1080, kMenuHeight},
+                             {0.05f, 0.06f, 0.1f, 0.85f}, engine::Image::Shape::Rect),
+                   ui::kBottom);
     ui::Fade(menu, 1);
     ui.DefultMenuUI = &menu;
-    const Vec2 size{250, 85};
-    Bind(ui::Button(menu, "Shop", "Shop", {-400, 50}, size, pal::ButtonGold), [u] { u->UpgradeMenuOn(); });
-    Bind(ui::Button(menu, "Summons", "Summons", {-135, 50}, size), [u] { u->SummonMenuOn(); });
-    Bind(ui::Button(menu, "Bestiary", "Bestiary", {135, 50}, size), [u] { u->OpenBestiary(); });
-    Button& goals = ui::Button(menu, "Goals", "Goals", {400, 50}, size);
+    // Four columns in from the screen's sides, two rows up from its foot.
+    const float width = (1080 - 2 * ui::kEdge - 3 * ui::kGap) / 4;
+    const Vec2 size{width, ui::kTap};
+    auto column = [width](int i) {
+        return -540 + ui::kEdge + width / 2 + (width + ui::kGap) * static_cast<float>(i);
+    };
+    const float lower = -kMenuHeight / 2 + 48 + ui::kTap / 2, upper = lower + ui::kTap + ui::kGap;
+    Bind(ui::Button(menu, "Shop", "Shop", {column(0), upper}, size, pal::ButtonGold),
+         [u] { u->UpgradeMenuOn(); });
+    Bind(ui::Button(menu, "Summons", "Summons", {column(1), upper}, size), [u] { u->SummonMenuOn(); });
+    Bind(ui::Button(menu, "Bestiary", "Bestiary", {column(2), upper}, size), [u] { u->OpenBestiary(); });
+    Button& goals = ui::Button(menu, "Goals", "Goals", {column(3), upper}, size);
     Button* styleButton = nullptr;
     if (kind == RunScreenKind::Infinite) {
-        styleButton = &ui::Button(menu, "Style", "Style", {-400, -50}, size);
+        styleButton = &ui::Button(menu, "Style", "Style", {column(0), lower}, size);
         Bind(*styleButton, [u] { u->CosmeticMenuOn(); });
     }
     Button& settingsButton =
-        ui::Button(menu, "SettingsButton", "Settings", {-135, -50}, size, pal::ButtonGrey);
+        ui::Button(menu, "SettingsButton", "Settings", {column(1), lower}, size, pal::ButtonGrey);
     ui.DifficultyButton =
-        &Bind(ui::Button(menu, "DifficultyButton", "Difficulty", {135, -50}, size, pal::ButtonGrey),
+        &Bind(ui::Button(menu, "DifficultyButton", "Difficulty", {column(2), lower}, size, pal::ButtonGrey),
               [u] { u->DifficultyMenuOn(); });
-    Button& menuButton = ui::Button(menu, "MenuButton", "Menu", {400, -50}, size, pal::ButtonRed);
+    Button& menuButton = ui::Button(menu, "MenuButton", "Menu", {column(3), lower}, size, pal::ButtonRed);
 
     BuildShop(canvas, ui);
     BuildSummons(canvas, ui);
@@ -704,7 +777,7 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     Bind(goals, [op] {
         if (op) op->SetActive(!op->activeSelf());
     });
-    BuildSettings(canvas, rs.sfx, &settingsButton);
+    BuildSettings(canvas, rs.sfx, &settingsButton, false);
     Button& pauseMainMenu = BuildPause(canvas, ui);
 
     // The wave banner: a dark layer with the wave's number, faded in and out over the lane.

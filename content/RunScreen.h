@@ -9,8 +9,8 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 
-class SettingsManager;
 class UIManager;
+class SettingsManager;
 class WaveTransitionEffect;
 
 namespace content {
@@ -27,9 +27,10 @@ struct RunScreen {
 RunScreen BuildRunScreen(engine::Scene& scene, const Arena& arena, RunScreenKind kind);
 
 // The settings panel (mute and vibration toggles, volume slider) with its SettingsManager, under
-// `canvas`.
+// `canvas`; a modal one holds the player, its veil over the whole screen keeping everything behind
+// it out of reach while it is up.
 SettingsManager& BuildSettings(engine::GameObject& canvas,
                                const std::vector<engine::Ref<engine::AudioSource>>& sources,
-                               engine::Button* openButton);
+                               engine::Button* openButton, bool modal);
 
 }  // namespace content

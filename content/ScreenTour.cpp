@@ -191,6 +191,13 @@ std::vector<TourStop> MakeTour() {
     Step gateEnd = [](Engine& e) {
         UIManager* ui = Run(e);
         if (!ui) return std::string("no run screen");
+        // The gate's kills, counted afresh when the gate run began.
+        if (PlayerData* pd = PlayerData::Instance()) {
+            pd->playerStats.zombieGateKills = 6;
+            pd->playerStats.tankGateKills = 2;
+            pd->playerStats.goblinGateKills = 3;
+            pd->playerStats.dKnightGateKills = 1;
+        }
         ui->ResurrectMenuOn();
         if (GameObject* end = ui->EndGateMenu.get()) end->SetActive(true);
         RunFrames(e, kSettle);

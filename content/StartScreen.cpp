@@ -23,6 +23,7 @@ namespace content {
 using engine::Button;
 using engine::GameObject;
 using engine::Quat;
+using engine::Vec2;
 using engine::Vec3;
 namespace pal = ui::palette;
 
@@ -106,54 +107,61 @@ void BuildStartScreen(engine::Scene& s) {
     GameObject& canvas = ui::Canvas(s, "Canvas");
     GameObject& front = ui::LayerOf(canvas, ui::Layer::Hud);
     GameObject& panels = ui::LayerOf(canvas, ui::Layer::Menus);
-    auto& title = ui::Label(front, "Title", "wavetap", {0, 620}, {1000, 200}, 170, pal::Gold);
+    // The name hangs from the top edge and the menus stand on the bottom edge, whatever the shape.
+    auto& title = ui::Label(front, "Title", "wavetap", {0, -340}, {1000, 200}, 170, pal::Gold);
     title.bold = true;
-    ui::Label(front, "Tagline", "Tap. Strike. Survive the waves.", {0, 490}, {1000, 70}, 46, pal::Text);
+    ui::Anchor(title.gameObject(), ui::kTop);
+    ui::Anchor(
+        ui::Label(front, "Tagline", "Tap. Strike. Survive the waves.", {0, -470}, {1000, 70}, 46, pal::Text)
+            .gameObject(),
+        ui::kTop);
 
     GameObject& menuOwner = s.CreateObject("MainMenu");
     auto& menu = menuOwner.AddComponent<MainMenu>();
     MainMenu* m = &menu;
 
-    GameObject& menuUi = ui::Element(front, "MenuUI", {0, -420}, {700, 800});
+    // Five buttons a fingertip wide, one above the other.
+    const float step = ui::kTap + ui::kGap;
+    const float menuHeight = 5 * ui::kTap + 4 * ui::kGap;
+    auto row = [&](int i) { return Vec2{0, menuHeight / 2 - ui::kTap / 2 - step * static_cast<float>(i)}; };
+    const Vec2 wide{560, ui::kTap};
+    GameObject& menuUi =
+        ui::Anchor(ui::Element(front, "MenuUI", {0, 48 + menuHeight / 2}, {700, menuHeight}), ui::kBottom);
     menu.MenuUI = &menuUi;
     ConfirmDialog* confirm = &BuildConfirmDialog(s, canvas);
     auto askToQuit = [m, confirm] { confirm->Ask("Quit wavetap?", "Quit", [m] { m->QuitGame(); }); };
     ui::OnBack(menuUi, askToQuit);
-    Bind(ui::Button(menuUi, "Play", "Play", {0, 280}, {560, 120}, pal::ButtonGreen, 56),
-         [m] { m->OpenStartUI(); });
-    Button& tutorial = ui::Button(menuUi, "Tutorial", "Tutorial", {0, 140}, {560, 110});
+    Bind(ui::Button(menuUi, "Play", "Play", row(0), wide, pal::ButtonGreen, 56), [m] { m->OpenStartUI(); });
+    Button& tutorial = ui::Button(menuUi, "Tutorial", "Tutorial", row(1), wide);
     menu.tutorialButton = &tutorial;
-    Button& credits = ui::Button(menuUi, "Credits", "Credits", {0, 10}, {560, 110}, pal::ButtonGrey);
-    Button& settingsButton =
-        ui::Button(menuUi, "Settings", "Settings", {0, -120}, {560, 110}, pal::ButtonGrey);
-    Bind(ui::Button(menuUi, "Quit", "Quit", {0, -250}, {560, 110}, pal::ButtonRed), askToQuit);
+    Button& credits = ui::Button(menuUi, "Credits", "Credits", row(2), wide, pal::ButtonGrey);
+    Button& settingsButton = ui::Button(menuUi, "Settings", "Settings", row(3), wide, pal::ButtonGrey);
+    Bind(ui::Button(menuUi, "Quit", "Quit", row(4), wide, pal::ButtonRed), askToQuit);
 
-    GameObject& startUi = ui::Element(front, "StartUI", {0, -420}, {700, 800});
+    GameObject& startUi =
+        ui::Anchor(ui::Element(front, "StartUI", {0, 48 + menuHeight / 2}, {700, menuHeight}), ui::kBottom);
     startUi.SetActive(false);
     menu.StartUI = &startUi;
     ui::OnBack(startUi, [m] { m->CloseStartUI(); });
     // A new game wipes the saved one: asked first when there is one.
-    Bind(ui::Button(startUi, "NewGame", "New Game", {0, 280}, {560, 120}, pal::ButtonGreen, 54),
-         [m, confirm] {
-             if (SaveFileExists(m->engine()))
-                 confirm->Ask("Start a new game?\nYour saved game will be wiped.", "New game",
-                              [m] { m->NewGame(); });
-             else
-                 m->NewGame();
-         });
-    Bind(ui::Button(startUi, "Continue", "Continue", {0, 140}, {560, 120}, pal::Button, 54),
-         [m] { m->LoadGame(); })
+    Bind(ui::Button(startUi, "NewGame", "New Game", row(0), wide, pal::ButtonGreen, 54), [m, confirm] {
+        if (SaveFileExists(m->engine()))
+            confirm->Ask("Start a new game?\nYour saved game will be wiped.", "New game",
+                         [m] { m->NewGame(); });
+        else
+            m->NewGame();
+    });
+    Bind(ui::Button(startUi, "Continue", "Continue", row(1), wide, pal::Button, 54), [m] { m->LoadGame(); })
         .gameObject()
         .AddComponent<NeedsSaveFile>();
-    Bind(ui::Button(startUi, "Practice", "Practice", {0, 0}, {560, 110}, pal::ButtonGold),
+    Bind(ui::Button(startUi, "Practice", "Practice", row(2), wide, pal::ButtonGold),
          [&e = s.engine()] { e.LoadScene("PracticeScene"); });
-    Bind(ui::Button(startUi, "Back", "Back", {0, -140}, {560, 110}, pal::ButtonGrey),
-         [m] { m->CloseStartUI(); });
+    Bind(ui::Button(startUi, "Back", "Back", row(3), wide, pal::ButtonGrey), [m] { m->CloseStartUI(); });
 
-    // Tutorial slides with next, back and close, and the reward on the last slide.
-    GameObject& panel = ui::Panel(panels, "TutorialPanel", {0, 0}, {980, 1300});
+    // Tutorial slides with next, back and close, and the reward on the last slide; its veil keeps
+    // the menu behind out of reach.
+    GameObject& panel = ui::ModalPanel(panels, "TutorialPanel", {0, 0}, {980, 1300});
     menu.tutorialPanel = &panel;
-    ui::OnBack(panel, [m] { m->CloseTutorial(); });
     GameObject& tmOwner = s.CreateObject("Tutorial");
     auto& tm = tmOwner.AddComponent<TutorialManager>();
     tm.tutorialPanel = &panel;
@@ -168,39 +176,42 @@ void BuildStartScreen(engine::Scene& s) {
         tm.tutorialSlides.emplace_back(&so);
     }
     if (GameObject* last = tm.tutorialSlides.back().get())
-        Bind(ui::Button(*last, "ClaimSummon", "Claim your zombie", {0, -230}, {560, 110}, pal::ButtonGold),
+        Bind(ui::Button(*last, "ClaimSummon", "Claim your zombie", {0, -220}, {560, ui::kTap},
+                        pal::ButtonGold),
              [m] { m->ClaimSummon(); });
-    tm.backButton = &ui::Button(panel, "Back", "Back", {-330, -560}, {260, 100}, pal::ButtonGrey);
-    tm.nextButton = &ui::Button(panel, "Next", "Next", {330, -560}, {260, 100}, pal::ButtonGreen);
-    Button& close = ui::Button(panel, "Close", "Close", {0, -560}, {260, 100}, pal::ButtonRed);
+    tm.backButton = &ui::Button(panel, "Back", "Back", {-330, -542}, {260, ui::kTap}, pal::ButtonGrey);
+    tm.nextButton = &ui::Button(panel, "Next", "Next", {330, -542}, {260, ui::kTap}, pal::ButtonGreen);
+    Button& close = ui::Button(panel, "Close", "Close", {0, -542}, {260, ui::kTap}, pal::ButtonRed);
     tm.closeButton = &close;
     menu.closeTutorialButton = &close;
+    ui::OnBack(panel, [m] { m->CloseTutorial(); });
 
     // Credits.
-    GameObject& creditsPanel = ui::Panel(panels, "CreditsPanel", {0, 60}, {900, 900});
+    GameObject& creditsPanel = ui::ModalPanel(panels, "CreditsPanel", {0, 60}, {900, 1000});
     creditsPanel.SetActive(false);
-    ui::Label(creditsPanel, "Title", "Credits", {0, 360}, {800, 100}, 70, pal::Gold).bold = true;
+    ui::Label(creditsPanel, "Title", "Credits", {0, 400}, {800, 100}, 70, pal::Gold).bold = true;
     ui::Label(creditsPanel, "Body",
               "wavetap\n\nDesign, code and art:\nthe wavetap team\n\nAll models, sounds and text\nare made "
               "by the game itself.\n\nThanks for playing!",
-              {0, -20}, {840, 600}, 44, pal::Text);
+              {0, 0}, {840, 600}, 44, pal::Text);
     GameObject& creditsOwner = s.CreateObject("Credits");
     auto& cm = creditsOwner.AddComponent<CreditsManager>();
     cm.creditsPanel = &creditsPanel;
     CreditsManager* c = &cm;
-    Bind(credits, [c] { c->ToggleCredits(); });
     ui::OnBack(creditsPanel, [c] { c->ToggleCredits(); });
-    Bind(ui::Button(creditsPanel, "Close", "Close", {0, -380}, {300, 90}, pal::ButtonGrey),
+    Bind(credits, [c] { c->ToggleCredits(); });
+    Bind(ui::Button(creditsPanel, "Close", "Close", {0, -392}, {300, ui::kTap}, pal::ButtonGrey),
          [c] { c->ToggleCredits(); });
 
     GameObject& audio = s.CreateObject("Audio");
     auto& click = audio.AddComponent<engine::AudioSource>();
     click.clip = "click";
     SettingsManager& settings =
-        BuildSettings(canvas, {engine::Ref<engine::AudioSource>(&click)}, &settingsButton);
+        BuildSettings(canvas, {engine::Ref<engine::AudioSource>(&click)}, &settingsButton, true);
 
     // The speaker in the corner: the sound's state at a glance, and one press to change it.
-    Button& speaker = ui::Button(front, "SoundButton", "", {390, 830}, {220, 180}, pal::ButtonGrey);
+    Button& speaker = ui::Button(front, "SoundButton", "", {390, -130}, {220, 180}, pal::ButtonGrey);
+    ui::Anchor(speaker.gameObject(), ui::kTop);
     GameObject& speakerIcon = ui::Element(speaker.gameObject(), "Icon", {0, 22}, {110, 110});
     auto& iconImage = speakerIcon.AddComponent<engine::Image>();
     iconImage.shape = engine::Image::Shape::Icon;

@@ -154,25 +154,26 @@ Template SummonModelTemplate(int kindId) {
 }
 
 Template ObjectiveRowTemplate() {
-    // One line a goal, so the whole list fits the screen: what to do, the progress bar (the claim
-    // button takes its place once the goal is met), the reward.
+    // One goal a row: what to do, the progress bar (the claim button takes its place once the goal
+    // is met, as tall as a fingertip needs), the reward.
     static const Template t("ObjectiveRow", [](GameObject& root) {
         auto& rt = root.AddComponent<engine::RectTransform>();
-        rt.size = {900, 74};
+        rt.size = {920, ui::kTap + 6};
         auto& bg = root.AddComponent<engine::Image>();
         bg.color = ui::palette::PanelLight;
         bg.shape = engine::Image::Shape::RoundedRect;
         auto& row = root.AddComponent<ObjectiveUI>();
-        row.descriptionText = &ui::Label(root, "Description", "", {-175, 0}, {520, 60}, 30, ui::palette::Text,
-                                         engine::Text::Align::Left);
-        auto& slider = ui::Slider(root, "Progress", {185, 0}, {180, 30}, 0, 1, false, 0);
+        row.descriptionText = &ui::Label(root, "Description", "", {-185, 0}, {520, 130}, 32,
+                                         ui::palette::Text, engine::Text::Align::Left);
+        auto& slider = ui::Slider(root, "Progress", {185, 0}, {200, 34}, 0, 1, false, 0);
         slider.interactable = false;
         slider.GetComponent<engine::Image>()->raycastTarget = false;
         row.progressSlider = &slider;
-        row.progressText = &ui::Label(root, "ProgressText", "", {185, 0}, {180, 40}, 24, ui::palette::Text);
-        row.rewardText = &ui::Label(root, "Reward", "", {365, 0}, {150, 60}, 28, ui::palette::Gold,
+        row.progressText = &ui::Label(root, "ProgressText", "", {185, 0}, {200, 44}, 26, ui::palette::Text);
+        row.rewardText = &ui::Label(root, "Reward", "", {370, 0}, {150, 60}, 30, ui::palette::Gold,
                                     engine::Text::Align::Right);
-        auto& claim = ui::Button(root, "Claim", "Claim", {185, 0}, {180, 60}, ui::palette::ButtonGreen, 30);
+        auto& claim =
+            ui::Button(root, "Claim", "Claim", {185, 0}, {200, ui::kTap}, ui::palette::ButtonGreen, 36);
         row.claimButton = &claim;
     });
     return t;

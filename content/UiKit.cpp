@@ -44,6 +44,11 @@ GameObject& LayerOf(GameObject& canvas, Layer layer) {
     return canvas;
 }
 
+GameObject& Anchor(GameObject& o, Vec2 anchor) {
+    if (auto* rt = o.GetComponent<RectTransform>()) rt->anchor = anchor;
+    return o;
+}
+
 GameObject& Element(GameObject& parent, std::string name, Vec2 pos, Vec2 size) {
     GameObject& o = parent.AddChild(std::move(name));
     auto& rt = o.AddComponent<RectTransform>();

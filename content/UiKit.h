@@ -1,5 +1,6 @@
 // Small builders for the run screen's and start screen's widgets, so scene code reads as layout.
-// Canvas units: 1080 x 1920 portrait, origin at the centre, y up.
+// Canvas units: 1080 across, 1920 up on a 16:9 portrait phone and up to 2520 on a 21:9 one, origin
+// at the centre, y up.
 #pragma once
 
 #include <functional>
@@ -42,6 +43,21 @@ enum class Layer {
 inline constexpr Layer kLayers[] = {Layer::Hud,       Layer::DamageFlash, Layer::WaveBanner, Layer::Menus,
                                     Layer::GateOffer, Layer::Screens,     Layer::Confirm};
 const char* LayerName(Layer layer);
+
+// Sizes in canvas units. The canvas spans a 360-dp-wide phone, three units to a dp.
+inline constexpr float kDp = 3;
+// The least a fingertip hits for sure: every button, toggle and slider is at least this wide and tall.
+inline constexpr float kTap = 48 * kDp;
+// Between neighbouring buttons, and from a panel's edge to what is in it.
+inline constexpr float kGap = 8 * kDp;
+// From the screen's sides and bottom to the nearest button, clear of a phone's rounded corners.
+inline constexpr float kEdge = 12 * kDp;
+
+// Lays an element out from a point of its parent's rectangle: (0.5, 1) the middle of the top edge,
+// (0.5, 0) the middle of the bottom edge. A layer fills the canvas, so its top edge is the screen's.
+GameObject& Anchor(GameObject& o, Vec2 anchor);
+inline constexpr Vec2 kTop{0.5f, 1};
+inline constexpr Vec2 kBottom{0.5f, 0};
 
 // A screen canvas with its layers in place.
 GameObject& Canvas(engine::Scene& s, std::string name = "Canvas", int sortingOrder = 0);

@@ -95,8 +95,8 @@ TEST_F(GatesReadable, ResurrectionShowsWhatIsOwnedAndAsksBeforeEachPurchase) {
     Ui().ResurrectMenuOn();
     Ui().ResurrectChoiceMenuOn();
     Frames(1);
-    EXPECT_EQ(TextOf("ResurrectChoiceMenu", "ResurrectZombie")->text, "Zombie  30 xp\nowned: 1");
-    EXPECT_EQ(TextOf("ResurrectChoiceMenu", "LockedWolf")->text, "Wolf: none to raise\nowned: 4");
+    EXPECT_EQ(TextOf("ResurrectChoiceMenu", "ResurrectZombie")->text, "Zombie\n30 xp\nowned: 1");
+    EXPECT_EQ(TextOf("ResurrectChoiceMenu", "LockedWolf")->text, "Wolf\nnone to raise\nowned: 4");
 
     Press("ResurrectZombie");
     ASSERT_TRUE(eng_.activeScene()->FindByName("ConfirmDialog")) << "asked first";
@@ -109,7 +109,7 @@ TEST_F(GatesReadable, ResurrectionShowsWhatIsOwnedAndAsksBeforeEachPurchase) {
     EXPECT_EQ(Stats().PlayerXP, 70);
     EXPECT_EQ(Stats().zombieSummon, 2);
     EXPECT_EQ(Stats().zombieGateKills, 1);
-    EXPECT_EQ(TextOf("ResurrectChoiceMenu", "ResurrectZombie")->text, "Zombie  30 xp\nowned: 2");
+    EXPECT_EQ(TextOf("ResurrectChoiceMenu", "ResurrectZombie")->text, "Zombie\n30 xp\nowned: 2");
 
     // Too little XP: nothing to ask, nothing changes.
     Stats().PlayerXP = 10;

@@ -1,0 +1,93 @@
+#include "content/PagedList.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "engine/engine.h"
+
+namespace content {
+
+void PagedList::NextPage() {
+    page_ = std::min(page_ + 1, pages_ - 1);
+    Arrange();
+}
+
+void PagedList::PreviousPage() {
+    page_ = std::max(page_ - 1, 0);
+    Arrange();
+}
+
+void PagedList::Arrange() {
+    auto* own = GetComponent<engine::RectTransform>();
+    if (!own) return;
+    std::vector<engine::GameObject*> rows;
+    for (engine::GameObject* child : transform().children())
+        if (!child->IsDestroyed() && child->GetComponent<engine::RectTransform>()) rows.push_back(child);
+    const int n = static_cast<int>(rows.size());
+    const float height = own->EffectiveSize().y;
+    float rowHeight = 1;
+    if (n > 0) {
+        auto* rt = rows.front()->GetComponent<engine::RectTransform>();
+        rowHeight = std::max(1.0f, rt->EffectiveSize().y * rows.front()->transform.localScale.y);
+    }
+    const int perPage = std::max(1, static_cast<int>((height + spacing) / (rowHeight + spacing)));
+    pages_ = std::max(1, (n + perPage - 1) / perPage);
+    page_ = std::clamp(page_, 0, pages_ - 1);
+
+    // Opened again (no arrangement last frame) or a row just went: show the rewards waiting.
+    const uint64_t frame = engine().time().frameCount;
+    const bool opened = arrangedAt_ == 0 || frame > arrangedAt_ + 1;
+    const bool rowGone = rows_ >= 0 && n < rows_;
+    arrangedAt_ = frame;
+    rows_ = n;
+    auto ready = [&](int i) {
+        engine::GameObject* c = rows[static_cast<size_t>(i)]->transform.Find(readyChild);
+        return c && c->activeSelf();
+    };
+    if (opened || rowGone) {
+        bool here = false;
+        for (int i = page_ * perPage; i < std::min(n, (page_ + 1) * perPage); ++i) here = here || ready(i);
+        if (!here)
+            for (int i = 0; i < n; ++i)
+                if (ready(i)) {
+                    page_ = i / perPage;
+                    break;
+                }
+    }
+
+    float y = height * 0.5f;
+    for (int i = 0; i < n; ++i) {
+        engine::GameObject* row = rows[static_cast<size_t>(i)];
+        const bool shown = i / perPage == page_;
+        row->SetActive(shown);
+        if (!shown) continue;
+        auto* rt = row->GetComponent<engine::RectTransform>();
+        float h = rt->EffectiveSize().y * row->transform.localScale.y;
+        rt->SetAnchoredPosition({0, y - h * 0.5f});
+        y -= h + spacing;
+    }
+    if (engine::Button* b = previousButton.get()) {
+        b->gameObject().SetActive(pages_ > 1);
+        b->interactable = page_ > 0;
+    }
+    if (engine::Button* b = nextButton.get()) {
+        b->gameObject().SetActive(pages_ > 1);
+        b->interactable = page_ < pages_ - 1;
+    }
+    if (engine::Text* t = pageLabel.get())
+        t->text = pages_ > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pages_) : std::string();
+}
+
+void HeightSpan::Apply() {
+    auto* own = GetComponent<engine::RectTransform>();
+    engine::GameObject* parent = transform().parent();
+    if (!own || !parent) return;
+    auto* prt = parent->GetComponent<engine::RectTransform>();
+    float parentHeight = prt ? prt->EffectiveSize().y : 0;
+    if (!(parentHeight > 0)) return;
+    own->size.y = std::max(0.0f, parentHeight - top - bottom);
+    engine::Vec2 p = own->anchoredPosition();
+    own->SetAnchoredPosition({p.x, (bottom - top) * 0.5f});
+}
+
+}  // namespace content

@@ -1,0 +1,50 @@
+// Lays its children out top to bottom, as many as its height holds, one page at a time, with
+// buttons to turn the pages: the objective screen's rows, each tall enough to take a fingertip.
+// The list opens at, and after a claim moves on to, the first page with a row ready to claim.
+#pragma once
+
+#include <string>
+
+#include "engine/handle.h"
+#include "engine/object.h"
+#include "engine/ui.h"
+
+namespace content {
+
+class PagedList : public engine::Component {
+  public:
+    float spacing = 12;
+    // A row whose child of this name is shown is ready: the page with the first one is shown first.
+    std::string readyChild = "Claim";
+    engine::Ref<engine::Button> previousButton;
+    engine::Ref<engine::Button> nextButton;
+    engine::Ref<engine::Text> pageLabel;  // "2 / 3"; empty with a single page
+
+    int page() const { return page_; }
+    int PageCount() const { return pages_; }
+    void NextPage();
+    void PreviousPage();
+
+    void OnStart() override { Arrange(); }
+    void OnAfterFrame() override { Arrange(); }
+    void Arrange();
+
+  private:
+    int page_ = 0;
+    int pages_ = 1;
+    int rows_ = -1;            // how many rows the last arrangement held
+    uint64_t arrangedAt_ = 0;  // the frame of the last arrangement
+};
+
+// Keeps an element as tall as its parent less `top` and `bottom` (in the parent's units), whatever
+// the screen's shape: the objective screen runs from under the HUD to the foot of the screen.
+class HeightSpan : public engine::Component {
+  public:
+    float top = 0;
+    float bottom = 0;
+    void OnStart() override { Apply(); }
+    void OnAfterFrame() override { Apply(); }
+    void Apply();
+};
+
+}  // namespace content
