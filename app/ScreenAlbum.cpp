@@ -126,7 +126,7 @@ int RunScreenAlbum(const LaunchOptions& options) {
     int failures = 0;
     int n = 0;
     for (const content::TourStop& stop : content::ScreenTour()) {
-        char number[8];
+        char number[16];
         std::snprintf(number, sizeof number, "%02d", ++n);
         AlbumEntry entry{std::string(number) + "-" + stop.name + ".png", stop.title, {}};
         std::string scratchError;

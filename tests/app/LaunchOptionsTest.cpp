@@ -28,6 +28,7 @@ TEST(AppLaunchOptions, NothingGivenPlaysForARealPlayer) {
     EXPECT_FALSE(o.seed.has_value()) << "a seed from the clock unless asked";
     EXPECT_TRUE(o.dataDir.empty());
     EXPECT_TRUE(o.screenshot.empty());
+    EXPECT_TRUE(o.screensDir.empty()) << "no album unless asked";
     EXPECT_EQ(o.windowWidth, 540);
     EXPECT_EQ(o.windowHeight, 960);
 }
@@ -35,7 +36,7 @@ TEST(AppLaunchOptions, NothingGivenPlaysForARealPlayer) {
 TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
     auto p = ParseLaunchOptions({"--bot", "--headless", "--continue", "--seconds", "2.5", "--seed",
                                  "18446744073709551615", "--data-dir", "/tmp/d", "--screenshot", "shot.png",
-                                 "--window-size", "64x8192"});
+                                 "--window-size", "64x8192", "--screens", "album"});
     ASSERT_TRUE(p.ok()) << p.error;
     const LaunchOptions& o = p.options;
     EXPECT_TRUE(o.bot);
@@ -47,6 +48,7 @@ TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
     EXPECT_EQ(*o.seed, 18446744073709551615ull) << "the largest seed";
     EXPECT_EQ(o.dataDir, "/tmp/d");
     EXPECT_EQ(o.screenshot, "shot.png");
+    EXPECT_EQ(o.screensDir, "album");
     EXPECT_EQ(o.windowWidth, 64);
     EXPECT_EQ(o.windowHeight, 8192);
 
@@ -110,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Missing values, also when the option is last after others.
         RejectCase{{"--seconds"}, "--seconds"}, RejectCase{{"--bot", "--seed"}, "--seed"},
         RejectCase{{"--data-dir"}, "--data-dir"}, RejectCase{{"--screenshot"}, "--screenshot"},
-        RejectCase{{"--window-size"}, "--window-size"},
+        RejectCase{{"--window-size"}, "--window-size"}, RejectCase{{"--screens"}, "--screens"},
+        RejectCase{{"--screens", "--window-size", "540x960"}, "--screens needs a value"},
         RejectCase{{"--data-dir", "--bot"}, "--data-dir needs a value"},
         RejectCase{{"--seconds", "--seed", "3"}, "--seconds needs a value"},
         // Run lengths that are no positive finite number.
@@ -129,6 +132,7 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--seed", "18446744073709551616"}, "18446744073709551616"},
         // Empty folder and file names.
         RejectCase{{"--data-dir", ""}, "--data-dir"}, RejectCase{{"--screenshot", ""}, "--screenshot"},
+        RejectCase{{"--screens", ""}, "--screens wants a folder"},
         // Window sizes outside 64..8192 or not WIDTHxHEIGHT.
         RejectCase{{"--window-size", "63x960"}, "\"63x960\""},
         RejectCase{{"--window-size", "540x63"}, "\"540x63\""},
@@ -181,6 +185,6 @@ TEST(AppLaunchOptions, BinaryExitCodesAndUsage) {
     EXPECT_EQ(help.out, app::UsageText());
 
     for (const char* option : {"--bot", "--continue", "--seconds", "--seed", "--data-dir", "--screenshot",
-                               "--window-size", "--headless"})
+                               "--window-size", "--headless", "--screens"})
         EXPECT_TRUE(apptest::Contains(app::UsageText(), option)) << option;
 }

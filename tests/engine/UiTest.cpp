@@ -1,6 +1,4 @@
 // UI widgets, layout, the pointer's event system and rich text.
-#include "engine/ui.h"
-
 #include <gtest/gtest.h>
 
 #include <cctype>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/ui.h"
 
 namespace engine {
 namespace {
@@ -392,6 +391,54 @@ TEST_F(UIScene, ScreenPointToLocalPointOnOtherScreens) {
     ASSERT_TRUE(rt->ScreenPointToLocalPoint({270 + 150, 480 + 200}, local));  // canvas (300, 400)
     EXPECT_NEAR(local.x, 100, 1e-3f);
     EXPECT_NEAR(local.y, -50, 1e-3f);
+}
+
+// A phone taller than 16:9 gets a canvas as tall as its shape, up to 21:9, the reference width kept:
+// an element anchored to the top or bottom edge rides that edge, one at the centre stays put, and
+// a tap lands on what is drawn there. Wider screens, and taller ones past 21:9, keep bars.
+TEST_F(UIScene, ATallScreenStretchesTheCanvasAndItsEdgeAnchoredElementsRideTheEdges) {
+    auto bar = [&](const char* name, Vec2 anchor, float y) {
+        GameObject& o = scene->CreateObject(name, &canvas->gameObject());
+        auto& rt = o.AddComponent<RectTransform>();
+        rt.size = {1080, 200};
+        rt.anchor = anchor;
+        rt.SetAnchoredPosition({0, y});
+        o.AddComponent<Image>();
+        return &rt;
+    };
+    RectTransform* top = bar("Top", {0.5f, 1}, -100);
+    RectTransform* bottom = bar("Bottom", {0.5f, 0}, 100);
+    int topClicks = 0;
+    top->gameObject().AddComponent<Button>().onClick.AddListener([&] { ++topClicks; });
+
+    struct Case {
+        Vec2 screen;
+        float canvasHeight;
+        float topEdgePixel;  // where the canvas's top edge lands on the screen, y up
+    };
+    for (const Case& c :
+         {Case{{1080, 1920}, 1920, 1920}, Case{{1080, 2340}, 2340, 2340}, Case{{1440, 3200}, 2400, 3200},
+          Case{{1080, 2700}, 2520, 2610}, Case{{1920, 1080}, 1920, 1080}, Case{{540, 960}, 1920, 960}}) {
+        std::string at = std::to_string(int(c.screen.x)) + "x" + std::to_string(int(c.screen.y));
+        engine.screenSize = c.screen;
+        Idle();
+        EXPECT_EQ(canvas->size(), (Vec2{1080, c.canvasHeight})) << at;
+        float half = c.canvasHeight / 2;
+        EXPECT_EQ(top->RectInCanvas().max.y, half) << at;
+        EXPECT_EQ(bottom->RectInCanvas().min.y, -half) << at;
+        EXPECT_EQ(panel->GetComponent<RectTransform>()->RectInCanvas().max.y, 400) << at;
+        EXPECT_NEAR(canvas->CanvasToScreen({0, half}, c.screen).y, c.topEdgePixel, 1e-2f) << at;
+        int before = topClicks;
+        Tap({0, half - 100});
+        EXPECT_EQ(topClicks, before + 1) << at;
+    }
+
+    // The hit test lays the canvases out for the screen it is asked about.
+    engine.screenSize = {1080, 1920};
+    Idle();
+    const Vec2 tall{1080, 2340};
+    EXPECT_EQ(ui::HitTest(*scene, {540, 2340 - 50}, tall), &top->gameObject());
+    EXPECT_EQ(canvas->size(), (Vec2{1080, 2340}));
 }
 
 TEST_F(UIScene, ScreenPointToLocalPointNeedsAScreenCanvas) {

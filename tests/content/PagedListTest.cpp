@@ -1,0 +1,133 @@
+// The objective screen's paged list: as many rows a page as its height holds, page buttons that
+// stop at the ends, the page with a reward waiting shown on opening and after a claim, and the
+// list's height following its parent's.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "content/PagedList.h"
+#include "engine/engine.h"
+#include "engine/ui.h"
+
+namespace {
+
+using engine::GameObject;
+using engine::Vec2;
+
+// A 400-unit list of seven 100-unit rows 12 apart: three rows a page, three pages. Row 5 has a
+// reward waiting.
+class PagedListTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        eng.LoadSceneNow("Pages", 0, [this](engine::Scene& s) {
+            GameObject& c = s.CreateObject("Canvas");
+            c.AddComponent<engine::Canvas>();
+            c.AddComponent<engine::RectTransform>();
+            GameObject& l = s.CreateObject("List", &c);
+            l.AddComponent<engine::RectTransform>().size = {500, 400};
+            list = &l.AddComponent<content::PagedList>();
+            list->spacing = 12;
+            list->previousButton = &s.CreateObject("Previous", &c).AddComponent<engine::Button>();
+            list->nextButton = &s.CreateObject("Next", &c).AddComponent<engine::Button>();
+            list->pageLabel = &s.CreateObject("Page", &c).AddComponent<engine::Text>();
+            for (int i = 0; i < 7; ++i) {
+                GameObject& row = s.CreateObject("Row" + std::to_string(i), &l);
+                row.AddComponent<engine::RectTransform>().size = {500, 100};
+                GameObject& claim = s.CreateObject("Claim", &row);
+                claim.AddComponent<engine::RectTransform>();
+                claim.SetActive(i == 5);
+                rows.push_back(&row);
+            }
+        });
+        Frame();
+    }
+    void Frame() { eng.Tick(1.0f / 60); }
+    std::vector<std::string> Shown() const {
+        std::vector<std::string> out;
+        for (GameObject* r : rows)
+            if (!r->IsDestroyed() && r->activeSelf()) out.push_back(r->name);
+        return out;
+    }
+    float Y(int row) const { return rows[static_cast<size_t>(row)]->transform.localPosition.y; }
+
+    engine::Engine eng;
+    content::PagedList* list = nullptr;
+    std::vector<GameObject*> rows;
+};
+
+TEST_F(PagedListTest, OpensAtTheWaitingRewardAndTurnsPagesUpToTheEnds) {
+    EXPECT_EQ(list->PageCount(), 3);
+    EXPECT_EQ(list->page(), 1) << "the page holding row 5, ready to claim";
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row3", "Row4", "Row5"}));
+    // Top to bottom from the list's top edge.
+    EXPECT_FLOAT_EQ(Y(3), 150);
+    EXPECT_FLOAT_EQ(Y(4), 38);
+    EXPECT_FLOAT_EQ(Y(5), -74);
+    EXPECT_EQ(list->pageLabel->text, "2 / 3");
+
+    list->NextPage();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row6"}));
+    EXPECT_FLOAT_EQ(Y(6), 150);
+    EXPECT_FALSE(list->nextButton->interactable) << "the last page";
+    EXPECT_TRUE(list->previousButton->interactable);
+    list->NextPage();
+    EXPECT_EQ(list->page(), 2) << "no page past the last";
+
+    list->PreviousPage();
+    list->PreviousPage();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row0", "Row1", "Row2"}));
+    EXPECT_FALSE(list->previousButton->interactable) << "the first page";
+    list->PreviousPage();
+    EXPECT_EQ(list->page(), 0);
+    Frame();
+    EXPECT_EQ(list->page(), 0) << "browsing stays where the player turned to";
+}
+
+TEST_F(PagedListTest, AfterAClaimTheNextRewardWaitingIsShownAndOnePageNeedsNoButtons) {
+    rows[6]->transform.Find("Claim")->SetActive(true);
+    // Row 5 is claimed: it goes, and row 6 (now on the second page) is the one waiting.
+    list->PreviousPage();
+    eng.activeScene()->Destroy(rows[5]);
+    Frame();
+    Frame();
+    EXPECT_EQ(list->PageCount(), 2);
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row3", "Row4", "Row6"}));
+
+    // Rows to fit one page: no page buttons, no page number.
+    for (int i : {0, 1, 2, 3}) eng.activeScene()->Destroy(rows[static_cast<size_t>(i)]);
+    Frame();
+    Frame();
+    EXPECT_EQ(list->PageCount(), 1);
+    EXPECT_FALSE(list->nextButton->gameObject().activeSelf());
+    EXPECT_FALSE(list->previousButton->gameObject().activeSelf());
+    EXPECT_EQ(list->pageLabel->text, "");
+}
+
+TEST(HeightSpan, FillsItsParentLessItsMarginsAsTheParentChanges) {
+    engine::Engine eng;
+    engine::RectTransform* parent = nullptr;
+    engine::RectTransform* child = nullptr;
+    eng.LoadSceneNow("Span", 0, [&](engine::Scene& s) {
+        GameObject& c = s.CreateObject("Canvas");
+        c.AddComponent<engine::Canvas>();
+        c.AddComponent<engine::RectTransform>();
+        GameObject& p = s.CreateObject("Panel", &c);
+        parent = &p.AddComponent<engine::RectTransform>();
+        parent->size = {800, 1000};
+        GameObject& k = s.CreateObject("List", &p);
+        child = &k.AddComponent<engine::RectTransform>();
+        auto& span = k.AddComponent<content::HeightSpan>();
+        span.top = 100;
+        span.bottom = 300;
+    });
+    eng.Tick(1.0f / 60);
+    EXPECT_EQ(child->size.y, 600);
+    EXPECT_EQ(child->RectInCanvas().max.y, 400) << "100 under the parent's top edge";
+    EXPECT_EQ(child->RectInCanvas().min.y, -200) << "300 over its bottom edge";
+    parent->size.y = 300;
+    eng.Tick(1.0f / 60);
+    EXPECT_EQ(child->size.y, 0) << "never below nothing";
+}
+
+}  // namespace
