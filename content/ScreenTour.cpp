@@ -6,6 +6,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/profile/PlayerData.h"
+#include "game/profile/PlayerSaveFile.h"
 #include "game/runscreen/UIManager.h"
 
 namespace content {
@@ -102,6 +103,14 @@ std::string StartScreen(Engine& e) {
     return Load(e, "StartScreen");
 }
 
+// The start screen of a player with a game saved.
+std::string StartScreenWithSave(Engine& e) {
+    PlayerStats saved;
+    saved.InfiniteWaveCount = 12;
+    if (!PlayerSaveFile::Write(e.storage(), saved).ok) return "no save file written";
+    return Load(e, "StartScreen");
+}
+
 // The infinite scene a few seconds into a run, the summons in place and the first foes near.
 std::string InfiniteRun(Engine& e) {
     if (std::string why = Load(e, "InfiniteScene"); !why.empty()) return why;
@@ -136,7 +145,10 @@ std::vector<TourStop> MakeTour() {
 
     // ---- the start screen
     add("start-menu", "Start screen", StartScreen);
-    add("start-play", "New game or continue", chain({StartScreen, press("MenuUI/Play")}));
+    add("start-play", "New game or continue", chain({StartScreenWithSave, press("MenuUI/Play")}));
+    add("confirm-new-game", "Asked before a new game wipes the saved one",
+        chain({StartScreenWithSave, press("MenuUI/Play"), press("StartUI/NewGame")}));
+    add("confirm-quit", "Asked before quitting", chain({StartScreen, press("MenuUI/Quit")}));
     for (int slide = 1; slide <= 5; ++slide) {
         Step open = press("MenuUI/Tutorial");
         Step next = [slide](Engine& e) {
@@ -166,6 +178,10 @@ std::vector<TourStop> MakeTour() {
     add("settings", "Settings from the run", chain({InfiniteRun, press("DefaultMenu/SettingsButton")}));
     add("difficulty", "Difficulty", chain({InfiniteRun, press("DefaultMenu/DifficultyButton")}));
     add("pause", "Paused", chain({InfiniteRun, press("HUD/PauseButton")}));
+    add("confirm-leave", "Asked before leaving the run",
+        chain({InfiniteRun, press("DefaultMenu/MenuButton")}));
+    add("confirm-leave-paused", "Asked before leaving the run from the pause menu",
+        chain({InfiniteRun, press("HUD/PauseButton"), press("PauseMenu/MainMenu")}));
     add("pause-difficulty", "Difficulty from the pause menu",
         chain({InfiniteRun, press("HUD/PauseButton"), press("PauseMenu/Difficulty")}));
     add("death", "The hero has fallen",
