@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "content/Templates.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
@@ -194,6 +195,10 @@ std::vector<TourStop> MakeTour() {
     Step gateMenu = [](Engine& e) {
         UIManager* ui = Run(e);
         if (!ui) return std::string("no run screen");
+        // A rare gate stands where the spawner places the one a tenth wave rolls.
+        GameObject* spot = Resolve(e, "GateSpawnPoint");
+        if (!spot) return std::string("no gate spot");
+        e.activeScene()->Instantiate(GateTemplate(2), spot->transform.position(), spot->transform.rotation());
         ui->GateMenuOn();
         RunFrames(e, kSettle);
         return std::string();
@@ -221,6 +226,9 @@ std::vector<TourStop> MakeTour() {
     };
     add("gate-cleared", "Gate cleared: bring a foe back?", chain({GateRun, gateEnd}));
     add("resurrection", "Buying back fallen foes", chain({GateRun, gateEnd, press("ResurrectMenu/Choose")}));
+    add("confirm-resurrect", "Asked before buying a foe back",
+        chain(
+            {GateRun, gateEnd, press("ResurrectMenu/Choose"), press("ResurrectChoiceMenu/ResurrectZombie")}));
 
     // ---- the practice ground
     add("practice", "Practice ground",
