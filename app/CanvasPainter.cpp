@@ -187,9 +187,16 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
                                                     : static_cast<const engine::Selectable*>(toggle);
     if (selectable && !selectable->enabled()) selectable = nullptr;
 
+    // A slider the player drags is a fingertip tall: a slim track across the middle of its
+    // rectangle, end to end, so the handle (as tall as the rectangle) sits under the finger that
+    // drags it. Its own image is that track's groove.
+    const bool dragged = slider && slider->enabled() && slider->interactable;
+    const float grooveHeight = std::max(2.0f, r.h * 0.22f);
+    const SDL_FRect groove{r.x, r.y + (r.h - grooveHeight) * 0.5f, r.w, grooveHeight};
+
     if (auto* img = o.GetComponent<engine::Image>(); img && img->enabled()) {
         Color c = WithAlpha(StateTint(img->color, selectable), alpha);
-        SDL_FRect fr = r;
+        SDL_FRect fr = dragged ? groove : r;
         float fill = engine::Clamp01(img->fillAmount);
         fr.w *= fill;
         using Shape = engine::Image::Shape;
@@ -222,13 +229,7 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
         float t = slider->normalizedValue();
         float inset = std::max(1.0f, r.h * 0.16f);
         SDL_FRect track{r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset};
-        if (slider->interactable) {
-            // A slider the player drags is a fingertip tall: a slim track across the middle of its
-            // rectangle, the handle as tall as the rectangle allows.
-            float h = std::max(2.0f, r.h * 0.22f);
-            float side = std::max(1.0f, r.h * 0.4f);
-            track = {r.x + side, r.y + (r.h - h) * 0.5f, r.w - 2 * side, h};
-        }
+        if (dragged) track = groove;
         Color fill = WithAlpha(StateTint(SliderFill(*slider), slider), alpha);
         if (track.w > 0 && track.h > 0 && t > 0) {
             SDL_FRect f{track.x, track.y, track.w * t, track.h};
@@ -245,7 +246,7 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
                                 ToSdl({1, 1, 1, 0.5f * alpha}));
                 }
             }
-            float d = std::max(r.h * 0.72f, 12.0f);
+            float d = std::max(r.h * 0.96f, 12.0f);
             float cx = track.x + track.w * t;
             SDL_FRect knob{cx - d * 0.5f, r.y + r.h * 0.5f - d * 0.5f, d, d};
             SDL_FRect shadow = knob;
