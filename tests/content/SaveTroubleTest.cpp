@@ -546,7 +546,9 @@ TEST(SaveTroubleDisk, AFileThePlayerMayNotReadIsMovedAsideUnread) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 3) << "could not drop privileges";
+    // A superuser that cannot become an ordinary user (an unmapped user in a container) cannot
+    // meet the failure at all.
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was read, or not found unreadable";
     EXPECT_FALSE(fs::exists(dir / kSave));
     ASSERT_EQ(chmod((dir / (std::string(kSave) + ".bad")).c_str(), 0644), 0);

@@ -278,11 +278,13 @@ TEST(FileStorage, AFolderThatCannotBeFlushedFailsTheWrite) {
     }
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    ASSERT_NE(WEXITSTATUS(status), 3) << "could not drop privileges";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success, or another cause";
     chmod(data.c_str(), 0755);
     std::filesystem::remove_all(dir);
+    ASSERT_TRUE(WIFEXITED(status));
+    // A superuser that cannot become an ordinary user (an unmapped user in a container) cannot
+    // meet the failure at all.
+    if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges here";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success, or another cause";
 }
 
 // Preferences that are no readable file of a sane size: one warning, every key at its default,
