@@ -81,7 +81,8 @@ void BuildStartScreen(engine::Scene& s) {
     // A calm view of the meadow with the hero waiting.
     GameObject& cam = s.CreateObject("Main Camera");
     cam.transform.localPosition = {0, 3.0f, 6.0f};
-    cam.transform.localRotation = Quat::LookRotation(Vec3{0, -1.5f, -8.0f});
+    // Tipped down so the hero stands above the menu on every screen shape.
+    cam.transform.localRotation = Quat::LookRotation(Vec3{0, -3.4f, -8.0f});
     cam.AddComponent<engine::Camera>().fieldOfView = 60;
     BackgroundSet set = MakeBackgroundSet(1);
     GameObject& bg = s.CreateObject("Background1");
