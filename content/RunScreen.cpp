@@ -691,7 +691,8 @@ SettingsManager& BuildSettings(GameObject& canvas,
     // Over the start screen's menu the panel holds the player, its veil keeping the menu's buttons
     // out of reach; over the run it leaves the default menu free.
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
-    GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 100}, {860, 760})
+    GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 100}, {860, 760},
+                                               {pal::Panel.r, pal::Panel.g, pal::Panel.b, 1})
                               : ui::Panel(menus, "SettingsPanel", {0, 100}, {860, 760});
     settings.settingsPanel = &panel;
     ui::Label(panel, "Title", "Settings", {0, 311}, {600, 90}, 64, pal::Gold).bold = true;

@@ -161,7 +161,9 @@ void BuildStartScreen(engine::Scene& s) {
 
     // Tutorial slides with next, back and close, and the reward on the last slide; its veil keeps
     // the menu behind out of reach.
-    GameObject& panel = ui::ModalPanel(panels, "TutorialPanel", {0, 0}, {980, 1300});
+    // Opaque: the menu it covers would show through the slides' text.
+    const engine::Color card{pal::Panel.r, pal::Panel.g, pal::Panel.b, 1};
+    GameObject& panel = ui::ModalPanel(panels, "TutorialPanel", {0, 0}, {980, 1300}, card);
     menu.tutorialPanel = &panel;
     GameObject& tmOwner = s.CreateObject("Tutorial");
     auto& tm = tmOwner.AddComponent<TutorialManager>();
@@ -188,7 +190,7 @@ void BuildStartScreen(engine::Scene& s) {
     ui::OnBack(panel, [m] { m->CloseTutorial(); });
 
     // Credits.
-    GameObject& creditsPanel = ui::ModalPanel(panels, "CreditsPanel", {0, 60}, {900, 1000});
+    GameObject& creditsPanel = ui::ModalPanel(panels, "CreditsPanel", {0, 60}, {900, 1000}, card);
     creditsPanel.SetActive(false);
     ui::Label(creditsPanel, "Title", "Credits", {0, 400}, {800, 100}, 70, pal::Gold).bold = true;
     ui::Label(creditsPanel, "Body",
