@@ -87,7 +87,8 @@ Scene* Engine::LoadSceneNow(std::string_view name) {
     return nullptr;
 }
 
-Scene& Engine::LoadSceneNow(std::string name, int buildIndex, const std::function<void(Scene&)>& builder) {
+Scene& Engine::LoadSceneNow(const std::string& name, int buildIndex,
+                            const std::function<void(Scene&)>& builder) {
     pending_.reset();
     return BuildScene(name, buildIndex, builder);
 }

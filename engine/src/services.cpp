@@ -310,7 +310,7 @@ bool MemoryPreferences::SetInt(std::string_view key, int value, std::string*) {
     return true;
 }
 
-FilePreferences::FilePreferences(std::string path) : path_(path) {
+FilePreferences::FilePreferences(const std::string& path) : path_(path) {
     // Writes cut short (the process killed mid-write) leave their temporary files beside it.
     FileStorage(DirOf(path)).RemoveStaleTemporaries(path);
     struct stat st {};

@@ -67,12 +67,12 @@ std::string PlayerSaveFile::KeepAside(engine::Storage& storage, const std::strin
     const std::string path = Path(storage);
     // Kept already (an earlier scene of the run, or an earlier run that did not get to save).
     for (int n = 0; n < kAsideNames; ++n) {
-        const std::string candidate = AsideName(path, n);
+        std::string candidate = AsideName(path, n);
         if (storage.Kind(candidate) != engine::EntryKind::File) continue;
         if (storage.FileSize(candidate) != text.size()) continue;
         if (storage.ReadAll(candidate, nullptr, text.size()) == text) return candidate;
     }
-    const std::string target = FreeAsideName(storage, path);
+    std::string target = FreeAsideName(storage, path);
     if (target.empty()) {
         *error = "no free name for it beside the save file";
         return {};

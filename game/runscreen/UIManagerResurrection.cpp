@@ -154,7 +154,8 @@ void UIManager::UpdateBestiaryUI() {
                                     record->Summon3ID == kind.id;
                 const std::string marker =
                     inSlot ? kAlreadySummoned : (record->*kind.summons > 0 ? kAvailable : "");
-                text = name + " XP Cost: " + std::to_string(kind.price) + " " + marker;
+                text = name;
+                text.append(" XP Cost: ").append(std::to_string(kind.price)).append(" ").append(marker);
                 alpha = 1;
             }
         }

@@ -66,7 +66,7 @@ class Engine {
     // Builds and starts a scene now (host start-up and tests). Unknown names return nullptr.
     Scene* LoadSceneNow(std::string_view name);
     // Builds a scene from an ad-hoc builder now (tests): created hooks, then started hooks.
-    Scene& LoadSceneNow(std::string name, int buildIndex, const std::function<void(Scene&)>& builder);
+    Scene& LoadSceneNow(const std::string& name, int buildIndex, const std::function<void(Scene&)>& builder);
     Scene* activeScene() const { return scene_.get(); }
     std::string ActiveSceneName() const { return scene_ ? scene_->name() : std::string(); }
     bool SceneSwitchPending() const { return pending_.has_value(); }

@@ -146,8 +146,8 @@ class MemoryPreferences : public Preferences {
 // and reads as empty.
 class FilePreferences : public Preferences {
   public:
-    static constexpr std::uint64_t kMaxBytes = 64 * 1024;
-    explicit FilePreferences(std::string path);
+    static constexpr std::uint64_t kMaxBytes = std::uint64_t{64} * 1024;
+    explicit FilePreferences(const std::string& path);
     int GetInt(std::string_view key, int defaultValue) const override;
     // Rewrites the whole file, replacing it in one step. Something at the path that is not a
     // readable preferences file (a folder, a device) is left alone and the value is not kept.
