@@ -1,7 +1,5 @@
 // Trigger volumes, bodies and contact reports: the behaviour the enemies, the attack box and the
 // summon hit boxes rely on.
-#include "engine/physics.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +10,7 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/physics.h"
 
 namespace {
 
@@ -38,9 +37,9 @@ class ContactLog : public Component {
 
 constexpr float kStep = 0.02f;
 
-class PhysicsTest : public ::testing::Test {
+class PhysicsScene : public ::testing::Test {
   protected:
-    PhysicsTest() { engine.time().fixedDeltaTime = kStep; }
+    PhysicsScene() { engine.time().fixedDeltaTime = kStep; }
 
     // Builds the scene; `build` adds the objects.
     Scene& Load(const std::function<void(Scene&)>& build) {
@@ -70,7 +69,7 @@ class PhysicsTest : public ::testing::Test {
 // ---------------------------------------------------------------------------------------------
 // Starts and ends through the frame loop
 
-TEST_F(PhysicsTest, WalkerThroughVolumeStartsOnceAndEndsOnce) {
+TEST_F(PhysicsScene, WalkerThroughVolumeStartsOnceAndEndsOnce) {
     GameObject* walker = nullptr;
     GameObject* gate = nullptr;
     Load([&](Scene& s) {
@@ -97,7 +96,7 @@ TEST_F(PhysicsTest, WalkerThroughVolumeStartsOnceAndEndsOnce) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(PhysicsTest, FacesTouchingAreAContact) {
+TEST_F(PhysicsScene, FacesTouchingAreAContact) {
     Load([&](Scene& s) {
         Box(s, "gate", {0, 0, 0}, {2, 2, 2});
         Box(s, "flush", {1.5f, 0, 0}, {1, 1, 1}, true);    // its face lies on the gate's face
@@ -107,7 +106,7 @@ TEST_F(PhysicsTest, FacesTouchingAreAContact) {
     EXPECT_EQ(log, (Log{"start gate<-flush", "start flush<-gate"}));
 }
 
-TEST_F(PhysicsTest, BodyMovesItsObjectAndChildrenEachFixedStep) {
+TEST_F(PhysicsScene, BodyMovesItsObjectAndChildrenEachFixedStep) {
     GameObject* root = nullptr;
     GameObject* child = nullptr;
     Load([&](Scene& s) {
@@ -130,7 +129,7 @@ struct BodyCase {
     bool contact;
 };
 
-class BodyRequirement : public PhysicsTest, public ::testing::WithParamInterface<BodyCase> {};
+class BodyRequirement : public PhysicsScene, public ::testing::WithParamInterface<BodyCase> {};
 
 TEST_P(BodyRequirement, ContactNeedsABodyOnAtLeastOneSide) {
     const BodyCase& c = GetParam();
@@ -157,7 +156,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, BodyRequirement,
                                            BodyCase{"BodyOnAncestor", false, false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhysicsTest, TwoVolumesOfOneObjectNeverTouchEachOther) {
+TEST_F(PhysicsScene, TwoVolumesOfOneObjectNeverTouchEachOther) {
     Load([&](Scene& s) {
         GameObject& o = Box(s, "double", {0, 0, 0}, {1, 1, 1}, true);
         o.AddComponent<Collider>().center = {0.3f, 0, 0};
@@ -167,7 +166,7 @@ TEST_F(PhysicsTest, TwoVolumesOfOneObjectNeverTouchEachOther) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(PhysicsTest, BodyDisabledEndsItsContactsWithReports) {
+TEST_F(PhysicsScene, BodyDisabledEndsItsContactsWithReports) {
     GameObject* walker = nullptr;
     Load([&](Scene& s) {
         Box(s, "gate", {0, 0, 0});
@@ -192,7 +191,7 @@ struct SwitchCase {
     Switch how;
 };
 
-class Deactivation : public PhysicsTest, public ::testing::WithParamInterface<SwitchCase> {
+class Deactivation : public PhysicsScene, public ::testing::WithParamInterface<SwitchCase> {
   protected:
     void SetActive(bool on) {
         switch (GetParam().how) {
@@ -260,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(Physics, Deactivation,
                                            SwitchCase{"ColliderComponent", Switch::ColliderComponent}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-TEST_F(PhysicsTest, DestroyedVolumeTakesPartUntilRemovedThenDropsContactsSilently) {
+TEST_F(PhysicsScene, DestroyedVolumeTakesPartUntilRemovedThenDropsContactsSilently) {
     GameObject* gate = nullptr;
     GameObject* walker = nullptr;
     Load([&](Scene& s) {
@@ -280,7 +279,7 @@ TEST_F(PhysicsTest, DestroyedVolumeTakesPartUntilRemovedThenDropsContactsSilentl
     EXPECT_EQ(gate->GetComponent<ContactLog>()->ends, 0);
 }
 
-TEST_F(PhysicsTest, SlotOfARemovedVolumeIsReusedWithoutInheritingItsContacts) {
+TEST_F(PhysicsScene, SlotOfARemovedVolumeIsReusedWithoutInheritingItsContacts) {
     GameObject* gate = nullptr;
     Load([&](Scene& s) {
         gate = &Box(s, "gate", {0, 0, 0});
@@ -317,7 +316,7 @@ class DeactivateOnStart : public Component {
     std::string target_;
 };
 
-TEST_F(PhysicsTest, VolumeDeactivatedByAReportGetsNoFurtherReports) {
+TEST_F(PhysicsScene, VolumeDeactivatedByAReportGetsNoFurtherReports) {
     Load([&](Scene& s) {
         GameObject& gate = Box(s, "gate", {0, 0, 0});
         gate.AddComponent<DeactivateOnStart>(&s, "second");
@@ -336,7 +335,7 @@ TEST_F(PhysicsTest, VolumeDeactivatedByAReportGetsNoFurtherReports) {
     EXPECT_EQ(log, (Log{"start gate<-second"}));
 }
 
-TEST_F(PhysicsTest, VolumeDeactivatingItselfStopsItsOwnRemainingReports) {
+TEST_F(PhysicsScene, VolumeDeactivatingItselfStopsItsOwnRemainingReports) {
     Load([&](Scene& s) {
         GameObject& gate = s.CreateObject("gate");
         gate.AddComponent<Collider>();
@@ -352,7 +351,7 @@ TEST_F(PhysicsTest, VolumeDeactivatingItselfStopsItsOwnRemainingReports) {
 // ---------------------------------------------------------------------------------------------
 // Order
 
-TEST_F(PhysicsTest, ReportsFollowRegistrationOrderAndStartsPrecedeEnds) {
+TEST_F(PhysicsScene, ReportsFollowRegistrationOrderAndStartsPrecedeEnds) {
     auto run = [&](Log& firstStep, Log& secondStep) {
         log.clear();
         Load([&](Scene& s) {
@@ -500,7 +499,7 @@ TEST(PhysicsBoxes, CrossedRidgesAreSeparatedOnlyByTheirEdgeAxis) {
     }
 }
 
-TEST_F(PhysicsTest, WorldBoxFollowsParentScaleRotationAndCentre) {
+TEST_F(PhysicsScene, WorldBoxFollowsParentScaleRotationAndCentre) {
     Collider* col = nullptr;
     Load([&](Scene& s) {
         GameObject& parent = s.CreateObject("player");
@@ -524,7 +523,7 @@ TEST_F(PhysicsTest, WorldBoxFollowsParentScaleRotationAndCentre) {
     EXPECT_NEAR(b.axis[2].x, 1, 1e-6f);
 }
 
-TEST_F(PhysicsTest, RotatedVolumesReportOnlyWhenTheBoxesMeet) {
+TEST_F(PhysicsScene, RotatedVolumesReportOnlyWhenTheBoxesMeet) {
     GameObject* walker = nullptr;
     Load([&](Scene& s) {
         GameObject& diamond = Box(s, "diamond", {0, 0, 0});

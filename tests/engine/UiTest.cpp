@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 
@@ -253,7 +254,8 @@ TEST_P(SliderWholeNumbers, RoundsHalfToEvenWithinLimits) {
 INSTANTIATE_TEST_SUITE_P(Values, SliderWholeNumbers,
                          ::testing::Values(WholeCase{2.5f, 2}, WholeCase{3.5f, 4}, WholeCase{0.5f, 0},
                                            WholeCase{1.5f, 2}, WholeCase{-2.5f, -2}, WholeCase{2.4f, 2},
-                                           WholeCase{2.6f, 3}, WholeCase{9.5f, 5}, WholeCase{-7, -5}));
+                                           WholeCase{2.6f, 3}, WholeCase{9.5f, 5}, WholeCase{-7, -5}),
+                         case_names::Printed());
 
 TEST_F(UIScene, SliderRefreshReappliesNewLimitsSilently) {
     slider->maxValue = 10;
@@ -335,9 +337,9 @@ struct ScreenCase {
     Vec2 canvasPoint;
     friend void PrintTo(const ScreenCase& c, std::ostream* os) { *os << c.name; }
 };
-class ScreenToCanvasTest : public UIScene, public ::testing::WithParamInterface<ScreenCase> {};
+class ScreenToCanvas : public UIScene, public ::testing::WithParamInterface<ScreenCase> {};
 
-TEST_P(ScreenToCanvasTest, FitsTheReferenceLayoutCentred) {
+TEST_P(ScreenToCanvas, FitsTheReferenceLayoutCentred) {
     const ScreenCase& c = GetParam();
     Vec2 got = canvas->ScreenToCanvas(c.screenPoint, c.screen);
     EXPECT_NEAR(got.x, c.canvasPoint.x, 1e-3f) << c.name;
@@ -350,7 +352,7 @@ TEST_P(ScreenToCanvasTest, FitsTheReferenceLayoutCentred) {
 // 1000 x 1000 fits 1080 x 1920 at 1000/1920: the layout is 562.5 px wide, centred, with bars left
 // and right.
 INSTANTIATE_TEST_SUITE_P(
-    Screens, ScreenToCanvasTest,
+    Screens, ScreenToCanvas,
     ::testing::Values(ScreenCase{"reference centre", {1080, 1920}, {540, 960}, {0, 0}},
                       ScreenCase{"reference corner", {1080, 1920}, {0, 0}, {-540, -960}},
                       ScreenCase{"half size top right", {540, 960}, {540, 960}, {540, 960}},
@@ -691,14 +693,14 @@ struct RichCase {
     const char* runs;
     friend void PrintTo(const RichCase& c, std::ostream* os) { *os << '"' << c.input << '"'; }
 };
-class RichTextTest : public ::testing::TestWithParam<RichCase> {};
+class RichText : public ::testing::TestWithParam<RichCase> {};
 
-TEST_P(RichTextTest, Parses) {
+TEST_P(RichText, Parses) {
     EXPECT_EQ(Describe(ui::ParseRichText(GetParam().input)), GetParam().runs) << GetParam().input;
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, RichTextTest,
+    Cases, RichText,
     ::testing::Values(
         RichCase{"", ""}, RichCase{"plain", "[plain]"},
         RichCase{"Zombie XP Cost: 10 <color=#66ccff>(Already Summoned)</color>",
@@ -715,7 +717,8 @@ INSTANTIATE_TEST_SUITE_P(
         RichCase{"<color=#GG0000>x", "[<color=#GG0000>x]"}, RichCase{"<color=Red>x", "[<color=Red>x]"},
         RichCase{"<color=>x", "[<color=>x]"}, RichCase{"<color=red x", "[<color=red x]"},
         RichCase{"1 < 2 > 0", "[1 < 2 > 0]"}, RichCase{"<<b>x</b>>", "[<][b x][>]"}, RichCase{"<", "[<]"},
-        RichCase{">", "[>]"}, RichCase{"<color=red></color>", ""}));
+        RichCase{">", "[>]"}, RichCase{"<color=red></color>", ""}),
+    case_names::NumberedPrinted());
 
 TEST(RichTextColorNames, EveryNamedColour) {
     for (const char* name : {"red", "green", "blue", "yellow", "white", "black", "orange", "purple", "grey",

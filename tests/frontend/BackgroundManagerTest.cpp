@@ -5,6 +5,7 @@
 #include <optional>
 #include <ostream>
 
+#include "CaseNames.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "game/frontend/BackgroundManager.h"
@@ -89,7 +90,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, BackgroundSlider,
                          ::testing::Values(SliderCase{2.5f, 2, 2}, SliderCase{3.5f, 4, 4},
                                            SliderCase{4.6f, 5, 5}, SliderCase{1.4f, 1, 1},
                                            // Off the five sets: the number is kept, the screen stays.
-                                           SliderCase{5.6f, 6, 2}, SliderCase{0.4f, 0, 2}));
+                                           SliderCase{5.6f, 6, 2}, SliderCase{0.4f, 0, 2}),
+                         case_names::Printed());
 
 TEST(Backgrounds, StartPicksTheSliderSet) {
     BackgroundScene scene(SliderAt(3.5f));

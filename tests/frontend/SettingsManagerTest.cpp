@@ -6,6 +6,7 @@
 #include <ostream>
 #include <vector>
 
+#include "CaseNames.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/headless.h"
@@ -94,7 +95,8 @@ TEST_P(SettingsAfterLoad, ToggleAndSourcesFollowTheRecord) {
 
 INSTANTIATE_TEST_SUITE_P(Cases, SettingsAfterLoad,
                          ::testing::Values(LoadCase{false, false}, LoadCase{true, true},
-                                           LoadCase{true, false}, LoadCase{false, true}));
+                                           LoadCase{true, false}, LoadCase{false, true}),
+                         case_names::Printed());
 
 TEST(SettingsMute, TogglingAfterTheLoadMutesAndWritesTheRecordWithoutSaving) {
     SettingsScene scene(WithSound(true));

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
 #include "game/frontend/CreditsManager.h"
@@ -85,7 +86,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, TutorialButtons,
                                            SlideCase{3, 2, true, false}, SlideCase{1, 0, false, false},
                                            SlideCase{0, 0, false, false},
                                            // An index off the list hides every slide.
-                                           SlideCase{3, 5, true, false}, SlideCase{3, -1, false, true}));
+                                           SlideCase{3, 5, true, false}, SlideCase{3, -1, false, true}),
+                         case_names::Printed());
 
 TEST(Tutorial, StartsAtTheFirstSlideWithBackHidden) {
     TutorialScene scene(3);
@@ -158,6 +160,6 @@ TEST_P(CreditsToggle, FirstPressShowsSecondHides) {
     EXPECT_TRUE(scene.panel->activeSelf());
 }
 
-INSTANTIATE_TEST_SUITE_P(AuthoredShownOrHidden, CreditsToggle, ::testing::Bool());
+INSTANTIATE_TEST_SUITE_P(AuthoredShownOrHidden, CreditsToggle, ::testing::Bool(), case_names::Printed());
 
 }  // namespace

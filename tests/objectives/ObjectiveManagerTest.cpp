@@ -5,6 +5,7 @@
 #include <ostream>
 #include <vector>
 
+#include "CaseNames.h"
 #include "engine/log.h"
 #include "objectives/ObjectiveFixture.h"
 
@@ -153,6 +154,7 @@ INSTANTIATE_TEST_SUITE_P(
         BadIndexCase{5,
                      "Invalid index: 5. Cannot claim reward. Objectives count: 5, Completed array length: 5"},
         BadIndexCase{
-            -1, "Invalid index: -1. Cannot claim reward. Objectives count: 5, Completed array length: 5"}));
+            -1, "Invalid index: -1. Cannot claim reward. Objectives count: 5, Completed array length: 5"}),
+    case_names::Printed());
 
 }  // namespace

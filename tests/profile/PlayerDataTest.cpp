@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "CaseNames.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -25,9 +26,9 @@ using engine::Vec3;
 
 const std::string kPath = "/data/PlayerStatsData.json";
 
-class PlayerDataTest : public ::testing::Test {
+class PlayerDataScene : public ::testing::Test {
   protected:
-    PlayerDataTest() {
+    PlayerDataScene() {
         auto s = std::make_unique<engine::MemoryStorage>("/data");
         storage = s.get();
         engine.SetStorage(std::move(s));
@@ -79,7 +80,7 @@ class PlayerDataTest : public ::testing::Test {
 
 // ---------------- start and late start ----------------
 
-TEST_F(PlayerDataTest, WithoutASaveFileTheStartValuesStayAndNothingIsAnnounced) {
+TEST_F(PlayerDataScene, WithoutASaveFileTheStartValuesStayAndNothingIsAnnounced) {
     PlayerData& store = StoreScene("InfiniteScene", [](PlayerData& s) {
         s.playerStats.PlayerMaxHealth = 7;
         s.playerStats.PlayerHealth = 3;
@@ -104,7 +105,7 @@ TEST_F(PlayerDataTest, WithoutASaveFileTheStartValuesStayAndNothingIsAnnounced) 
     EXPECT_EQ(storage->writeCount, 0);
 }
 
-TEST_F(PlayerDataTest, TheSaveFileReplacesTheRecordOneFrameAfterStart) {
+TEST_F(PlayerDataScene, TheSaveFileReplacesTheRecordOneFrameAfterStart) {
     PlayerStats saved = profile_test::DistinctRecord();
     saved.IsNewGame = false;
     saved.isTutorialComplete = false;  // no bonus on top
@@ -124,7 +125,7 @@ TEST_F(PlayerDataTest, TheSaveFileReplacesTheRecordOneFrameAfterStart) {
     EXPECT_EQ(raised, 1);  // once per scene start
 }
 
-TEST_F(PlayerDataTest, TheWaveCounterFollowsTheFileThenTheRecordFollowsTheSpawner) {
+TEST_F(PlayerDataScene, TheWaveCounterFollowsTheFileThenTheRecordFollowsTheSpawner) {
     PlayerStats saved;
     saved.InfiniteWaveCount = 12;
     WriteFile(saved);
@@ -149,7 +150,7 @@ void PrintTo(const WaveRoundCase& c, std::ostream* os) {
     *os << c.stored << " -> " << c.counter;
 }
 
-class WaveCountRounding : public PlayerDataTest, public ::testing::WithParamInterface<WaveRoundCase> {};
+class WaveCountRounding : public PlayerDataScene, public ::testing::WithParamInterface<WaveRoundCase> {};
 
 TEST_P(WaveCountRounding, TheStoredWaveIsRoundedHalfToEven) {
     PlayerStats saved;
@@ -163,9 +164,10 @@ TEST_P(WaveCountRounding, TheStoredWaveIsRoundedHalfToEven) {
 INSTANTIATE_TEST_SUITE_P(Values, WaveCountRounding,
                          ::testing::Values(WaveRoundCase{2.5f, 2}, WaveRoundCase{3.5f, 4},
                                            WaveRoundCase{12.49f, 12}, WaveRoundCase{0.5f, 0},
-                                           WaveRoundCase{40.0f, 40}));
+                                           WaveRoundCase{40.0f, 40}),
+                         case_names::Printed());
 
-TEST_F(PlayerDataTest, APartnerThatGoesAwayIsSkipped) {
+TEST_F(PlayerDataScene, APartnerThatGoesAwayIsSkipped) {
     GameScene g = FullScene("InfiniteScene", 9);
     engine.activeScene()->Destroy(&g.spawner->gameObject());
     engine.activeScene()->Destroy(&g.ui->gameObject());
@@ -176,7 +178,7 @@ TEST_F(PlayerDataTest, APartnerThatGoesAwayIsSkipped) {
     EXPECT_EQ(log.Count(LogLevel::Info, "Game Saved"), 1);
 }
 
-TEST_F(PlayerDataTest, TheLoadPutsTheAttackBoxAndTheSummonSlotsIntoTheirSavedState) {
+TEST_F(PlayerDataScene, TheLoadPutsTheAttackBoxAndTheSummonSlotsIntoTheirSavedState) {
     PlayerStats saved;
     saved.PAtkRange = {3.1f, 1.0f, 5.2f};
     saved.PAtkRangePosition = {-1.995f, 0.12f, 0.036f};
@@ -193,7 +195,7 @@ TEST_F(PlayerDataTest, TheLoadPutsTheAttackBoxAndTheSummonSlotsIntoTheirSavedSta
     EXPECT_EQ(g.ui->summon3Value, 2);
 }
 
-TEST_F(PlayerDataTest, OnTheStartScreenTheLoadLeavesTheSummonSlotsAlone) {
+TEST_F(PlayerDataScene, OnTheStartScreenTheLoadLeavesTheSummonSlotsAlone) {
     PlayerStats saved;
     saved.PAtkRange = {3.1f, 1.0f, 5.2f};
     saved.Summon1ID = 6;
@@ -208,7 +210,7 @@ TEST_F(PlayerDataTest, OnTheStartScreenTheLoadLeavesTheSummonSlotsAlone) {
 
 // ---------------- damaged and partly readable files ----------------
 
-TEST_F(PlayerDataTest, ADamagedFileKeepsTheRecordIsMovedAsideAndAnnouncesNothing) {
+TEST_F(PlayerDataScene, ADamagedFileKeepsTheRecordIsMovedAsideAndAnnouncesNothing) {
     storage->files[kPath] = PlayerStatsJson::Write(profile_test::DistinctRecord()).substr(0, 200);
     PlayerData& store = StoreScene("InfiniteScene", [](PlayerData& s) { s.playerStats.DifficultyID = 3; });
     store.playerStats.zombieKills = 41;
@@ -230,7 +232,7 @@ TEST_F(PlayerDataTest, ADamagedFileKeepsTheRecordIsMovedAsideAndAnnouncesNothing
     EXPECT_TRUE(storage->Exists(kPath + ".bad"));
 }
 
-TEST_F(PlayerDataTest, APartlyReadableFileStillCountsAsALoad) {
+TEST_F(PlayerDataScene, APartlyReadableFileStillCountsAsALoad) {
     storage->files[kPath] = R"({"PAtkDam":7,"PlayerXP":3000000000,"zombieKills":1e20})";
     PlayerData& store = StoreScene();
     store.playerStats.PlayerXP = 55;
@@ -255,7 +257,7 @@ struct BonusCase {
     int expectedZombies;  // the file holds 2
 };
 
-class TutorialBonus : public PlayerDataTest, public ::testing::WithParamInterface<BonusCase> {};
+class TutorialBonus : public PlayerDataScene, public ::testing::WithParamInterface<BonusCase> {};
 
 TEST_P(TutorialBonus, IsOneZombieForAnEarlyPlayerAtEverySceneStart) {
     PlayerStats saved;
@@ -281,7 +283,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BonusCase{"TutorialNotDoneHighscore10", false, 10.0f, 2}),
     [](const auto& info) { return std::string(info.param.label); });
 
-TEST_F(PlayerDataTest, ASavedBonusAddsUpOverSceneStarts) {
+TEST_F(PlayerDataScene, ASavedBonusAddsUpOverSceneStarts) {
     PlayerStats saved;
     saved.isTutorialComplete = true;
     WriteFile(saved);
@@ -295,7 +297,7 @@ TEST_F(PlayerDataTest, ASavedBonusAddsUpOverSceneStarts) {
 
 // ---------------- saving ----------------
 
-TEST_F(PlayerDataTest, SavingInAGameSceneTakesTheLiveAttackBoxAndSlots) {
+TEST_F(PlayerDataScene, SavingInAGameSceneTakesTheLiveAttackBoxAndSlots) {
     GameScene g = FullScene();
     Frame();
     g.box->transform.localScale = {2.1f, 1.0f, 5.2f};
@@ -315,7 +317,7 @@ TEST_F(PlayerDataTest, SavingInAGameSceneTakesTheLiveAttackBoxAndSlots) {
     EXPECT_EQ(profile_test::Differences(file, g.store->playerStats), std::vector<std::string>{});
 }
 
-TEST_F(PlayerDataTest, SavingOnTheStartScreenTakesNothingFromARunScreen) {
+TEST_F(PlayerDataScene, SavingOnTheStartScreenTakesNothingFromARunScreen) {
     GameScene g = FullScene("StartScreen");
     Frame();
     g.box->transform.localScale = {9, 9, 9};
@@ -327,7 +329,7 @@ TEST_F(PlayerDataTest, SavingOnTheStartScreenTakesNothingFromARunScreen) {
     EXPECT_EQ(profile_test::Differences(FileRecord(), inMemory), std::vector<std::string>{});
 }
 
-TEST_F(PlayerDataTest, SavingWithoutAnAttackBoxStillTakesTheSlots) {
+TEST_F(PlayerDataScene, SavingWithoutAnAttackBoxStillTakesTheSlots) {
     GameScene g = FullScene();
     Frame();
     g.ui->hitbox = nullptr;
@@ -338,7 +340,7 @@ TEST_F(PlayerDataTest, SavingWithoutAnAttackBoxStillTakesTheSlots) {
     EXPECT_EQ(FileRecord().PAtkRange, (Vec3{4, 1, 5.2f}));
 }
 
-TEST_F(PlayerDataTest, AFailedSaveIsLoggedWithItsReasonAndTheGameGoesOn) {
+TEST_F(PlayerDataScene, AFailedSaveIsLoggedWithItsReasonAndTheGameGoesOn) {
     PlayerData& store = StoreScene();
     Frame();
     store.SaveToJson();
@@ -353,7 +355,7 @@ TEST_F(PlayerDataTest, AFailedSaveIsLoggedWithItsReasonAndTheGameGoesOn) {
     Frame();
 }
 
-TEST_F(PlayerDataTest, QuittingSavesTheRecord) {
+TEST_F(PlayerDataScene, QuittingSavesTheRecord) {
     PlayerData& store = StoreScene();
     Frame();
     store.playerStats.goblinKills = 17;
@@ -374,7 +376,7 @@ PlayerStats Veteran() {
     return s;
 }
 
-TEST_F(PlayerDataTest, ResetGivesNewGameValuesAndKeepsDifficultyGatesAndSettings) {
+TEST_F(PlayerDataScene, ResetGivesNewGameValuesAndKeepsDifficultyGatesAndSettings) {
     GameScene g = FullScene("InfiniteScene", 33);
     Frame();
     const PlayerStats before = Veteran();
@@ -434,7 +436,7 @@ TEST_F(PlayerDataTest, ResetGivesNewGameValuesAndKeepsDifficultyGatesAndSettings
     EXPECT_EQ(storage->writeCount, writes);
 }
 
-TEST_F(PlayerDataTest, ResetKeepsAnAbsentObjectiveArrayAbsent) {
+TEST_F(PlayerDataScene, ResetKeepsAnAbsentObjectiveArrayAbsent) {
     PlayerData& store = StoreScene();
     store.playerStats.zombieKills = 5;
     store.ResetPlayerStats();
@@ -442,7 +444,7 @@ TEST_F(PlayerDataTest, ResetKeepsAnAbsentObjectiveArrayAbsent) {
     EXPECT_EQ(store.playerStats.zombieKills, 0);
 }
 
-TEST_F(PlayerDataTest, ResetOnTheStartScreenLeavesTheRunScreenAlone) {
+TEST_F(PlayerDataScene, ResetOnTheStartScreenLeavesTheRunScreenAlone) {
     GameScene g = FullScene("StartScreen");
     Frame();
     g.ui->summon1Value = 4;
@@ -454,7 +456,7 @@ TEST_F(PlayerDataTest, ResetOnTheStartScreenLeavesTheRunScreenAlone) {
 }
 
 // A new game started from the menu reaches the game scene's store with the flag set.
-TEST_F(PlayerDataTest, AStoreStartingWithANewGamePendingResetsClearsTheFlagAndSaves) {
+TEST_F(PlayerDataScene, AStoreStartingWithANewGamePendingResetsClearsTheFlagAndSaves) {
     PlayerData& store = StoreScene("InfiniteScene", [](PlayerData& s) {
         s.playerStats = Veteran();
         s.playerStats.IsNewGame = true;
@@ -471,7 +473,7 @@ TEST_F(PlayerDataTest, AStoreStartingWithANewGamePendingResetsClearsTheFlagAndSa
 
 // ---------------- the settings-loaded event ----------------
 
-TEST_F(PlayerDataTest, SettingsLoadedCallsEachListenerStillSubscribed) {
+TEST_F(PlayerDataScene, SettingsLoadedCallsEachListenerStillSubscribed) {
     WriteFile(PlayerStats{});
     PlayerData& store = StoreScene();
     std::vector<std::string> calls;
@@ -493,7 +495,7 @@ TEST_F(PlayerDataTest, SettingsLoadedCallsEachListenerStillSubscribed) {
     EXPECT_EQ(calls, (std::vector<std::string>{"b", "c", "b"}));
 }
 
-TEST_F(PlayerDataTest, LoadingWithoutAFileByHandChangesNothing) {
+TEST_F(PlayerDataScene, LoadingWithoutAFileByHandChangesNothing) {
     PlayerData& store = StoreScene();
     Frame();
     store.playerStats.PlayerXP = 77;
@@ -508,7 +510,7 @@ TEST_F(PlayerDataTest, LoadingWithoutAFileByHandChangesNothing) {
 
 // ---------------- Instance ----------------
 
-TEST_F(PlayerDataTest, InstanceInASceneWithoutAStoreCreatesOneNamedPlayerData) {
+TEST_F(PlayerDataScene, InstanceInASceneWithoutAStoreCreatesOneNamedPlayerData) {
     engine.LoadSceneNow("InfiniteScene", 1, [](engine::Scene& scene) { scene.CreateObject("Camera"); });
     PlayerData* first = PlayerData::Instance();
     PlayerData* second = PlayerData::Instance();
@@ -521,7 +523,7 @@ TEST_F(PlayerDataTest, InstanceInASceneWithoutAStoreCreatesOneNamedPlayerData) {
     EXPECT_EQ(named, 1);
 }
 
-TEST_F(PlayerDataTest, ACreatedStoreStartsNextFrameAndLoadsTheFrameAfter) {
+TEST_F(PlayerDataScene, ACreatedStoreStartsNextFrameAndLoadsTheFrameAfter) {
     PlayerStats saved;
     saved.PAtkDam = 7;
     WriteFile(saved);
@@ -537,7 +539,7 @@ TEST_F(PlayerDataTest, ACreatedStoreStartsNextFrameAndLoadsTheFrameAfter) {
     EXPECT_EQ(store->playerStats.PAtkDam, 7);
 }
 
-TEST_F(PlayerDataTest, InstanceIsTheScenesOwnStoreAndFollowsSceneSwitches) {
+TEST_F(PlayerDataScene, InstanceIsTheScenesOwnStoreAndFollowsSceneSwitches) {
     PlayerData& first = StoreScene();
     EXPECT_EQ(PlayerData::Instance(), &first);
     PlayerData& second = StoreScene("CommonGate");

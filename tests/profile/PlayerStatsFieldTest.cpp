@@ -85,7 +85,10 @@ INSTANTIATE_TEST_SUITE_P(Fields, PlayerStatsFieldTypes,
                                            TypeCase{"statueGateKills", PlayerStatsFieldType::Int},
                                            TypeCase{"mythicGatesCompleted", PlayerStatsFieldType::Int},
                                            TypeCase{"completedObjectives", PlayerStatsFieldType::BoolArray},
-                                           TypeCase{"isTutorialComplete", PlayerStatsFieldType::Bool}));
+                                           TypeCase{"isTutorialComplete", PlayerStatsFieldType::Bool}),
+                         [](const ::testing::TestParamInfo<TypeCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST(PlayerStatsField, LookUpIsExactAndCaseSensitive) {
     EXPECT_EQ(PlayerStatsField::Find("zombiekills"), nullptr);

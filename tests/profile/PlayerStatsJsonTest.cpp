@@ -182,14 +182,17 @@ TEST_P(FloatRoundTrip, EveryFloatFieldKeepsTheExactValue) {
         << profile_test::FloatBits(v);
 }
 
-INSTANTIATE_TEST_SUITE_P(Values, FloatRoundTrip,
-                         ::testing::Values(-0.8699999f, -0.87f, 1.6f, 0.25f, 0.1f, 0.0f, -0.0f, 1.0f, 12.0f,
-                                           16777216.0f, 16777217.0f, 123456790.0f, 1e20f, -1e20f, FLT_MAX,
-                                           -FLT_MAX, FLT_MIN, -FLT_MIN, FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-40f,
-                                           FLT_EPSILON,
-                                           // Read through a double this one comes back one bit off.
-                                           std::bit_cast<float>(0x15ae43fdu),
-                                           std::bit_cast<float>(0x95ae43fdu)));
+INSTANTIATE_TEST_SUITE_P(
+    Values, FloatRoundTrip,
+    ::testing::Values(-0.8699999f, -0.87f, 1.6f, 0.25f, 0.1f, 0.0f, -0.0f, 1.0f, 12.0f, 16777216.0f,
+                      16777217.0f, 123456790.0f, 1e20f, -1e20f, FLT_MAX, -FLT_MAX, FLT_MIN, -FLT_MIN,
+                      FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-40f, FLT_EPSILON,
+                      // Read through a double this one comes back one bit off.
+                      std::bit_cast<float>(0x15ae43fdu), std::bit_cast<float>(0x95ae43fdu)),
+    // Each value by its place and its bits: some print alike, 16777217 is 16777216 as a float.
+    [](const ::testing::TestParamInfo<float>& info) {
+        return std::to_string(info.index) + "_bits_" + profile_test::FloatBits(info.param);
+    });
 
 // A large sample of bit patterns across the whole float range.
 TEST(PlayerStatsJsonRoundTrip, RandomFloatsKeepTheirBits) {

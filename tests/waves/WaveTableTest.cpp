@@ -14,11 +14,11 @@ struct PickCase {
     std::vector<int> weights;
 };
 
-class PickWeightedTest : public ::testing::TestWithParam<PickCase> {};
+class PickWeightedRow : public ::testing::TestWithParam<PickCase> {};
 
 // Every r of [0, total) once: each position must come up exactly as often as its weight says, so a
 // weight of 0 never comes up and the boundaries sit where the running sums put them.
-TEST_P(PickWeightedTest, EveryDrawOfTheRangeLandsInProportionToTheWeights) {
+TEST_P(PickWeightedRow, EveryDrawOfTheRangeLandsInProportionToTheWeights) {
     const std::vector<int>& weights = GetParam().weights;
     const int total = std::accumulate(weights.begin(), weights.end(), 0);
     ASSERT_GT(total, 0);
@@ -32,7 +32,7 @@ TEST_P(PickWeightedTest, EveryDrawOfTheRangeLandsInProportionToTheWeights) {
     EXPECT_EQ(hits, weights);
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PickWeightedTest,
+INSTANTIATE_TEST_SUITE_P(Rows, PickWeightedRow,
                          ::testing::Values(PickCase{"InfiniteDefault", {5, 3, 2, 1, 1, 0, 0, 0}},
                                            PickCase{"OnlyTheLastKind", {0, 0, 0, 0, 0, 0, 0, 1}},
                                            PickCase{"OnlyTheFirstKind", {1, 0, 0, 0, 0, 0, 0, 0}},
