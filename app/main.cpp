@@ -27,9 +27,9 @@ int main(int argc, char** argv) {
 
     std::string why;
     if (!app::StartVideo(&why)) {
-        // Nothing to show it on: the autoplayer plays the headless demo instead.
-        std::printf("wavetap: no display (%s); running the headless demo instead\n", why.c_str());
-        std::fflush(stdout);
+        // Nothing to show it on: the autoplayer plays the headless demo instead. The note goes to
+        // stderr with the demo's progress lines; stdout carries only its results line.
+        std::fprintf(stderr, "wavetap: no display (%s); running the headless demo instead\n", why.c_str());
         app::LaunchOptions demo = parsed.options;
         demo.bot = true;
         int code = app::RunHeadlessGame(demo);

@@ -117,7 +117,7 @@ TEST(AppHeadless, RunnerWithoutSdlPlaysTheSameGame) {
     EXPECT_FALSE(apptest::fs::exists(tmp / "s.png"));
 }
 
-// With no display at all the window cannot open: the binary says so in one line and the
+// With no display at all the window cannot open: the binary says so in one line on stderr and the
 // autoplayer plays the headless demo, in a scratch folder, never the player's own.
 TEST(AppHeadless, WithoutDisplayRunsTheHeadlessDemo) {
     ScratchDir tmp("nodisplay");
@@ -133,12 +133,14 @@ TEST(AppHeadless, WithoutDisplayRunsTheHeadlessDemo) {
                            {"TMPDIR", scratchRoot}});
     ASSERT_EQ(r.exitCode, 0) << r.Transcript();
     auto lines = r.OutLines();
-    ASSERT_EQ(lines.size(), 2u) << "one line about the display, one results line\n" << r.Transcript();
-    EXPECT_TRUE(Contains(lines[0], "no display")) << lines[0];
-    EXPECT_TRUE(Contains(lines[0], "headless demo")) << lines[0];
+    ASSERT_EQ(lines.size(), 1u) << "stdout carries only the results line\n" << r.Transcript();
+    auto said = apptest::Lines(r.err);
+    ASSERT_FALSE(said.empty()) << r.Transcript();
+    EXPECT_TRUE(Contains(said[0], "no display")) << said[0];
+    EXPECT_TRUE(Contains(said[0], "headless demo")) << said[0];
 
-    json j = ParseObject(lines[1]);
-    ASSERT_TRUE(j.is_object()) << lines[1];
+    json j = ParseObject(lines[0]);
+    ASSERT_TRUE(j.is_object()) << lines[0];
     EXPECT_EQ(j["frames"], 180);
     EXPECT_EQ(j["scene"], "InfiniteScene") << "the autoplayer plays the demo";
 

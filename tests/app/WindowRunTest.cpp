@@ -56,14 +56,14 @@ WindowRun RunInWindow(const std::vector<std::string>& args, EnvChanges env, cons
             if (!Contains(run.result.err, "xvfb-run: error")) break;
         }
         run.how = "xvfb-run";
-        if (!Contains(run.result.err, "xvfb-run: error") && !Contains(run.result.out, kNoDisplay)) return run;
+        if (!Contains(run.result.err, "xvfb-run: error") && !Contains(run.result.err, kNoDisplay)) return run;
     }
     env["SDL_VIDEODRIVER"] = "offscreen";
     std::vector<std::string> argv = {WAVETAP_EXE};
     argv.insert(argv.end(), args.begin(), args.end());
     run.result = apptest::Run(argv, env, dir);
     run.how = "offscreen";
-    run.noWindow = Contains(run.result.out, kNoDisplay);
+    run.noWindow = Contains(run.result.err, kNoDisplay);
     return run;
 }
 
