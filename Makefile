@@ -3,7 +3,16 @@ BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PRESET ?= default
 
-.PHONY: all deps configure build test run bench asan fuzz clean arm64-deps arm64-build arm64-test
+# Recipes run in bash with pipefail, so a build piped through a filter still fails when it fails.
+SHELL := /bin/bash
+.SHELLFLAGS := -o pipefail -c
+
+# A build without make's directory notes or the "Built target" line of every target that had
+# nothing to do: a build with no work prints nothing.
+QUIET_BUILD = -- --no-print-directory | sed -u '/^\[ *[0-9]*%\] Built target /d'
+
+.PHONY: all deps configure build test check run bench asan clang lint format format-check layers ci fuzz clean \
+	arm64-deps arm64-build arm64-test
 
 all: build
 
@@ -16,10 +25,17 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS)
 
+# Every test.
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 
-run: build
+# The everyday loop: every test but the ones labelled slow (the window tests that watch a 20 s game).
+check: build
+	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600 --label-exclude slow
+
+# Builds the game alone, its build lines on stderr (none when nothing changed), then starts it.
+run: configure
+	@cmake --build $(BUILD) --target wavetap -j $(JOBS) $(QUIET_BUILD) >&2
 	@$(BUILD)/bin/wavetap $(ARGS)
 
 bench: build
@@ -29,6 +45,31 @@ asan: deps
 	@cmake --preset asan >/dev/null
 	@cmake --build build-asan -j $(JOBS)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
+
+# Everything, fuzz targets included, built by clang with warnings as errors.
+clang: deps
+	@cmake --preset clang >/dev/null
+	@cmake --build build-clang -j $(JOBS)
+
+# clang-tidy's bug-prone and performance checks over engine/ and game/ (.clang-tidy).
+lint: deps
+	@cmake --preset clang >/dev/null
+	@scripts/lint build-clang $(JOBS)
+
+# Formats every C++ file with the repository's .clang-format; format-check only reports.
+format:
+	@scripts/check-format --fix
+
+format-check:
+	@scripts/check-format
+
+# SDL stays in app/, and no layer includes one above it.
+layers:
+	@scripts/check-layers
+
+# Everything CI checks (.ci/run).
+ci:
+	@.ci/run
 
 fuzz: deps
 	@cmake --preset fuzz >/dev/null
@@ -76,4 +117,4 @@ arm64-test: arm64-build
 	  fi
 
 clean:
-	rm -rf $(BUILD) build-asan build-fuzz $(ARM64_BUILD)
+	rm -rf $(BUILD) build-asan build-clang build-fuzz $(ARM64_BUILD)
