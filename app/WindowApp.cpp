@@ -190,7 +190,6 @@ int RunWindow(const LaunchOptions& options) {
             if (bot) in = Merge(in, bot(engine));
             bool switching = engine.SceneSwitchPending();
             engine.Tick(dt, in);
-            if (!renderer.TakeRendered() && engine.activeScene()) renderer.Render(*engine.activeScene());
             life.FrameDone(switching);
         }
         if (engine.QuitRequested()) running = false;

@@ -25,7 +25,6 @@ void SetUpGameEngine(engine::Engine& e, const std::string& dataDir, uint64_t see
     e.random().Seed(seed);
     e.time().fixedDeltaTime = 0.02f;
     RegisterGameScenes(e);
-    engine::ui::InstallEventSystem(e);
 }
 
 std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {

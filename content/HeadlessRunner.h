@@ -46,7 +46,8 @@ struct HeadlessResult {
     std::string summary;    // the results line
 };
 
-// Sets up an engine for the game: storage and preferences in dataDir, the scenes, the event system.
+// Sets up an engine for the game: storage and preferences in dataDir, the seed, the fixed step and
+// the scenes.
 void SetUpGameEngine(engine::Engine& engine, const std::string& dataDir, uint64_t seed);
 
 // The results line of a run (the JSON object, without a newline).

@@ -66,7 +66,10 @@ void Engine::LoadScene(int buildIndex) {
 
 Scene& Engine::BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder) {
     MakeCurrent();
-    scene_.reset();  // the old scene's objects go first
+    if (ticking_)
+        retired_ = std::move(scene_);  // its frame is still running: it goes when the frame ends
+    else
+        scene_.reset();  // the old scene's objects go first
     scene_ = std::make_unique<Scene>(*this, name, index);
     Scene& s = *scene_;
     s.BeginBuild();
@@ -103,6 +106,19 @@ void Engine::ApplyPendingSwitch() {
 
 void Engine::Tick(float frameSeconds, const FrameInput& input) {
     MakeCurrent();
+    // Also when a hook throws out of the frame.
+    struct FrameScope {
+        Engine& engine;
+        ~FrameScope() {
+            engine.ticking_ = false;
+            engine.retired_.reset();
+        }
+    } scope{*this};
+    ticking_ = true;
+    RunFrame(frameSeconds, input);
+}
+
+void Engine::RunFrame(float frameSeconds, const FrameInput& input) {
     // The one clock: clamp a hitch, apply the time scale.
     float real = std::clamp(frameSeconds, 0.0f, time_.maxFrameTime);
     time_.unscaledDeltaTime = real;
@@ -116,31 +132,31 @@ void Engine::Tick(float frameSeconds, const FrameInput& input) {
     // 1. A requested scene switch (waits begun while it starts count from this frame).
     ApplyPendingSwitch();
     if (!scene_) return;
-    Scene& s = *scene_;
     // The canvases take the screen's shape, so the frame's layout, hit tests and drawing agree.
-    ui::FitCanvases(s, screenSize);
+    ui::FitCanvases(*scene_, screenSize);
 
     // 2. Starts of everything created since the last frame.
-    s.StartPending();
+    scene_->StartPending();
 
     // 3. Fixed steps from the accumulator.
     int steps = 0;
     const double fixed = time_.fixedDeltaTime;
     while (time_.fixedAccumulator + 1e-9 >= fixed && steps < time_.maxFixedStepsPerFrame) {
+        Scene& stepping = *scene_;
         time_.inFixedStep = true;
-        s.RunFixedStep(time_.fixedDeltaTime);
+        stepping.RunFixedStep(time_.fixedDeltaTime);
         time_.inFixedStep = false;
         time_.fixedAccumulator -= fixed;
         ++steps;
-        if (scene_.get() != &s) return;
+        if (scene_.get() != &stepping) break;  // a new scene was built: it takes the rest of the frame
     }
     if (steps == time_.maxFixedStepsPerFrame && time_.fixedAccumulator >= fixed) time_.fixedAccumulator = 0;
+    if (!scene_) return;
+    Scene& s = *scene_;
+    if (retired_) ui::FitCanvases(s, screenSize);  // a scene built during this frame
 
     // 4. Pointer events, then every frame hook.
-    if (uiPass)
-        uiPass(*this, s);
-    else
-        pointerOverUI = false;
+    ui::ProcessPointer(*this, s);
     s.RunFrameHooks();
 
     // 5. Routines and delayed calls whose wait is over.

@@ -344,9 +344,5 @@ void ProcessPointer(Engine& engine, Scene& scene) {
     }
 }
 
-void InstallEventSystem(Engine& engine) {
-    engine.uiPass = ProcessPointer;
-}
-
 }  // namespace ui
 }  // namespace engine

@@ -157,7 +157,6 @@ TEST(Tap, OnTheUIDoesNothing) {
     button.AddComponent<engine::RectTransform>().size = {300, 300};
     button.AddComponent<engine::Image>();
     button.AddComponent<engine::Button>();
-    engine::ui::InstallEventSystem(box.eng);
 
     engine::HeadlessDriver drv(box.eng);
     box.Settle(drv);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -404,6 +405,46 @@ TEST(Scenes, SwitchTakesEffectAfterTheCurrentFrame) {
     EXPECT_EQ(log.CountLevel(LogLevel::Error), 1);
     drv.Frame();
     EXPECT_EQ(eng.ActiveSceneName(), "InfiniteScene");
+}
+
+// A scene built at once from inside a fixed step (LoadSceneNow) does not cut the frame short: the
+// old scene finishes the step it is in and goes when the frame ends; the new one has the frame's
+// hooks and is the scene drawn, so a host needs no second render call.
+TEST(Scenes, ASceneBuiltDuringAFixedStepTakesTheRestOfThatFrame) {
+    Journal j;
+    Engine eng;
+    eng.time().fixedDeltaTime = 0.02f;
+    eng.RegisterScene("B", 1, [&](Scene& s) { s.CreateObject("b").AddComponent<Probe>(&j, "b"); });
+    struct Switcher : Component {
+        bool done = false;
+        void OnFixedStep() override {
+            if (!std::exchange(done, true)) engine().LoadSceneNow("B");
+        }
+    };
+    eng.LoadSceneNow("A", 0, [&](Scene& s) {
+        s.CreateObject("switch").AddComponent<Switcher>();
+        s.CreateObject("a").AddComponent<Probe>(&j, "a");
+    });
+    struct Recorder : Renderer {
+        std::vector<std::string> drawn;
+        void Render(Scene& scene) override { drawn.push_back(scene.name()); }
+    } recorder;
+    eng.SetRenderer(&recorder);
+    j.lines.clear();
+
+    eng.Tick(0.05f);  // room for two fixed steps
+    EXPECT_EQ(eng.ActiveSceneName(), "B");
+    EXPECT_EQ(recorder.drawn, std::vector<std::string>{"B"});
+    EXPECT_EQ(j.Count("a.fixed"), 1) << "the old scene finishes the step it was in";
+    EXPECT_EQ(j.Count("a.frame"), 0);
+    EXPECT_EQ(j.Count("b.fixed"), 0) << "the new scene's steps begin with the next frame";
+    EXPECT_EQ(j.Count("b.frame"), 1);
+    EXPECT_EQ(j.Count("b.after"), 1);
+
+    eng.Tick(0.02f);
+    EXPECT_GE(j.Count("b.fixed"), 1);
+    EXPECT_EQ(recorder.drawn, (std::vector<std::string>{"B", "B"}));
+    eng.SetRenderer(nullptr);
 }
 
 TEST(Scenes, QuitReachesEveryActiveComponent) {

@@ -64,7 +64,6 @@ class UIScene : public ::testing::Test {
 
             probe = &s.CreateObject("Probe").AddComponent<PointerProbe>();
         });
-        ui::InstallEventSystem(engine);
     }
 
     // Canvas units to screen pixels for the engine's current screen.
@@ -654,7 +653,9 @@ TEST_F(UIScene, GreyedSliderIgnoresTheDrag) {
     EXPECT_TRUE(sliderEvents.empty());
 }
 
-TEST(UIEventSystemTest, WithoutTheEventSystemNothingIsOverUI) {
+// The event system is a phase of every frame: no host has to install it, and a frame without a
+// pointer leaves nothing over the UI.
+TEST(UIEventSystemTest, EveryEngineRunsItWithoutBeingAskedTo) {
     Engine engine;
     engine.LoadSceneNow("Bare", 0, [](Scene& s) {
         GameObject& c = s.CreateObject("Canvas");
@@ -665,10 +666,9 @@ TEST(UIEventSystemTest, WithoutTheEventSystemNothingIsOverUI) {
     in.pointerDown = in.pointerUp = true;
     in.pointerPosition = {540, 960};
     engine.Tick(1.0f / 60, in);
-    EXPECT_FALSE(engine.pointerOverUI);
-    ui::InstallEventSystem(engine);
-    engine.Tick(1.0f / 60, in);
     EXPECT_TRUE(engine.pointerOverUI);  // the canvas's own full-screen image
+    engine.Tick(1.0f / 60, {});
+    EXPECT_FALSE(engine.pointerOverUI);
 }
 
 // ------------------------------------------------------------------ rich text

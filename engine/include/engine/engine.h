@@ -73,8 +73,9 @@ class Engine {
     const std::vector<SceneInfo>& Scenes() const { return scenes_; }
 
     // ---- the frame ----
-    // One frame: scene switch, starts, fixed steps, frame hooks, routines, animation, after-frame
-    // hooks, render, destruction. frameSeconds is real time since the last frame.
+    // One frame: scene switch, starts, fixed steps, the UI pass (pointer events), frame hooks,
+    // routines, animation, after-frame hooks, render, destruction. frameSeconds is real time since
+    // the last frame. A scene built during a fixed step (LoadSceneNow) takes the rest of the frame.
     void Tick(float frameSeconds, const FrameInput& input = {});
 
     // Calls every component's quit hook (the profile saves) and marks the application as ending.
@@ -111,17 +112,19 @@ class Engine {
         return *static_cast<T*>(slot.get());
     }
 
-    // UI event system state for this frame (set by the UI pass at the start of the frame hooks).
+    // Whether this frame's pointer is over a UI element (set by the UI pass before the frame hooks).
     bool pointerOverUI = false;
-    // Hook the UI module installs to process pointer events before the frame hooks.
-    std::function<void(Engine&, Scene&)> uiPass;
 
   private:
+    void RunFrame(float frameSeconds, const FrameInput& input);
     void ApplyPendingSwitch();
     Scene& BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder);
 
     std::vector<SceneInfo> scenes_;
     std::unique_ptr<Scene> scene_;
+    // A scene replaced while a frame runs on it goes when that frame ends.
+    std::unique_ptr<Scene> retired_;
+    bool ticking_ = false;
     std::optional<int> pending_;  // index into scenes_
     Time time_;
     FrameInput input_;
@@ -134,13 +137,5 @@ class Engine {
     bool quitRequested_ = false;
     std::unordered_map<std::type_index, std::shared_ptr<void>> runState_;
 };
-
-// Shorthands for the running engine's services, as game code reads them.
-inline Engine& CurrentEngine() {
-    return *Engine::Current();
-}
-inline Random& Rand() {
-    return Engine::Current()->random();
-}
 
 }  // namespace engine

@@ -99,7 +99,17 @@ class Scene {
 
     PhysicsWorld& physics() { return *physics_; }
 
-    // ---- used by the engine's frame loop ----
+  private:
+    // The frame loop, the life cycle and the routines belong to the engine: the engine, objects,
+    // components and animators reach them, game code does not.
+    friend class Engine;
+    friend class GameObject;
+    friend class Component;
+    friend class Transform;
+    friend class Animator;
+    friend class Routine;
+
+    // ---- the engine's frame loop ----
     void RunCreatedHooks();  // pending created hooks of active objects
     void StartPending();     // pending started hooks
     void RunFixedStep(float dt);
@@ -129,7 +139,6 @@ class Scene {
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
 
-  private:
     // Every live component of one class, in scene order: by object (creation order, which is the
     // order of objects_), then by place on the object.
     struct ClassList {

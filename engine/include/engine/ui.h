@@ -231,10 +231,9 @@ void FitCanvases(const Scene& scene, Vec2 screenSize);
 // The topmost raycast target under a screen point, or nullptr. The canvases are laid out for
 // that screen first.
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
-// The event system's pass: the back key, pointer over UI, presses, clicks, slider drags. The engine calls it
-// at the start of each frame's hooks once InstallEventSystem has been called.
+// The event system's pass: the back key, pointer over UI, presses, clicks, slider drags. The
+// engine runs it in every frame, before the frame hooks.
 void ProcessPointer(Engine& engine, Scene& scene);
-void InstallEventSystem(Engine& engine);
 
 // Rich-text colour tags: <color=#RRGGBB>, <color=#RRGGBBAA> or <color=name> ... </color>, nested,
 // and <b> ... </b>. Unknown or broken tags, and closing tags with nothing open, stay literal text;
