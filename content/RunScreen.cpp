@@ -245,9 +245,10 @@ GameObject& TopPanel(GameObject& canvas, const char* name, Vec2 size, float belo
                       ui::kTop);
 }
 
-// The end-of-gate menu under the HUD, and the gate offer with its rarity line.
+// The end-of-gate menu under the HUD, and the gate offer: one low row under the HUD, its words on
+// the left and its buttons on the right, so the gate it offers shows below it.
 constexpr Vec2 kGateMenuSize{900, 330};
-constexpr Vec2 kGateOfferSize{900, 380};
+constexpr Vec2 kGateOfferSize{1040, ui::kTap + 2 * ui::kGap};
 
 void BuildShop(GameObject& canvas, UIManager& ui) {
     GameObject& shop = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "UpgradesMenu", 760));
@@ -488,23 +489,27 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
         // open its run frozen.
         menu.AddComponent<WaitsForRunningTime>();
         ui.GateMenu = &menu;
-        ui::Label(menu, "Title", "A gate has opened!", {0, 131}, {860, 70}, 50, pal::Gold).bold = true;
-        auto& rarity = ui::Label(menu, "Rarity", "", {0, 60}, {860, 56}, 44, pal::Text);
+        ui::Label(menu, "Title", "A gate has opened!", {-180, 34}, {620, 64}, 48, pal::Gold).bold = true;
+        auto& rarity = ui::Label(menu, "Rarity", "", {-180, -38}, {620, 52}, 40, pal::Text);
         rarity.bold = true;
         menu.AddComponent<GateOfferRarity>().label = &rarity;
         GameObject& gateButton =
-            ui::Button(menu, "GateButton", "Look closer", {0, -82}, {420, ui::kTap}, pal::ButtonGold)
+            ui::Button(menu, "GateButton", "Look closer", {340, 0}, {320, ui::kTap}, pal::ButtonGold, 40)
                 .gameObject();
         Bind(*gateButton.GetComponent<Button>(), [u] { u->GateOptionsOn(); });
         ui.GateButton = &gateButton;
-        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {0, -82}, {860, ui::kTap}));
+        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {340, 0}, {320, ui::kTap}));
         ui.GateOptions = &options;
         ui::OnBack(options, [u] { u->GateOptionsOff(); });
-        Bind(ui::Button(options, "Enter", "Enter gate", {-200, 0}, {380, ui::kTap}, pal::ButtonGreen), [g] {
-            if (g && g->engine().time().timeScale > 0) g->GateEnter();
-        });
-        Bind(ui::Button(options, "Later", "Not now", {200, 0}, {380, ui::kTap}, pal::ButtonGrey),
-             [u] { u->GateOptionsOff(); });
+        const Vec2 half{(320 - ui::kGap) / 2, ui::kTap};
+        Bind(ui::Button(options, "Enter", "Enter\ngate", {-(half.x + ui::kGap) / 2, 0}, half,
+                        pal::ButtonGreen, 38),
+             [g] {
+                 if (g && g->engine().time().timeScale > 0) g->GateEnter();
+             });
+        Bind(
+            ui::Button(options, "Later", "Not\nnow", {(half.x + ui::kGap) / 2, 0}, half, pal::ButtonGrey, 38),
+            [u] { u->GateOptionsOff(); });
     }
     if (kind == RunScreenKind::Gate) {
         GameObject& end =
