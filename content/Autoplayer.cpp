@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <sstream>
+#include <string_view>
 
 #include "engine/math.h"
 #include "engine/ui.h"
@@ -78,12 +79,16 @@ void Autoplayer::Say(const std::string& line) const {
 GameObject* Autoplayer::Resolve(const std::string& path) const {
     engine::Scene* s = engine_.activeScene();
     if (!s) return nullptr;
-    std::stringstream ss(path);
-    std::string seg;
+    // The names between the slashes, read in place (this runs several times a frame).
     GameObject* o = nullptr;
-    while (std::getline(ss, seg, '/')) {
+    for (size_t from = 0; from < path.size();) {
+        const size_t slash = path.find('/', from);
+        const std::string_view seg(path.data() + from,
+                                   (slash == std::string::npos ? path.size() : slash) - from);
         o = o ? o->transform.Find(seg) : s->FindByName(seg, true);
         if (!o) return nullptr;
+        if (slash == std::string::npos) break;
+        from = slash + 1;
     }
     return o;
 }
