@@ -45,15 +45,15 @@ class PagedListTest : public ::testing::Test {
     void Frame() { eng.Tick(1.0f / 60); }
     std::vector<std::string> Shown() const {
         std::vector<std::string> out;
-        for (GameObject* r : rows)
-            if (!r->IsDestroyed() && r->activeSelf()) out.push_back(r->name);
+        for (const engine::Ref<GameObject>& r : rows)
+            if (r && !r->IsDestroyed() && r->activeSelf()) out.push_back(r->name);
         return out;
     }
     float Y(int row) const { return rows[static_cast<size_t>(row)]->transform.localPosition.y; }
 
     engine::Engine eng;
     content::PagedList* list = nullptr;
-    std::vector<GameObject*> rows;
+    std::vector<engine::Ref<GameObject>> rows;  // a claimed row is gone for good
 };
 
 TEST_F(PagedListTest, OpensAtTheWaitingRewardAndTurnsPagesUpToTheEnds) {
@@ -88,14 +88,14 @@ TEST_F(PagedListTest, AfterAClaimTheNextRewardWaitingIsShownAndOnePageNeedsNoBut
     rows[6]->transform.Find("Claim")->SetActive(true);
     // Row 5 is claimed: it goes, and row 6 (now on the second page) is the one waiting.
     list->PreviousPage();
-    eng.activeScene()->Destroy(rows[5]);
+    eng.activeScene()->Destroy(rows[5].get());
     Frame();
     Frame();
     EXPECT_EQ(list->PageCount(), 2);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Row3", "Row4", "Row6"}));
 
     // Rows to fit one page: no page buttons, no page number.
-    for (int i : {0, 1, 2, 3}) eng.activeScene()->Destroy(rows[static_cast<size_t>(i)]);
+    for (int i : {0, 1, 2, 3}) eng.activeScene()->Destroy(rows[static_cast<size_t>(i)].get());
     Frame();
     Frame();
     EXPECT_EQ(list->PageCount(), 1);
