@@ -587,8 +587,11 @@ void PhysicsWorld::Step(float dt) {
     }
 
     std::vector<Ref<Component>> scratch;
+    scratch.swap(deliverScratch_);  // kept between steps; a report that steps the world again has its own
     for (const Report& r : starts) Deliver(r, true, scratch);
     for (const Report& r : ends) Deliver(r, false, scratch);
+    scratch.clear();
+    deliverScratch_.swap(scratch);
 
     starts.clear();
     ends.clear();

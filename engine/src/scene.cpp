@@ -338,8 +338,9 @@ void Scene::RegisterAnimator(Animator& a) {
 
 void Scene::RunAnimators(float dt) {
     std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
-    auto list = animators_;
-    for (auto& ref : list) {
+    // The list as it stood when the pass began: animators made while it runs wait for the next.
+    animatorPass_ = animators_;
+    for (auto& ref : animatorPass_) {
         Animator* a = ref.get();
         if (a && a->isActiveAndEnabled() && !a->gameObject().IsDestroyed()) a->Advance(dt);
     }

@@ -276,7 +276,10 @@ BackAction* TopmostBackAction(const Scene& scene) {
 }
 
 void FitCanvases(const Scene& scene, Vec2 screenSize) {
-    for (Canvas* c : ScreenCanvases(scene)) c->FitTo(screenSize);
+    // Each canvas fits on its own, so the drawing order does not matter here (and no list is made).
+    scene.ForEach<Canvas>([&](Canvas* c) {
+        if (c->enabled() && !c->worldSpace) c->FitTo(screenSize);
+    });
 }
 
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {

@@ -138,6 +138,7 @@ class PhysicsWorld {
     std::vector<uint64_t> sortTmp_;
     std::vector<Report> starts_;
     std::vector<Report> ends_;
+    std::vector<Ref<Component>> deliverScratch_;
     uint64_t nextSerial_ = 0;
     uint64_t bodiesVersion_ = 1;  // changes whenever a body comes, goes, starts or stops
     bool bodiesDirty_ = false;

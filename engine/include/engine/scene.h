@@ -194,6 +194,7 @@ class Scene {
     std::vector<DelayedCall> calls_;
     std::vector<DelayedDestroy> delayedDestroys_;
     std::vector<Ref<Animator>> animators_;
+    std::vector<Ref<Animator>> animatorPass_;  // the animators of the current pass
     bool anyDestroyPending_ = false;
     std::unique_ptr<PhysicsWorld> physics_;
 
