@@ -12,35 +12,13 @@
 #include "app/GameSetup.h"
 #include "app/SceneRenderer.h"
 #include "app/Screenshot.h"
+#include "content/HtmlText.h"
 #include "content/ScreenTour.h"
 #include "engine/engine.h"
 
 namespace app {
 
 namespace {
-
-std::string Escaped(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '&':
-                out += "&amp;";
-                break;
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
-}
 
 // Draws the engine's scene into a PNG with the software renderer. Empty on success.
 std::string Draw(engine::Engine& engine, int w, int h, const std::string& path) {
@@ -103,9 +81,10 @@ std::string AlbumIndexHtml(const std::vector<AlbumEntry>& entries, int width, in
     for (const AlbumEntry& e : entries) {
         html += "<figure>";
         if (e.problem.empty())
-            html += "<img src=\"" + Escaped(e.file) + "\" alt=\"" + Escaped(e.title) + "\">";
-        html += "<figcaption>" + Escaped(e.title);
-        if (!e.problem.empty()) html += " (not drawn: " + Escaped(e.problem) + ")";
+            html += "<img src=\"" + content::HtmlEscape(e.file) + "\" alt=\"" + content::HtmlEscape(e.title) +
+                    "\">";
+        html += "<figcaption>" + content::HtmlEscape(e.title);
+        if (!e.problem.empty()) html += " (not drawn: " + content::HtmlEscape(e.problem) + ")";
         html += "</figcaption></figure>\n";
     }
     html += "</body></html>\n";

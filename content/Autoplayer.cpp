@@ -38,29 +38,6 @@ constexpr std::array<Kind, 8> kKinds{{{8, "Statue", "Statue", 4000, 30},
                                       {1, "Zombie", "Zombie", 30, 2},
                                       {3, "Goblin", "Goblin", 30, 2}}};
 
-int OwnedCount(const PlayerStats& s, int id) {
-    switch (id) {
-        case 1:
-            return s.zombieSummon;
-        case 2:
-            return s.tankSummon;
-        case 3:
-            return s.goblinSummon;
-        case 4:
-            return s.wolfSummon;
-        case 5:
-            return s.dKnightSummon;
-        case 6:
-            return s.snakeSummon;
-        case 7:
-            return s.demonSummon;
-        case 8:
-            return s.statueSummon;
-        default:
-            return 0;
-    }
-}
-
 bool IsDescendantOrSelf(const GameObject* o, const GameObject* ancestor) {
     for (const GameObject* p = o; p; p = p->transform.parent())
         if (p == ancestor) return true;
@@ -267,7 +244,7 @@ bool Autoplayer::PlanSummons() {
     const PlayerStats& st = pd->playerStats;
     std::vector<const Kind*> owned;
     for (const Kind& k : kKinds)
-        if (OwnedCount(st, k.id) > 0) owned.push_back(&k);
+        if (OwnedSummons(st, k.id) > 0) owned.push_back(&k);
     if (owned.empty()) return false;
     const Kind* want[3];
     for (int i = 0; i < 3; ++i) want[i] = owned[std::min<size_t>(static_cast<size_t>(i), owned.size() - 1)];

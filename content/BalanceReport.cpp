@@ -23,6 +23,7 @@
 
 #include "content/Autoplayer.h"
 #include "content/HeadlessRunner.h"
+#include "content/HtmlText.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/profile/PlayerData.h"
@@ -50,29 +51,6 @@ std::string CsvField(const std::string& s) {
         out += c;
     }
     return out + "\"";
-}
-
-std::string HtmlEscape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-            case '<':
-                out += "&lt;";
-                break;
-            case '>':
-                out += "&gt;";
-                break;
-            case '&':
-                out += "&amp;";
-                break;
-            case '"':
-                out += "&quot;";
-                break;
-            default:
-                out += c;
-        }
-    }
-    return out;
 }
 
 // The summary's fields as table columns: the column's name and where it stands in the line.

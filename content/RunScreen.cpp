@@ -82,29 +82,6 @@ constexpr std::array<KindRow, 8> kResurrectRows{{{1, "Zombie", 30},
                                                  {7, "Demon", 2000},
                                                  {8, "Statue", 4000}}};
 
-int OwnedOf(const PlayerStats& s, int id) {
-    switch (id) {
-        case 1:
-            return s.zombieSummon;
-        case 2:
-            return s.tankSummon;
-        case 3:
-            return s.goblinSummon;
-        case 4:
-            return s.wolfSummon;
-        case 5:
-            return s.dKnightSummon;
-        case 6:
-            return s.snakeSummon;
-        case 7:
-            return s.demonSummon;
-        case 8:
-            return s.statueSummon;
-        default:
-            return 0;
-    }
-}
-
 // The resurrection choice's buttons say how many of each kind the player already owns.
 class OwnedCounts : public engine::Component {
   public:
@@ -112,7 +89,7 @@ class OwnedCounts : public engine::Component {
         PlayerData* store = PlayerData::Instance();
         if (!store) return;
         for (const KindRow& k : kResurrectRows) {
-            const std::string owned = "\nowned: " + std::to_string(OwnedOf(store->playerStats, k.id));
+            const std::string owned = "\nowned: " + std::to_string(OwnedSummons(store->playerStats, k.id));
             Caption(std::string("Resurrect") + k.label,
                     std::string(k.label) + "\n" + std::to_string(k.price) + " xp" + owned);
             Caption(std::string("Locked") + k.label, std::string(k.label) + "\nnone to raise" + owned);

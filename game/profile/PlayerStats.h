@@ -91,3 +91,27 @@ struct PlayerStats {
 
     bool operator==(const PlayerStats&) const = default;
 };
+
+// How many allies of an enemy kind (1 Zombie .. 8 Statue) the player owns; 0 for any other id.
+inline int OwnedSummons(const PlayerStats& s, int kindId) {
+    switch (kindId) {
+        case 1:
+            return s.zombieSummon;
+        case 2:
+            return s.tankSummon;
+        case 3:
+            return s.goblinSummon;
+        case 4:
+            return s.wolfSummon;
+        case 5:
+            return s.dKnightSummon;
+        case 6:
+            return s.snakeSummon;
+        case 7:
+            return s.demonSummon;
+        case 8:
+            return s.statueSummon;
+        default:
+            return 0;
+    }
+}
