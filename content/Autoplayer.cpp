@@ -7,6 +7,7 @@
 
 #include "engine/math.h"
 #include "engine/ui.h"
+#include "game/SceneNames.h"
 #include "game/combat/PlayerController.h"
 #include "game/enemies/BaseEnemy.h"
 #include "game/objectives/ObjectiveManager.h"
@@ -345,7 +346,7 @@ FrameInput Autoplayer::NextInput() {
     if (!s || engine_.SceneSwitchPending()) return {};
     const double now = engine_.time().unscaledTime;
     if (plan_.empty() && now >= nextUiTime_) {
-        if (scene_ == "StartScreen")
+        if (scene_ == scenes::kStartScreen)
             PlanStartScreen();
         else
             PlanGameScene();
@@ -362,7 +363,8 @@ FrameInput Autoplayer::NextInput() {
         return {};  // not reachable now: dropped
     }
     // The field: strike while enemies stand in the attack box, at a human pace.
-    if (scene_ != "StartScreen" && engine_.time().timeScale > 0 && engine_.time().time >= nextFieldTap_) {
+    if (scene_ != scenes::kStartScreen && engine_.time().timeScale > 0 &&
+        engine_.time().time >= nextFieldTap_) {
         if (auto* pc = s->FindFirst<PlayerController>()) {
             bool target = std::any_of(pc->touchingEnemies.begin(), pc->touchingEnemies.end(),
                                       [](const engine::Ref<BaseEnemy>& e) { return static_cast<bool>(e); });

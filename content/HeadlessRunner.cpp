@@ -13,6 +13,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/ui.h"
+#include "game/SceneNames.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/runscreen/UIManager.h"
@@ -114,7 +115,7 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& o) {
             return result;
         }
     }
-    if (!e.LoadSceneNow("StartScreen")) return result;
+    if (!e.LoadSceneNow(scenes::kStartScreen)) return result;
     result.ran = true;
 
     AutoplayerOptions bo;

@@ -4,6 +4,7 @@
 #include "content/RunScreen.h"
 #include "content/Templates.h"
 #include "engine/audio.h"
+#include "game/SceneNames.h"
 #include "game/profile/GameManager.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/UIManager.h"
@@ -102,13 +103,13 @@ void BuildPracticeScene(engine::Scene& s) {
 }
 
 void RegisterGameScenes(engine::Engine& e) {
-    e.RegisterScene("StartScreen", 0, BuildStartScreen);
-    e.RegisterScene("InfiniteScene", 1, BuildInfiniteScene);
-    e.RegisterScene("CommonGate", 2, [](engine::Scene& s) { BuildGateScene(s, 1); });
-    e.RegisterScene("RareGate", 3, [](engine::Scene& s) { BuildGateScene(s, 2); });
-    e.RegisterScene("LegendaryGate", 4, [](engine::Scene& s) { BuildGateScene(s, 3); });
-    e.RegisterScene("MythicGate", 5, [](engine::Scene& s) { BuildGateScene(s, 4); });
-    e.RegisterScene("PracticeScene", 6, BuildPracticeScene);
+    e.RegisterScene(std::string(scenes::kStartScreen), 0, BuildStartScreen);
+    e.RegisterScene(std::string(scenes::kInfiniteScene), 1, BuildInfiniteScene);
+    e.RegisterScene(std::string(scenes::kCommonGate), 2, [](engine::Scene& s) { BuildGateScene(s, 1); });
+    e.RegisterScene(std::string(scenes::kRareGate), 3, [](engine::Scene& s) { BuildGateScene(s, 2); });
+    e.RegisterScene(std::string(scenes::kLegendaryGate), 4, [](engine::Scene& s) { BuildGateScene(s, 3); });
+    e.RegisterScene(std::string(scenes::kMythicGate), 5, [](engine::Scene& s) { BuildGateScene(s, 4); });
+    e.RegisterScene(std::string(scenes::kPracticeScene), 6, BuildPracticeScene);
 }
 
 }  // namespace content

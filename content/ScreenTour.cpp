@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/scene.h"
 #include "engine/ui.h"
+#include "game/SceneNames.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/runscreen/UIManager.h"
@@ -39,8 +40,8 @@ GameObject* Resolve(Engine& e, const std::string& path) {
     return o;
 }
 
-std::string Load(Engine& e, const char* scene) {
-    if (!e.LoadSceneNow(scene)) return std::string("no scene ") + scene;
+std::string Load(Engine& e, std::string_view scene) {
+    if (!e.LoadSceneNow(scene)) return "no scene " + std::string(scene);
     RunFrames(e, 0.1f);  // the save file is read a frame after the scene starts
     return {};
 }
@@ -101,7 +102,7 @@ void PlaceSummons(Engine& e) {
 }
 
 std::string StartScreen(Engine& e) {
-    return Load(e, "StartScreen");
+    return Load(e, scenes::kStartScreen);
 }
 
 // The start screen of a player with a game saved.
@@ -109,12 +110,12 @@ std::string StartScreenWithSave(Engine& e) {
     PlayerStats saved;
     saved.InfiniteWaveCount = 12;
     if (!PlayerSaveFile::Write(e.storage(), saved).ok) return "no save file written";
-    return Load(e, "StartScreen");
+    return Load(e, scenes::kStartScreen);
 }
 
 // The infinite scene a few seconds into a run, the summons in place and the first foes near.
 std::string InfiniteRun(Engine& e) {
-    if (std::string why = Load(e, "InfiniteScene"); !why.empty()) return why;
+    if (std::string why = Load(e, scenes::kInfiniteScene); !why.empty()) return why;
     SeasonRecord();
     PlaceSummons(e);
     RunFrames(e, 3.5f);
@@ -122,7 +123,7 @@ std::string InfiniteRun(Engine& e) {
 }
 
 std::string GateRun(Engine& e) {
-    if (std::string why = Load(e, "CommonGate"); !why.empty()) return why;
+    if (std::string why = Load(e, scenes::kCommonGate); !why.empty()) return why;
     SeasonRecord();
     PlaceSummons(e);
     RunFrames(e, 3.5f);

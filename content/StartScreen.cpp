@@ -10,6 +10,7 @@
 #include "engine/animation.h"
 #include "engine/audio.h"
 #include "engine/render.h"
+#include "game/SceneNames.h"
 #include "game/frontend/BackgroundManager.h"
 #include "game/frontend/CreditsManager.h"
 #include "game/frontend/MainMenu.h"
@@ -156,7 +157,7 @@ void BuildStartScreen(engine::Scene& s) {
         .gameObject()
         .AddComponent<NeedsSaveFile>();
     Bind(ui::Button(startUi, "Practice", "Practice", row(2), wide, pal::ButtonGold),
-         [&e = s.engine()] { e.LoadScene("PracticeScene"); });
+         [&e = s.engine()] { e.LoadScene(scenes::kPracticeScene); });
     Bind(ui::Button(startUi, "Back", "Back", row(3), wide, pal::ButtonGrey), [m] { m->CloseStartUI(); });
 
     // Tutorial slides with next, back and close, and the reward on the last slide; its veil keeps

@@ -7,6 +7,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "game/SceneNames.h"
 #include "game/profile/PlayerData.h"
 
 namespace {
@@ -22,18 +23,18 @@ struct GateSceneRow {
 };
 
 constexpr std::array<GateSceneRow, 4> kGateScenes{{
-    {GateSceneId::Rare, &GateController::Blue, "RareGate", 3, &PlayerStats::rareGatesEntered,
+    {GateSceneId::Rare, &GateController::Blue, scenes::kRareGate, 3, &PlayerStats::rareGatesEntered,
      &PlayerStats::rareGatesCompleted},
-    {GateSceneId::Mythic, &GateController::Red, "MythicGate", 5, &PlayerStats::mythicGatesEntered,
+    {GateSceneId::Mythic, &GateController::Red, scenes::kMythicGate, 5, &PlayerStats::mythicGatesEntered,
      &PlayerStats::mythicGatesCompleted},
-    {GateSceneId::Legendary, &GateController::Yellow, "LegendaryGate", 4, &PlayerStats::legendaryGatesEntered,
-     &PlayerStats::legendaryGatesCompleted},
-    {GateSceneId::Common, &GateController::White, "CommonGate", 2, &PlayerStats::commonGatesEntered,
+    {GateSceneId::Legendary, &GateController::Yellow, scenes::kLegendaryGate, 4,
+     &PlayerStats::legendaryGatesEntered, &PlayerStats::legendaryGatesCompleted},
+    {GateSceneId::Common, &GateController::White, scenes::kCommonGate, 2, &PlayerStats::commonGatesEntered,
      &PlayerStats::commonGatesCompleted},
 }};
 
 // A gate we do not know leads back to the infinite scene.
-constexpr std::string_view kFallbackSceneName = "InfiniteScene";
+constexpr std::string_view kFallbackSceneName = scenes::kInfiniteScene;
 constexpr int kFallbackBuildIndex = 0;
 
 // The roll counters by roll id - 1.

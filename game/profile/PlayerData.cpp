@@ -3,6 +3,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "game/SceneNames.h"
 #include "game/profile/PlayerStatsField.h"
 #include "game/profile/SaveSession.h"
 #include "game/runscreen/UIManager.h"
@@ -31,7 +32,7 @@ PlayerData* PlayerData::Instance() {
 }
 
 bool PlayerData::InStartScreen() const {
-    return engine().ActiveSceneName() == "StartScreen";
+    return engine().ActiveSceneName() == scenes::kStartScreen;
 }
 
 void PlayerData::OnStart() {

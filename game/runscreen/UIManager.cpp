@@ -8,6 +8,7 @@
 #include "engine/engine.h"
 #include "engine/math.h"
 #include "engine/scene.h"
+#include "game/SceneNames.h"
 #include "game/enemies/BaseEnemy.h"
 #include "game/gates/GateController.h"
 #include "game/profile/GameManager.h"
@@ -25,7 +26,7 @@ using runscreen::ShowObjectOf;
 namespace {
 
 bool InStartScreen(const engine::Engine& engine) {
-    return engine.ActiveSceneName() == "StartScreen";
+    return engine.ActiveSceneName() == scenes::kStartScreen;
 }
 
 }  // namespace
