@@ -1,50 +1,26 @@
 #include "app/AppLifecycle.h"
 
-#include "engine/log.h"
-#include "game/profile/PlayerData.h"
-#include "game/runscreen/UIManager.h"
+#include "content/PlayerAway.h"
 
 namespace app {
 
-AppLifecycle::AppLifecycle(engine::Engine& engine) : engine_(engine) {
-    pause = &AppLifecycle::PauseRunScreen;
-    save = &AppLifecycle::SaveProfile;
-}
+AppLifecycle::AppLifecycle(engine::Engine& engine) : engine_(engine) {}
 
 AppLifecycle::~AppLifecycle() {
     if (watching_) SDL_DelEventWatch(&AppLifecycle::Watch, this);
 }
 
-bool AppLifecycle::PauseRunScreen(engine::Engine& engine) {
-    engine::Scene* scene = engine.activeScene();
-    if (!scene || scene->name() == "StartScreen") return false;
-    UIManager* ui = scene->FindFirst<UIManager>();
-    if (!ui || ui->IsPaused) return false;
-    // Time already stands still under the death screen; a pause on top of it would let the resume
-    // button start time again behind that screen.
-    if (engine.time().timeScale == 0) return false;
-    ui->PauseGame();
-    return true;
-}
-
-void AppLifecycle::SaveProfile(engine::Engine& engine) {
-    engine::Scene* scene = engine.activeScene();
-    if (!scene) return;
-    if (PlayerData* store = scene->FindFirst<PlayerData>(true)) store->SaveToJson();
-}
-
 void AppLifecycle::OnFocusLost() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     engine_.MakeCurrent();
-    if (pause) pause(engine_);
+    content::OnPlayerAway(engine_, content::Away::FocusLost, ProgressLoaded());
 }
 
 void AppLifecycle::OnEnterBackground() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
     if (quit_) return;
     engine_.MakeCurrent();
-    if (save && ProgressLoaded()) save(engine_);
-    if (pause) pause(engine_);
+    content::OnPlayerAway(engine_, content::Away::Background, ProgressLoaded());
 }
 
 void AppLifecycle::Quit() {

@@ -1,13 +1,12 @@
 // What the window does at the edges of play. Closing the window is the application's quit (every
-// quit hook runs: the profile saves). Going to the background on a phone saves and pauses the
-// run, because the system may kill a backgrounded app with no quit notice at all; losing focus on
-// a desktop pauses it. A player coming back finds the run paused, not lost. The back key (Escape)
-// is no business of the window's: it reaches the game with the frame's input.
+// quit hook runs: the profile saves). Going to the background on a phone or losing focus on a
+// desktop is passed to the game (content::OnPlayerAway), which saves and pauses the run as it
+// sees fit. The back key (Escape) is no business of the window's: it reaches the game with the
+// frame's input.
 #pragma once
 
 #include <SDL.h>
 
-#include <functional>
 #include <mutex>
 
 #include "engine/engine.h"
@@ -20,11 +19,6 @@ class AppLifecycle {
     ~AppLifecycle();
     AppLifecycle(const AppLifecycle&) = delete;
     AppLifecycle& operator=(const AppLifecycle&) = delete;
-
-    // Pauses the run if there is one to pause; true if it did. Defaults to PauseRunScreen.
-    std::function<bool(engine::Engine&)> pause;
-    // Writes the player's progress. Defaults to SaveProfile.
-    std::function<void(engine::Engine&)> save;
 
     void OnFocusLost();
     void OnEnterBackground();
@@ -45,12 +39,6 @@ class AppLifecycle {
     // may stop the process.
     void InstallEventWatch();
     std::recursive_mutex& engineLock() { return lock_; }
-
-    // The run screen's pause: the scene's UIManager, unless already paused, frozen by its death
-    // screen, or in the start screen where there is no run.
-    static bool PauseRunScreen(engine::Engine& engine);
-    // The scene's profile store writes the record.
-    static void SaveProfile(engine::Engine& engine);
 
   private:
     static int Watch(void* self, SDL_Event* e);

@@ -12,6 +12,7 @@
 #include "app/AppLifecycle.h"
 #include "content/Autoplayer.h"
 #include "content/HeadlessRunner.h"
+#include "content/PlayerAway.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "game/profile/PlayerData.h"
@@ -147,7 +148,7 @@ TEST(AppLifecycle, NoPauseInTheStartScreen) {
     Game g;
     g.Start("StartScreen");
     g.Frames(3);
-    EXPECT_FALSE(AppLifecycle::PauseRunScreen(g.eng));
+    EXPECT_FALSE(content::PauseRunScreen(g.eng));
     g.life->OnFocusLost();
     g.life->OnEnterBackground();
     EXPECT_EQ(g.eng.time().timeScale, 1.0f);
