@@ -39,7 +39,7 @@ struct PlayerStats {
     int goblinSummon = 0;
     int wolfSummon = 0;
     int snakeSummon = 0;
-    int dKnightSummon = 0;
+    int dKnightSummon = 0;  // "dKnight" is intended: the save file's key, as in dKnightKills
     int demonSummon = 0;
     int statueSummon = 0;
 

@@ -46,6 +46,7 @@ class UIManager : public engine::Component {
     engine::Ref<engine::GameObject> InfiniteDeathUI;
     // Holds the shop buttons "+AtkDam", "+AtkRange", "+MaxHealth" and "Heal" as direct children.
     engine::Ref<engine::GameObject> UpgradesMenuUI;
+    // "Defult" is intended: the panel keeps the name it has always had; do not correct it.
     engine::Ref<engine::GameObject> DefultMenuUI;
     engine::Ref<engine::GameObject> Slider1Carrier;
     engine::Ref<engine::GameObject> Slider2Carrier;
@@ -188,7 +189,7 @@ class UIManager : public engine::Component {
     void EndOfWaveMenuOn();
     void EndOfWaveMenuUIOff();
     void StartNextWave();
-    void DefultMenuOn();
+    void DefultMenuOn();  // spelled as its panel, DefultMenuUI, on purpose
     void WaveEndMenuOn();
     void MainMenu();
 

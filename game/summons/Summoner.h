@@ -24,7 +24,7 @@ class Summoner : public engine::Component {
     std::string goblinName = "Goblin";
     engine::Template werewolfEnemy;
     std::string wolfName = "Wolf";
-    engine::Template darkknightEnemy;
+    engine::Template darkknightEnemy;  // all lower case on purpose: the template's established name
     std::string knightName = "Knight";
     engine::Template snakeEnemy;
     std::string snakeName = "Snake";

@@ -23,7 +23,7 @@ class EnemySpawner : public engine::Component {
     engine::Template tankSoldierEnemy;
     engine::Template goblinEnemy;
     engine::Template werewolfEnemy;
-    engine::Template darkknightEnemy;
+    engine::Template darkknightEnemy;  // all lower case on purpose: the template's established name
 
     // Enemies placed minus enemy deaths; every enemy lowers it by one when it dies.
     int enemyCount = 0;

@@ -47,7 +47,7 @@ class InfiniteSpawner : public engine::Component {
     engine::Template tankSoldierEnemy;
     engine::Template goblinEnemy;
     engine::Template werewolfEnemy;
-    engine::Template darkknightEnemy;
+    engine::Template darkknightEnemy;  // all lower case on purpose: the template's established name
     engine::Template snakeEnemy;
     engine::Template demonEnemy;
     engine::Template statueEnemy;

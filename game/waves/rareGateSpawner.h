@@ -4,6 +4,7 @@
 #include "engine/routine.h"
 #include "game/waves/InfiniteSpawner.h"
 
+// The lower-case class name is intended: the gate spawners keep the names they are known by.
 class rareGateSpawner : public InfiniteSpawner {
   public:
     rareGateSpawner();
