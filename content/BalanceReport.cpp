@@ -416,6 +416,12 @@ std::string Draw(const std::string& plotter, const std::string& script, std::str
     int status = 0;
     while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
     }
+    // Where the spawn cannot report a failed exec back (an emulated processor, some C libraries),
+    // the child ends with the shell's "command not found" status instead.
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 127 && svg.empty()) {
+        *why = "\"" + plotter + "\" could not be started (exit status 127: not found)";
+        return {};
+    }
     const size_t start = svg.find("<svg");
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0 || start == std::string::npos) {
         *why = "\"" + plotter + "\" drew nothing" + (errors.empty() ? std::string() : ": " + errors);
