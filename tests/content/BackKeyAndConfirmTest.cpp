@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 
+#include "content/GameSceneFixture.h"
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -16,23 +17,9 @@
 
 namespace {
 
-class Hands : public ::testing::Test {
+class Hands : public GameSceneFixture {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("wavetap-hands-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        content::SetUpGameEngine(eng_, dir_.string(), 3);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-
-    void Load(const char* scene) {
-        ASSERT_NE(eng_.LoadSceneNow(scene), nullptr);
-        Frames(3);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) eng_.Tick(1.0f / 60.0f);
-    }
+    Hands() : GameSceneFixture("hands") {}
     void Back() {
         engine::FrameInput in;
         in.backPressed = true;
@@ -56,9 +43,6 @@ class Hands : public ::testing::Test {
         stats.PlayerXP = xp;
         ASSERT_TRUE(PlayerData::WriteRecord(eng_.storage(), stats).ok);
     }
-
-    engine::Engine eng_;
-    std::filesystem::path dir_;
 };
 
 // In a run the back key closes the topmost open panel; with none open it pauses, and paused it

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "content/GameSceneFixture.h"
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
@@ -43,18 +44,9 @@ std::vector<const engine::GameObject*> PaintOrder(const engine::Scene& s) {
     return out;
 }
 
-class CanvasLayers : public ::testing::Test {
+class CanvasLayers : public GameSceneFixture {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("wavetap-layers-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        content::SetUpGameEngine(eng_, dir_.string(), 3);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) eng_.Tick(1.0f / 60.0f);
-    }
+    CanvasLayers() : GameSceneFixture("layers") {}
     engine::GameObject* Named(const char* name) { return eng_.activeScene()->FindByName(name, true); }
     // What a finger lands on at the middle of the named object.
     engine::GameObject* HitAtMiddleOf(const char* name) {
@@ -70,9 +62,6 @@ class CanvasLayers : public ::testing::Test {
             if (o == ancestor) return true;
         return false;
     }
-
-    engine::Engine eng_;
-    std::filesystem::path dir_;
 };
 
 TEST_F(CanvasLayers, EveryScenesPanelsAreDrawnInTheirLayersOrder) {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "content/GameSceneFixture.h"
 #include "content/HeadlessRunner.h"
 #include "content/Templates.h"
 #include "engine/engine.h"
@@ -17,22 +18,9 @@
 
 namespace {
 
-class GatesReadable : public ::testing::Test {
+class GatesReadable : public GameSceneFixture {
   protected:
-    void SetUp() override {
-        dir_ = std::filesystem::temp_directory_path() / ("wavetap-gates-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(dir_);
-        std::filesystem::create_directories(dir_);
-        content::SetUpGameEngine(eng_, dir_.string(), 3);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir_); }
-    void Load(const char* scene) {
-        ASSERT_NE(eng_.LoadSceneNow(scene), nullptr);
-        Frames(3);
-    }
-    void Frames(int n) {
-        for (int i = 0; i < n; ++i) eng_.Tick(1.0f / 60.0f);
-    }
+    GatesReadable() : GameSceneFixture("gates") {}
     engine::Text* TextOf(const char* panel, const char* child) {
         engine::GameObject* p = eng_.activeScene()->FindByName(panel, true);
         engine::GameObject* c = p ? p->transform.Find(child) : nullptr;
@@ -47,9 +35,6 @@ class GatesReadable : public ::testing::Test {
     }
     UIManager& Ui() { return *eng_.activeScene()->FindFirst<UIManager>(); }
     PlayerStats& Stats() { return PlayerData::Instance()->playerStats; }
-
-    engine::Engine eng_;
-    std::filesystem::path dir_;
 };
 
 TEST_F(GatesReadable, TheOfferNamesTheRarityOfTheGateThatOpened) {
