@@ -28,25 +28,7 @@ TEST(PlayerStatsField, EveryEntryReachesItsOwnMember) {
     const PlayerStats changed = profile_test::DistinctRecord();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         PlayerStats s;
-        // Copy field i from the changed record through the table.
-        switch (fields[i].type()) {
-            case PlayerStatsFieldType::Bool:
-                *fields[i].In<bool>(s) = *fields[i].In<bool>(changed);
-                break;
-            case PlayerStatsFieldType::Int:
-                *fields[i].In<int>(s) = *fields[i].In<int>(changed);
-                break;
-            case PlayerStatsFieldType::Float:
-                *fields[i].In<float>(s) = *fields[i].In<float>(changed);
-                break;
-            case PlayerStatsFieldType::Vector:
-                *fields[i].In<engine::Vec3>(s) = *fields[i].In<engine::Vec3>(changed);
-                break;
-            case PlayerStatsFieldType::BoolArray:
-                *fields[i].In<PlayerStatsField::BoolArray>(s) =
-                    *fields[i].In<PlayerStatsField::BoolArray>(changed);
-                break;
-        }
+        profile_test::CopyField(fields[i], changed, s);
         EXPECT_EQ(profile_test::Differences(s, fresh), std::vector<std::string>{std::string(fields[i].name)});
     }
 }

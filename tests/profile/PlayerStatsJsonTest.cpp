@@ -252,24 +252,7 @@ TEST_P(BadMember, KeepsTheNewRecordValueAndReadsEverythingElse) {
     const auto* field = PlayerStatsField::Find(c.member);
     ASSERT_NE(field, nullptr);
     const PlayerStats fresh;
-    switch (field->type()) {
-        case PlayerStatsFieldType::Bool:
-            *field->In<bool>(expected) = *field->In<bool>(fresh);
-            break;
-        case PlayerStatsFieldType::Int:
-            *field->In<int>(expected) = *field->In<int>(fresh);
-            break;
-        case PlayerStatsFieldType::Float:
-            *field->In<float>(expected) = *field->In<float>(fresh);
-            break;
-        case PlayerStatsFieldType::Vector:
-            *field->In<engine::Vec3>(expected) = *field->In<engine::Vec3>(fresh);
-            break;
-        case PlayerStatsFieldType::BoolArray:
-            *field->In<PlayerStatsField::BoolArray>(expected) =
-                *field->In<PlayerStatsField::BoolArray>(fresh);
-            break;
-    }
+    profile_test::CopyField(*field, fresh, expected);
     EXPECT_EQ(profile_test::Differences(read.stats, expected), std::vector<std::string>{});
 }
 

@@ -58,6 +58,27 @@ inline std::string FirstDifference(const PlayerStats& a, const PlayerStats& b) {
     return d.empty() ? std::string() : d.front();
 }
 
+// Copies one member from `from` into `to` through its field table entry.
+inline void CopyField(const PlayerStatsField& f, const PlayerStats& from, PlayerStats& to) {
+    switch (f.type()) {
+        case PlayerStatsFieldType::Bool:
+            *f.In<bool>(to) = *f.In<bool>(from);
+            break;
+        case PlayerStatsFieldType::Int:
+            *f.In<int>(to) = *f.In<int>(from);
+            break;
+        case PlayerStatsFieldType::Float:
+            *f.In<float>(to) = *f.In<float>(from);
+            break;
+        case PlayerStatsFieldType::Vector:
+            *f.In<engine::Vec3>(to) = *f.In<engine::Vec3>(from);
+            break;
+        case PlayerStatsFieldType::BoolArray:
+            *f.In<PlayerStatsField::BoolArray>(to) = *f.In<PlayerStatsField::BoolArray>(from);
+            break;
+    }
+}
+
 // Every field differs from a new record's value and from every other field of its type.
 inline PlayerStats DistinctRecord() {
     PlayerStats s;
