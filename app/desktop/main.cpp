@@ -1,14 +1,15 @@
-// wavetap: the game in a window, or without one.
+// wavetap on the desktop: the game in a window, or without one, and the command-line tools.
 #include <SDL.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "app/BalanceCommand.h"
+#include "app/HeadlessGame.h"
 #include "app/LaunchOptions.h"
 #include "app/ScreenAlbum.h"
-#include "app/WindowApp.h"
+#include "app/desktop/BalanceCommand.h"
+#include "app/desktop/DesktopWindow.h"
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -1,4 +1,4 @@
-#include "app/BalanceCommand.h"
+#include "app/desktop/BalanceCommand.h"
 
 #include <algorithm>
 #include <atomic>

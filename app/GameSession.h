@@ -1,0 +1,71 @@
+// The game in a window, whatever drives its frames: the window and its renderer, sound, haptics,
+// the engine with the game's scenes, the pointer and the autoplayer. A platform's loop (the
+// desktop's blocking loop, the browser page's per-frame callback) opens one, feeds it SDL's
+// events and calls Step once a frame with the time that passed.
+#pragma once
+
+#include <SDL.h>
+
+#include <memory>
+#include <string>
+
+#include "app/AppLifecycle.h"
+#include "app/GameSetup.h"
+#include "app/LaunchOptions.h"
+#include "app/PointerInput.h"
+#include "app/SceneRenderer.h"
+#include "app/SdlAudio.h"
+#include "engine/engine.h"
+
+namespace app {
+
+class GameSession {
+  public:
+    // Opens the window (video already started), its renderer and sound, and sets the game up over
+    // `dataDir`. `setUp` runs after the game's services are in place and before the first scene
+    // loads (a platform may wrap the storage there). nullptr with the reason in *error.
+    using SetUpHook = std::function<void(engine::Engine&)>;
+    static std::unique_ptr<GameSession> Open(const LaunchOptions& options, const std::string& dataDir,
+                                             bool mouseArrivesAsTouch, std::string* error,
+                                             const SetUpHook& setUp = {});
+    ~GameSession();
+    GameSession(const GameSession&) = delete;
+    GameSession& operator=(const GameSession&) = delete;
+
+    // One event from SDL's queue (window changes, pointer, keys). Quit and app-foreground events
+    // are the loop's own business and are ignored here.
+    void Handle(const SDL_Event& e);
+    // One frame: the size of the drawable, the frame's input (the player's hand wins over the
+    // autoplayer's), the engine's tick of `dt` seconds, under the engine lock.
+    void Step(float dt);
+    void Present() { SDL_RenderPresent(renderer_); }
+    // The application ends: every quit hook runs (the profile saves).
+    void Quit();
+    bool QuitRequested() const;
+    // Focus lost or the page hidden: a held pointer is dropped and the game saves and pauses.
+    void OnFocusLost();
+    void OnEnterBackground();
+
+    SDL_Window* window() const { return window_; }
+    SDL_Renderer* renderer() const { return renderer_; }
+    bool vsync() const { return vsync_; }
+    engine::Engine& engine() { return *engine_; }
+    AppLifecycle& lifecycle() { return *life_; }
+    SdlAudio* audio() const { return audio_.get(); }
+
+  private:
+    GameSession() = default;
+    void UpdateScreen();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    bool vsync_ = false;
+    std::unique_ptr<SdlAudio> audio_;
+    std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<SceneRenderer> sceneRenderer_;
+    std::unique_ptr<PointerInput> input_;
+    std::unique_ptr<AppLifecycle> life_;
+    Autoplayer bot_;
+};
+
+}  // namespace app
