@@ -51,7 +51,7 @@ clang: deps
 	@cmake --preset clang >/dev/null
 	@cmake --build build-clang -j $(JOBS)
 
-# clang-tidy's bug-prone and performance checks over engine/ and game/ (.clang-tidy).
+# clang-tidy's bug-prone and performance checks over engine/, game/, content/ and app/ (.clang-tidy).
 lint: deps
 	@cmake --preset clang >/dev/null
 	@scripts/lint build-clang $(JOBS)

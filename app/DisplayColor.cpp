@@ -29,7 +29,7 @@ Rgba8 ToBytes(engine::Color c) {
     auto b = [](float v) {
         if (!(v > 0)) return uint8_t{0};
         if (v >= 1) return uint8_t{255};
-        return static_cast<uint8_t>(v * 255.0f + 0.5f);
+        return static_cast<uint8_t>(std::lround(v * 255.0f));
     };
     return {b(c.r), b(c.g), b(c.b), b(c.a)};
 }

@@ -368,7 +368,7 @@ void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backd
             int ix = static_cast<int>(std::floor(m.x / tile)), iz = static_cast<int>(std::floor(m.z / tile));
             bool odd = ((ix + iz) & 1) != 0;
             float jitter =
-                0.97f + 0.05f * Hash01(static_cast<uint64_t>(ix + 1000), static_cast<uint64_t>(iz + 1000));
+                0.97f + 0.05f * Hash01(static_cast<uint64_t>(ix) + 1000, static_cast<uint64_t>(iz) + 1000);
             SDL_Color c = Fogged(Shade(ground, (odd ? 0.94f : 1.03f) * jitter), engine::Length(m - cp));
             float x0 = std::round(vp.x + vp.w * t0), x1 = std::round(vp.x + vp.w * t1);
             if (x1 <= x0) continue;

@@ -261,8 +261,13 @@ bool Autoplayer::PlanSummons() {
         if (have[i] == want[i]->id) continue;
         std::string n = std::to_string(i + 1);
         plan_.push_back({"SummonMenu/Slot" + n, 0.2f});
-        plan_.push_back(
-            {"SummonMenu/Slider" + n + "Carrier/" + want[i]->button + "Summon" + n + "Button", 0.2f});
+        std::string button = "SummonMenu/Slider" + n;
+        button += "Carrier/";
+        button += want[i]->button;
+        button += "Summon";
+        button += n;
+        button += "Button";
+        plan_.push_back({std::move(button), 0.2f});
         Say("summon slot " + n + ": " + want[i]->button);
     }
     plan_.push_back({"SummonMenu/Back"});

@@ -190,6 +190,7 @@ std::vector<DifficultyData> ByDifficulty(const std::vector<BalanceGame>& games) 
         d.games.push_back(&g);
     }
     std::vector<DifficultyData> out;
+    out.reserve(m.size());
     for (auto& [k, v] : m) out.push_back(std::move(v));
     return out;
 }
@@ -275,9 +276,18 @@ std::string BandScript(const std::vector<DifficultyData>& diffs, int maxMinute, 
         s += DataBlock(name, rows);
         const std::string label = DifficultyLabel(diffs[i].difficulty);
         if (!plots.empty()) plots += ", ";
-        plots += "$" + name + " using 1:2:4 with filledcurves lc rgb '" + Color(i) +
-                 "' fs transparent solid 0.2 noborder title '" + label + " quartiles', $" + name +
-                 " using 1:3 with lines lw 2.5 lc rgb '" + Color(i) + "' title '" + label + " median'";
+        // The quartile band, then the median line over it.
+        plots += "$" + name;
+        plots += " using 1:2:4 with filledcurves lc rgb '";
+        plots += Color(i);
+        plots += "' fs transparent solid 0.2 noborder title '";
+        plots += label;
+        plots += " quartiles', $" + name;
+        plots += " using 1:3 with lines lw 2.5 lc rgb '";
+        plots += Color(i);
+        plots += "' title '";
+        plots += label;
+        plots += " median'";
     }
     if (plots.empty()) return {};
     return s + "plot " + plots + "\n";
@@ -678,6 +688,7 @@ int RunBalanceReport(const BalanceOptions& o) {
     const int threads =
         std::max(1, std::min<int>(o.jobs, static_cast<int>(std::max<size_t>(1, jobs.size()))));
     std::vector<std::thread> pool;
+    pool.reserve(static_cast<size_t>(threads));
     for (int t = 0; t < threads; ++t) pool.emplace_back(worker, t);
     for (std::thread& t : pool) t.join();
     if (o.progress) std::fputc('\n', stderr);

@@ -128,7 +128,7 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& o) {
     Autoplayer bot(e, bo);
 
     const float frame = 1.0f / 60.0f;
-    const int64_t frames = static_cast<int64_t>(static_cast<double>(o.seconds) * 60.0 + 0.5);
+    const int64_t frames = static_cast<int64_t>(std::llround(static_cast<double>(o.seconds) * 60.0));
     result.finished = true;
     if (o.everySecond) o.everySecond(e, bot, 0);
     for (int64_t i = 0; i < frames && !e.QuitRequested(); ++i) {

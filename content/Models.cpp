@@ -104,6 +104,7 @@ std::array<Visual, 9> BuildEnemies() {
     }
     {  // 6 Snake: a long low body of segments, head raised
         std::vector<ModelPart> parts;
+        parts.reserve(8);
         for (int i = 0; i < 6; ++i)
             parts.push_back(Box({(i % 2 ? 0.12f : -0.12f), 0.18f, -0.35f * i}, {0.36f, 0.32f, 0.38f}, i % 2,
                                 i < 3 ? "body" : "tail"));

@@ -366,7 +366,8 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
         *sliders[slot] = &slider;
         for (int k = 0; k < 9; ++k) {
             float bx = -330.0f + 330.0f * static_cast<float>(k % 3);
-            float by = kTopEdge - 764 - (ui::kTap + ui::kGap) * static_cast<float>(k / 3);
+            const int row = k / 3;
+            float by = kTopEdge - 764 - (ui::kTap + ui::kGap) * static_cast<float>(row);
             int id = kinds[k].id;
             Button& b = Bind(
                 ui::Button(carrier, std::string(kinds[k].caption) + "Summon" + n + "Button", kinds[k].caption,
@@ -405,9 +406,10 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
     ui::Label(choice, "Title", "Resurrect", {0, choiceTop - ui::kGap - 35}, {600, 70}, 54, pal::Gold).bold =
         true;
     auto cell = [&](int i) {
+        const int row = i / 3;
         return Vec2{-320.0f + 320.0f * static_cast<float>(i % 3),
                     choiceTop - ui::kGap - 70 - ui::kGap - ui::kTap / 2 -
-                        (ui::kTap + ui::kGap) * static_cast<float>(i / 3)};
+                        (ui::kTap + ui::kGap) * static_cast<float>(row)};
     };
     engine::Ref<Button>* live[8] = {&ui.zombieButton,  &ui.tankButton,  &ui.goblinButton, &ui.wolfButton,
                                     &ui.dKnightButton, &ui.snakeButton, &ui.demonButton,  &ui.statueButton};

@@ -1,5 +1,6 @@
 #include "content/ScreenTour.h"
 
+#include <cmath>
 #include <sstream>
 
 #include "content/Templates.h"
@@ -17,7 +18,7 @@ using engine::Engine;
 using engine::GameObject;
 
 void RunFrames(Engine& e, float seconds) {
-    int frames = static_cast<int>(seconds * 60.0f + 0.5f);
+    int frames = static_cast<int>(std::lround(seconds * 60.0f));
     for (int i = 0; i < frames; ++i) e.Tick(1.0f / 60.0f);
 }
 
@@ -135,9 +136,9 @@ std::vector<TourStop> MakeTour() {
     auto add = [&t](std::string name, std::string title, std::function<std::string(Engine&)> reach) {
         t.push_back({std::move(name), std::move(title), std::move(reach)});
     };
-    auto press = [](std::string path) { return [path](Engine& e) { return Press(e, path); }; };
+    auto press = [](const std::string& path) { return [path](Engine& e) { return Press(e, path); }; };
     using Step = std::function<std::string(Engine&)>;
-    auto chain = [](std::vector<Step> steps) {
+    auto chain = [](const std::vector<Step>& steps) {
         return [steps](Engine& e) {
             for (const Step& s : steps)
                 if (std::string why = s(e); !why.empty()) return why;

@@ -2,6 +2,7 @@
 // pointer input.
 #pragma once
 
+#include <cmath>
 #include <functional>
 
 #include "engine/engine.h"
@@ -19,7 +20,7 @@ class HeadlessDriver {
     }
     // Runs whole frames until `seconds` of real time have passed.
     void RunSeconds(float seconds) {
-        int n = static_cast<int>(seconds / frameSeconds_ + 0.5f);
+        int n = static_cast<int>(std::lround(seconds / frameSeconds_));
         RunFrames(n);
     }
     // One frame in which the pointer goes down and up at a screen point (a tap).
@@ -32,7 +33,7 @@ class HeadlessDriver {
     // A tap away from any UI (the top-left corner is kept free by the layouts; tests pass a point).
     // Runs frames until the condition holds or maxSeconds pass; true if it held.
     bool RunUntil(const std::function<bool()>& condition, float maxSeconds) {
-        int n = static_cast<int>(maxSeconds / frameSeconds_ + 0.5f);
+        int n = static_cast<int>(std::lround(maxSeconds / frameSeconds_));
         for (int i = 0; i < n; ++i) {
             if (condition()) return true;
             Frame();
