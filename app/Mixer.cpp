@@ -21,13 +21,20 @@ void Mixer::Mix(float* out, size_t frames) {
         v.position += n;
     }
     std::erase_if(voices_, [](const Voice& v) { return v.position >= v.clip->samples.size(); });
-    // Several loud sounds at once: a soft knee, then a hard limit, rather than wrapping around.
+    // A peak limiter: the gain falls at once to what keeps this sample under the ceiling, and
+    // rises back slowly, so a crowd of sounds is turned down as a whole rather than flattened.
+    const float rate = static_cast<float>(sampleRate > 0 ? sampleRate : 48000);
+    const float release = 1 - std::exp(-1 / (kReleaseSeconds * rate));
+    float g = limiterGain_;
     for (size_t i = 0; i < frames; ++i) {
         float x = out[i];
+        if (!std::isfinite(x)) x = 0;
         float a = std::fabs(x);
-        if (a > 0.8f) x = std::copysign(0.8f + (1 - std::exp(-(a - 0.8f) * 5)) * 0.2f, x);
-        out[i] = std::clamp(x, -1.0f, 1.0f);
+        float target = a > kCeiling ? kCeiling / a : 1.0f;
+        g = target < g ? target : g + (target - g) * release;
+        out[i] = std::clamp(x * g, -kCeiling, kCeiling);
     }
+    limiterGain_ = g;
 }
 
 }  // namespace app

@@ -21,6 +21,7 @@ std::unique_ptr<SdlAudio> SdlAudio::Open(std::string* error) {
         return nullptr;
     }
     a->bank_ = std::make_unique<ClipBank>(have.freq);
+    a->mixer_.sampleRate = have.freq;
     SDL_PauseAudioDevice(a->device_, 0);
     return a;
 }

@@ -13,6 +13,7 @@
 #include "game/effects/ButtonShaker.h"
 #include "game/effects/DamageFlash.h"
 #include "game/effects/GlitchEffect.h"
+#include "game/effects/SoundCues.h"
 #include "game/frontend/BackgroundManager.h"
 #include "game/frontend/SettingsManager.h"
 #include "game/frontend/VibrationSetting.h"
@@ -362,7 +363,12 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
         SlotOp adj = adjust[slot];
         auto& slider =
             ui::Slider(carrier, "Summon" + n + "Slider", {0, kTopEdge - 596}, {800, ui::kTap}, 0, 8, true, 0);
-        slider.onValueChanged.AddAuthoredListener([u, adj](float v) { (u->*adj)(v); });
+        // A kind the player puts in a slot takes its place with a sound; the load's own slot
+        // calls stay silent.
+        slider.onValueChanged.AddAuthoredListener([u, adj](float v) {
+            (u->*adj)(v);
+            if (v >= 1) sound::PlayCue(u->scene(), "summon");
+        });
         *sliders[slot] = &slider;
         for (int k = 0; k < 9; ++k) {
             float bx = -330.0f + 330.0f * static_cast<float>(k % 3);
@@ -372,7 +378,10 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
             Button& b = Bind(
                 ui::Button(carrier, std::string(kinds[k].caption) + "Summon" + n + "Button", kinds[k].caption,
                            {bx, by}, {300, ui::kTap}, id == 0 ? pal::ButtonGrey : pal::Button, 40),
-                [u, adj, id] { (u->*adj)(static_cast<float>(id)); });
+                [u, adj, id] {
+                    (u->*adj)(static_cast<float>(id));
+                    if (id != 0) sound::PlayCue(u->scene(), "summon");
+                });
             b.gameObject().SetActive(false);
             *buttonField(slot, id) = &b;
         }

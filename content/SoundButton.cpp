@@ -1,5 +1,8 @@
 #include "content/SoundButton.h"
 
+#include <cmath>
+
+#include "content/UiKit.h"
 #include "engine/engine.h"
 #include "game/frontend/SettingsManager.h"
 #include "game/profile/PlayerData.h"
@@ -14,6 +17,8 @@ bool SaveFileExists(engine::Engine& e) {
 }  // namespace
 
 void SoundButton::OnStart() {
+    restScale_ = transform().localScale;
+    if (auto* image = GetComponent<engine::Image>()) restColor_ = image->color;
     SettingsManager* sm = settings.get();
     engine::Toggle* toggle = sm ? sm->muteToggle.get() : nullptr;
     if (!toggle) return;
@@ -33,6 +38,25 @@ void SoundButton::OnStart() {
 
 void SoundButton::OnFrame() {
     Show();
+    const bool invite = Inviting();
+    auto* image = GetComponent<engine::Image>();
+    if (invite) {
+        // A slow swell of up to 6 %, never below its own size, in real time (it is a menu).
+        const double t = engine().time().unscaledTime;
+        const float swell = 0.03f * (1 - static_cast<float>(std::cos(t * 2 * 3.14159265 / 1.4)));
+        transform().localScale = restScale_ * (1 + swell);
+        if (image) image->color = ui::palette::ButtonGold;
+    } else if (pulsing_) {
+        transform().localScale = restScale_;
+        if (image) image->color = restColor_;
+    }
+    pulsing_ = invite;
+}
+
+bool SoundButton::Inviting() const {
+    SettingsManager* sm = settings.get();
+    engine::Toggle* toggle = sm ? sm->muteToggle.get() : nullptr;
+    return toggle && toggle->isOn() && !SaveFileExists(engine());
 }
 
 void SoundButton::Flip() {
@@ -61,7 +85,8 @@ void SoundButton::Show() {
     engine::Toggle* toggle = sm ? sm->muteToggle.get() : nullptr;
     const bool muted = toggle && toggle->isOn();
     if (engine::Image* i = icon.get()) i->sprite = muted ? "sound-off" : "sound-on";
-    if (engine::Text* t = caption.get()) t->text = muted ? "Sound off" : "Sound on";
+    if (engine::Text* t = caption.get())
+        t->text = !muted ? "Sound on" : Inviting() ? "Tap for sound" : "Sound off";
 }
 
 }  // namespace content

@@ -8,6 +8,7 @@
 #include "engine/math.h"
 #include "game/combat/PlayerController.h"
 #include "game/effects/DamageFlash.h"
+#include "game/effects/SoundCues.h"
 #include "game/enemies/EnemyKinds.h"
 #include "game/profile/PlayerData.h"
 #include "game/waves/EnemySpawner.h"
@@ -180,6 +181,7 @@ engine::Routine BaseEnemy::Attack() {
         if (playerController) {
             ScaleDamage();
             if (DamageFlash* flash = damageFlash.get()) flash->Flash();
+            sound::PlayCue(scene(), "hurt");
         }
         co_await engine::Seconds(EAtkSpeed);
     }

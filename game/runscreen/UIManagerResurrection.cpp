@@ -3,6 +3,7 @@
 #include <string>
 
 #include "engine/log.h"
+#include "game/effects/SoundCues.h"
 #include "game/enemies/EnemyKinds.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/RunScreenPanels.h"
@@ -132,6 +133,8 @@ void UIManager::Resurrect(int kindId) {
         record->PlayerXP -= kind->price;
         record->*kind->summons = engine::SaturatingAdd(record->*kind->summons, 1);
         record->*kind->gateKills = engine::SaturatingSub(record->*kind->gateKills, 1);
+    } else {
+        sound::PlayCue(scene(), "deny");
     }
     if (record->*kind->gateKills == 0) ShowObjectOf(this->*kind->button, false);
 }

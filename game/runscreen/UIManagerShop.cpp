@@ -7,6 +7,7 @@
 #include "engine/scene.h"
 #include "game/effects/ButtonShaker.h"
 #include "game/effects/Haptics.h"
+#include "game/effects/SoundCues.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/RunScreenPanels.h"
 #include "game/runscreen/UIManager.h"
@@ -70,6 +71,7 @@ void UIManager::RefusePurchase(std::string_view buttonName) {
             if (ButtonShaker* shaker = button->GetComponent<ButtonShaker>())
                 StartRoutine(shaker->ShakeButton(kRefusalShakeSeconds, kRefusalShakeStrength));
     haptics::Buzz(engine());
+    sound::PlayCue(scene(), "deny");
 }
 
 void UIManager::SpawnBoostText(const engine::Ref<engine::Text>& label) {
@@ -140,6 +142,7 @@ void UIManager::Heal() {
     record->PlayerHealth =
         std::min(engine::SaturatingAdd(record->PlayerHealth, HealPoints(*record)), record->PlayerMaxHealth);
     record->PlayerXP -= kHealPrice;
+    sound::PlayCue(scene(), "heal");
     SpawnBoostText(HealAmount);
 }
 

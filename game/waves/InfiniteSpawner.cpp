@@ -8,6 +8,7 @@
 #include "engine/log.h"
 #include "engine/math.h"
 #include "game/combat/PlayerController.h"
+#include "game/effects/SoundCues.h"
 #include "game/enemies/BaseEnemy.h"
 #include "game/enemies/EnemyKinds.h"
 #include "game/frontend/BackgroundManager.h"
@@ -286,8 +287,10 @@ void InfiniteSpawner::OpenGateEvent() {
     if (GateController* controller = gateController.get()) controller->TrackGateRoll(rollId);
     if (gate && gateSpawnPoint) {
         const engine::Transform& at = gateSpawnPoint->transform;
-        if (engine::GameObject* placed = scene().Instantiate(gate, at.position(), at.rotation()))
+        if (engine::GameObject* placed = scene().Instantiate(gate, at.position(), at.rotation())) {
             placed->tag = "Gate";
+            sound::PlayCue(scene(), "gate");
+        }
     }
     if (UIManager* ui = uiManager.get()) ui->GateMenuOn();
 }

@@ -107,31 +107,60 @@ TEST(AppMixer, OldestVoiceGivesWay) {
     EXPECT_EQ(none.ActiveVoices(), 0u);
 }
 
-// Many loud sounds at once bend smoothly below full scale instead of wrapping or clipping hard;
-// quiet mixes pass untouched.
-TEST(AppMixer, LoudMixesStayWithinFullScale) {
-    float previous = 0;
-    for (int n = 1; n <= 24; ++n) {
+// Many loud sounds at once are turned down together, not clipped: every sample stays under the
+// ceiling, a crowd of tones keeps the shape of one tone (a clipped sine would square off), a mix
+// that fits passes untouched, and once the crowd has gone a lone sound is heard at its full level.
+TEST(AppMixer, LoudMixesAreLimitedNotClipped) {
+    const int rate = 48000;
+    Clip tone;
+    tone.sampleRate = rate;
+    for (int i = 0; i < rate / 4; ++i)
+        tone.samples.push_back(0.7f * std::sin(6.2831853f * 440.0f * static_cast<float>(i) / rate));
+    for (int voices : {1, 2, 8, 24}) {
+        SCOPED_TRACE(voices);
         Mixer m;
-        m.gain = 1;
-        std::vector<Clip> clips(n, Constant(0.3f, 8));
-        for (auto& c : clips) m.Play(c, 1);
-        float out = MixFrames(m, 1)[0];
-        SCOPED_TRACE(n);
-        EXPECT_LE(out, 1.0f);
-        EXPECT_GE(out, previous) << "a louder sum came out quieter";
-        if (n * 0.3f <= 0.8f) {
-            EXPECT_FLOAT_EQ(out, n * 0.3f);
+        m.sampleRate = rate;
+        for (int v = 0; v < voices; ++v) m.Play(tone, 1);
+        auto out = MixFrames(m, tone.samples.size());
+        float peak = 0;
+        double dot = 0, outSq = 0, inSq = 0;
+        for (size_t i = 0; i < out.size(); ++i) {
+            peak = std::max(peak, std::fabs(out[i]));
+            if (i < static_cast<size_t>(rate / 50)) continue;  // the limiter's first swing
+            dot += out[i] * tone.samples[i];
+            outSq += out[i] * out[i];
+            inSq += tone.samples[i] * tone.samples[i];
         }
-        previous = out;
-
-        Mixer neg;
-        neg.gain = 1;
-        std::vector<Clip> down(n, Constant(-0.3f, 8));
-        for (auto& c : down) neg.Play(c, 1);
-        EXPECT_FLOAT_EQ(MixFrames(neg, 1)[0], -out) << "the limit is the same both ways";
+        EXPECT_LE(peak, Mixer::kCeiling);
+        const float sum = 0.7f * m.gain * static_cast<float>(voices);
+        if (sum <= Mixer::kCeiling) {
+            EXPECT_NEAR(peak, sum, 1e-3f) << "a mix that fits is not touched";
+            EXPECT_FLOAT_EQ(m.LimiterGain(), 1.0f);
+        } else {
+            EXPECT_GT(peak, 0.8f * Mixer::kCeiling) << "limited, not silenced";
+            EXPECT_GT(dot / std::sqrt(outSq * inSq), 0.999) << "the crowd keeps the tone's shape";
+        }
     }
-    EXPECT_GT(previous, 0.95f);
+
+    // A burst of 24 loud voices, then a lone quiet one half a second later.
+    Mixer m;
+    m.sampleRate = rate;
+    Clip burst = Constant(0.9f, rate / 20);
+    for (int v = 0; v < 24; ++v) m.Play(burst, 1);
+    auto loud = MixFrames(m, rate / 20);
+    for (float s : loud) ASSERT_LE(std::fabs(s), Mixer::kCeiling);
+    MixFrames(m, rate / 2);
+    Clip lone = Constant(0.5f, 8);
+    m.Play(lone, 1);
+    EXPECT_NEAR(MixFrames(m, 1)[0], 0.5f * m.gain, 0.01f) << "the limiter has let go";
+
+    // Silence in a broken clip does not poison the mix.
+    Mixer bad;
+    Clip nan = Constant(std::nanf(""), 4);
+    bad.Play(nan, 1);
+    EXPECT_EQ(MixFrames(bad, 4)[0], 0.0f);
+    bad.Play(lone, 1);
+    EXPECT_NEAR(MixFrames(bad, 1)[0], 0.5f * bad.gain, 1e-6f);
 }
 
 // The program's own clips: each is audible, within full scale, fades in and out (no click), and

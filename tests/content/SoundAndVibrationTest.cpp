@@ -2,10 +2,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "content/HeadlessRunner.h"
 #include "content/SoundButton.h"
@@ -14,6 +18,7 @@
 #include "engine/ui.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
+#include "game/waves/InfiniteSpawner.h"
 
 namespace {
 
@@ -28,7 +33,7 @@ class Buzzer : public engine::Device {
 };
 
 class SoundAndVibration : public ::testing::Test {
-  protected:
+  public:
     void SetUp() override {
         dir_ = std::filesystem::temp_directory_path() / ("wavetap-sound-" + std::to_string(::getpid()));
         std::filesystem::remove_all(dir_);
@@ -62,6 +67,7 @@ class SoundAndVibration : public ::testing::Test {
         engine::GameObject* o = eng_->activeScene()->FindByName("SoundButton");
         return o->transform.Find("Caption")->GetComponent<engine::Text>()->text;
     }
+    float SpeakerScale() { return eng_->activeScene()->FindByName("SoundButton")->transform.localScale.x; }
     bool AllMuted() {
         for (auto* a : eng_->activeScene()->FindAll<engine::AudioSource>(true))
             if (!a->mute) return false;
@@ -86,10 +92,13 @@ class SoundAndVibration : public ::testing::Test {
 // speaker turns it on for the new game too.
 TEST_F(SoundAndVibration, TheSpeakerShowsAndSetsTheSoundANewGameStartsWith) {
     Load("StartScreen");
-    EXPECT_EQ(Speaker(), "Sound off");
+    EXPECT_EQ(Speaker(), "Tap for sound") << "a first launch invites the player to turn sound on";
     EXPECT_TRUE(AllMuted());
+    Frames(40);
+    EXPECT_GT(SpeakerScale(), 1.005f) << "and the speaker swells to be seen";
     Press("SoundButton");
     EXPECT_EQ(Speaker(), "Sound on");
+    EXPECT_FLOAT_EQ(SpeakerScale(), 1.0f) << "at rest once the sound is on";
     EXPECT_TRUE(NoneMuted());
     EXPECT_FALSE(eng_->storage().Exists(PlayerSaveFile::Path(eng_->storage())))
         << "no save is made for it: Continue stays without a game";
@@ -97,7 +106,7 @@ TEST_F(SoundAndVibration, TheSpeakerShowsAndSetsTheSoundANewGameStartsWith) {
     EXPECT_FALSE(eng_->activeScene()->FindByName("Mute")->GetComponent<engine::Toggle>()->isOn());
     // The settings' toggle is the same setting, from either side.
     Press("Mute");
-    EXPECT_EQ(Speaker(), "Sound off");
+    EXPECT_EQ(Speaker(), "Tap for sound");
     EXPECT_TRUE(AllMuted());
     Press("Mute");
     Press("Play");
@@ -118,7 +127,9 @@ TEST_F(SoundAndVibration, WithASavedGameTheSpeakersChoiceIsSaved) {
     EXPECT_EQ(Speaker(), "Sound on");
     EXPECT_TRUE(NoneMuted());
     Press("SoundButton");
-    EXPECT_EQ(Speaker(), "Sound off");
+    EXPECT_EQ(Speaker(), "Sound off") << "a player's own choice is not questioned";
+    Frames(40);
+    EXPECT_FLOAT_EQ(SpeakerScale(), 1.0f);
     EXPECT_EQ(Saved()["isSoundOn"], false);
     EXPECT_EQ(Saved()["PlayerXP"], 40) << "nothing else of the save changes";
     Press("Play");
@@ -157,6 +168,78 @@ TEST_F(SoundAndVibration, TheVibrationToggleIsKeptInThePreferences) {
     Load("StartScreen");
     EXPECT_FALSE(vibration()->isOn()) << "kept for the next start";
     EXPECT_TRUE(std::filesystem::exists(dir_ / "preferences.json"));
+}
+
+// Records the clips the game hands to the sound card.
+class CueLog : public engine::AudioBackend {
+  public:
+    void Play(std::string_view clip, float) override { clips.emplace_back(clip); }
+    int Count(std::string_view clip) const {
+        return static_cast<int>(std::count(clips.begin(), clips.end(), clip));
+    }
+    std::vector<std::string> clips;
+};
+
+// Each of the run's moments sounds its own cue, with the sound on, and none with it off.
+TEST_F(SoundAndVibration, EachMomentOfTheRunSoundsItsCue) {
+    struct Moment {
+        const char* cue;
+        std::function<void(SoundAndVibration&)> act;
+    };
+    const Moment moments[] = {
+        {"hurt",
+         [](SoundAndVibration& t) {
+             // Wave 1 walks up and strikes a hero who does not fight back.
+             const int health = PlayerData::Instance()->playerStats.PlayerHealth;
+             for (int i = 0; i < 60 * 30 && PlayerData::Instance()->playerStats.PlayerHealth == health; ++i)
+                 t.Frames(1);
+         }},
+        {"deny",
+         [](SoundAndVibration& t) {
+             PlayerData::Instance()->playerStats.PlayerXP = 0;
+             t.Press("Shop");
+             t.Press("+AtkDam");
+         }},
+        {"heal",
+         [](SoundAndVibration& t) {
+             PlayerStats& st = PlayerData::Instance()->playerStats;
+             st.PlayerXP = 100;
+             st.PlayerHealth = st.PlayerMaxHealth / 2;
+             t.Press("Shop");
+             t.Press("Heal");
+         }},
+        {"gate",
+         [](SoundAndVibration& t) {
+             t.eng_->activeScene()->FindFirst<InfiniteSpawner>()->OpenGateEvent();
+             t.Frames(2);
+         }},
+        {"summon",
+         [](SoundAndVibration& t) {
+             PlayerData::Instance()->playerStats.zombieSummon = 1;
+             t.Press("Summons");
+             t.Press("Slot1");
+             t.Press("ZombieSummon1Button");
+         }},
+    };
+    for (bool soundOn : {true, false}) {
+        for (const Moment& m : moments) {
+            SCOPED_TRACE(std::string(m.cue) + (soundOn ? " with sound" : " muted"));
+            std::filesystem::remove_all(dir_);
+            std::filesystem::create_directories(dir_);
+            Restart();
+            PlayerStats stats;
+            stats.isSoundOn = soundOn;
+            stats.isTutorialComplete = true;
+            ASSERT_TRUE(PlayerData::WriteRecord(eng_->storage(), stats).ok);
+            CueLog cues;
+            eng_->SetAudio(&cues);
+            Load("InfiniteScene");
+            const int before = cues.Count(m.cue);
+            m.act(*this);
+            eng_->SetAudio(nullptr);
+            EXPECT_EQ(cues.Count(m.cue) - before, soundOn ? 1 : 0);
+        }
+    }
 }
 
 }  // namespace
