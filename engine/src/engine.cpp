@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "engine/log.h"
-#include "engine/ui.h"
+#include "ui_pass.h"
 
 namespace engine {
 

@@ -1,11 +1,10 @@
-#include "engine/physics.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
 
 #include "engine/scene.h"
+#include "physics_world.h"
 
 namespace engine {
 

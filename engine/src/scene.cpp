@@ -5,8 +5,8 @@
 #include "engine/animation.h"
 #include "engine/engine.h"
 #include "engine/log.h"
-#include "engine/physics.h"
 #include "engine/render.h"
+#include "scene_book.h"
 
 namespace engine {
 
@@ -14,36 +14,30 @@ namespace {
 constexpr double kTimeEpsilon = 1e-6;
 }
 
-struct Scene::RoutineEntry {
-    uint64_t id = 0;
-    Routine::Handle handle;
-    Ref<Component> owner;
-    const Component* ownerAddress = nullptr;
-    bool running = false;
-    bool finished = false;
-    std::shared_ptr<bool> done = std::make_shared<bool>(false);
-};
-
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(engine),
       name_(std::move(name)),
       buildIndex_(buildIndex),
-      physics_(std::make_unique<PhysicsWorld>(*this)) {}
+      book_(std::make_unique<Book>(*this)) {}
+
+PhysicsWorld& Scene::physics() {
+    return book_->physics;
+}
 
 Scene::~Scene() {
     // Components going with the scene are no longer found.
-    classes_.clear();
-    for (auto& l : hookLists_) l.clear();
-    for (auto& e : routines_)
+    book_->classes.clear();
+    for (auto& l : book_->hookLists) l.clear();
+    for (auto& e : book_->routines)
         if (e->handle) e->handle.destroy();
-    routines_.clear();
+    book_->routines.clear();
     // Children before parents does not matter: links are cleared first.
     for (auto& o : objects_) {
         o->transform.parent_ = nullptr;
         o->transform.children_.clear();
     }
     objects_.clear();
-    physics_.reset();
+    book_.reset();
 }
 
 GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
@@ -82,13 +76,13 @@ GameObject* Scene::Instantiate(const Template& t, GameObject* parent) {
 void Scene::Destroy(GameObject* object, float delaySeconds) {
     if (!object) return;
     if (delaySeconds > 0) {
-        delayedDestroys_.push_back({Ref<GameObject>(object), engine_.time().time + delaySeconds});
+        book_->delayedDestroys.push_back({Ref<GameObject>(object), engine_.time().time + delaySeconds});
         return;
     }
     std::vector<GameObject*> subtree;
     CollectSubtree(object, subtree);
     for (GameObject* o : subtree) o->destroyRequested_ = true;
-    anyDestroyPending_ = true;
+    book_->anyDestroyPending = true;
 }
 
 void Scene::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
@@ -117,12 +111,64 @@ std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
 
 Camera* Scene::mainCamera() const {
     Camera* found = nullptr;
-    Visit(QueryFor(detail::TypeSlot<Camera>(), &detail::IsA<Camera>), false, [&](Component* c) {
-        auto* cam = static_cast<Camera*>(c);
-        if (cam->isMain && cam->enabled()) found = cam;
-        return found != nullptr;
-    });
+    VisitClass(
+        detail::TypeSlot<Camera>(), &detail::IsA<Camera>, false,
+        [](void* out, Component* c) {
+            auto* cam = static_cast<Camera*>(c);
+            if (!cam->isMain || !cam->enabled()) return false;
+            *static_cast<Camera**>(out) = cam;
+            return true;
+        },
+        &found);
     return found;
+}
+
+void Scene::VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const {
+    const Query& q = QueryFor(slot, isA);
+    const auto& classes = book_->classes;
+    auto wanted = [&](Component* c) { return includeInactive || c->gameObject().activeInHierarchy(); };
+    const size_t k = q.lists.size();
+    if (k == 1) {
+        for (Component* c : classes[q.lists[0]].members)
+            if (wanted(c) && visit(context, c)) return;
+        return;
+    }
+    if (k == 0) return;
+    // Several classes: merge their lists by scene order.
+    constexpr size_t kInline = 16;
+    size_t inlinePos[kInline] = {};
+    std::vector<size_t> heapPos;
+    size_t* pos = inlinePos;
+    if (k > kInline) {
+        heapPos.assign(k, 0);
+        pos = heapPos.data();
+    }
+    for (;;) {
+        // The list whose head comes first, and the head that comes after it.
+        Component* first = nullptr;
+        Component* second = nullptr;
+        size_t from = 0;
+        for (size_t i = 0; i < k; ++i) {
+            const auto& m = classes[q.lists[i]].members;
+            if (pos[i] >= m.size()) continue;
+            Component* head = m[pos[i]];
+            if (!first || Before(head, first)) {
+                second = first;
+                first = head;
+                from = i;
+            } else if (!second || Before(head, second)) {
+                second = head;
+            }
+        }
+        if (!first) return;
+        // Components of one class usually come in runs: take the run up to the other head.
+        const auto& m = classes[q.lists[from]].members;
+        size_t& p = pos[from];
+        do {
+            Component* c = m[p++];
+            if (wanted(c) && visit(context, c)) return;
+        } while (p < m.size() && (!second || Before(m[p], second)));
+    }
 }
 
 std::vector<GameObject*> Scene::RootObjects() const {
@@ -144,20 +190,20 @@ void Scene::InsertInOrder(std::vector<Component*>& list, Component* c) {
 }
 
 void Scene::Register(Component& c) {
-    if (c.typeSlot_ >= classes_.size()) classes_.resize(c.typeSlot_ + 1);
-    ClassList& l = classes_[c.typeSlot_];
+    if (c.typeSlot_ >= book_->classes.size()) book_->classes.resize(c.typeSlot_ + 1);
+    Book::ClassList& l = book_->classes[c.typeSlot_];
     if (!l.present) {
         l.present = true;
-        presentClasses_.push_back(c.typeSlot_);
+        book_->presentClasses.push_back(c.typeSlot_);
     }
     InsertInOrder(l.members, &c);
     for (int h = 0; h < 3; ++h)
-        if (c.hooks_ & (1u << h)) InsertInOrder(hookLists_[h], &c);
+        if (c.hooks_ & (1u << h)) InsertInOrder(book_->hookLists[h], &c);
 }
 
 bool Scene::ClassIs(const Component& c, uint32_t slot, Matcher isA) const {
-    if (slot >= verdicts_.size()) verdicts_.resize(slot + 1);
-    std::vector<uint8_t>& row = verdicts_[slot];
+    if (slot >= book_->verdicts.size()) book_->verdicts.resize(slot + 1);
+    std::vector<uint8_t>& row = book_->verdicts[slot];
     if (c.typeSlot_ >= row.size()) row.resize(c.typeSlot_ + 1, 0);
     uint8_t& v = row[c.typeSlot_];
     if (v == 0) v = isA(&c) ? 1 : 2;
@@ -171,18 +217,18 @@ bool SceneClassIs(const Scene& scene, const Component& c, uint32_t slot, ClassTe
 }  // namespace detail
 
 const Scene::Query& Scene::QueryFor(uint32_t slot, Matcher isA) const {
-    if (slot >= queries_.size()) queries_.resize(slot + 1);
-    if (!queries_[slot]) queries_[slot] = std::make_unique<Query>();
-    Query& q = *queries_[slot];
+    if (slot >= book_->queries.size()) book_->queries.resize(slot + 1);
+    if (!book_->queries[slot]) book_->queries[slot] = std::make_unique<Query>();
+    Query& q = *book_->queries[slot];
     auto decide = [&](uint32_t cls) {
-        const ClassList& l = classes_[cls];
+        const Book::ClassList& l = book_->classes[cls];
         if (l.members.empty()) return false;
         if (ClassIs(*l.members.front(), slot, isA)) q.lists.push_back(cls);
         return true;
     };
     if (!q.undecided.empty()) std::erase_if(q.undecided, decide);
-    while (q.examined < presentClasses_.size()) {
-        const uint32_t cls = presentClasses_[q.examined++];
+    while (q.examined < book_->presentClasses.size()) {
+        const uint32_t cls = book_->presentClasses[q.examined++];
         if (!decide(cls)) q.undecided.push_back(cls);
     }
     return q;
@@ -190,14 +236,14 @@ const Scene::Query& Scene::QueryFor(uint32_t slot, Matcher isA) const {
 
 void Scene::DropDestroyedFromLists() {
     auto gone = [](const Component* c) { return c->object_->destroyRequested_; };
-    for (ClassList& l : classes_)
+    for (Book::ClassList& l : book_->classes)
         if (l.dirty) {
             std::erase_if(l.members, gone);
             l.dirty = false;
         }
-    if (hookListsDirty_) {
-        for (auto& list : hookLists_) std::erase_if(list, gone);
-        hookListsDirty_ = false;
+    if (book_->hookListsDirty) {
+        for (auto& list : book_->hookLists) std::erase_if(list, gone);
+        book_->hookListsDirty = false;
     }
 }
 
@@ -205,7 +251,7 @@ void Scene::DropDestroyedFromLists() {
 
 void Scene::OnComponentAttached(Component& c) {
     if (building_ > 0 || !c.gameObject().activeInHierarchy()) {
-        pendingCreate_.emplace_back(&c);
+        book_->pendingCreate.emplace_back(&c);
         return;
     }
     c.created_ = true;
@@ -218,7 +264,7 @@ void Scene::OnComponentAttached(Component& c) {
 }
 
 void Scene::QueueStart(Component& c) {
-    pendingStart_.emplace_back(&c);
+    book_->pendingStart.emplace_back(&c);
 }
 
 void Scene::EndBuild() {
@@ -226,9 +272,9 @@ void Scene::EndBuild() {
 }
 
 void Scene::RunCreatedHooks() {
-    while (!pendingCreate_.empty()) {
+    while (!book_->pendingCreate.empty()) {
         std::vector<Ref<Component>> batch;
-        batch.swap(pendingCreate_);
+        batch.swap(book_->pendingCreate);
         for (auto& ref : batch) {
             Component* c = ref.get();
             if (!c || c->created_) continue;
@@ -245,9 +291,9 @@ void Scene::RunCreatedHooks() {
 }
 
 void Scene::StartPending() {
-    while (!pendingStart_.empty()) {
+    while (!book_->pendingStart.empty()) {
         std::vector<Ref<Component>> batch;
-        batch.swap(pendingStart_);
+        batch.swap(book_->pendingStart);
         for (auto& ref : batch) {
             Component* c = ref.get();
             if (!c || c->started_ || !c->created_) continue;
@@ -300,17 +346,17 @@ void Scene::RunHook(int hook, void (Component::*call)()) {
     StartPending();
     // The components that take part, fixed when the phase begins: whatever is created while it
     // runs joins the next phase.
-    phase_.clear();
-    for (Component* c : hookLists_[hook])
+    book_->phase.clear();
+    for (Component* c : book_->hookLists[hook])
         if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ && c->object_->activeInHierarchy())
-            phase_.push_back(c);
-    for (Component* c : phase_)
+            book_->phase.push_back(c);
+    for (Component* c : book_->phase)
         if (c->isActiveAndEnabled() && !c->gameObject().IsDestroyed()) (c->*call)();
 }
 
 void Scene::RunFixedStep(float dt) {
     RunHook(0, &Component::OnFixedStep);
-    physics_->Step(dt);
+    book_->physics.Step(dt);
 }
 
 void Scene::RunFrameHooks() {
@@ -333,14 +379,14 @@ void Scene::NotifyQuit() {
 }
 
 void Scene::RegisterAnimator(Animator& a) {
-    animators_.emplace_back(&a);
+    book_->animators.emplace_back(&a);
 }
 
 void Scene::RunAnimators(float dt) {
-    std::erase_if(animators_, [](const Ref<Animator>& a) { return !a; });
+    std::erase_if(book_->animators, [](const Ref<Animator>& a) { return !a; });
     // The list as it stood when the pass began: animators made while it runs wait for the next.
-    animatorPass_ = animators_;
-    for (auto& ref : animatorPass_) {
+    book_->animatorPass = book_->animators;
+    for (auto& ref : book_->animatorPass) {
         Animator* a = ref.get();
         if (a && a->isActiveAndEnabled() && !a->gameObject().IsDestroyed()) a->Advance(dt);
     }
@@ -361,7 +407,7 @@ RoutineHandle Scene::StartRoutine(Component& owner, Routine routine) {
     entry->ownerAddress = &owner;
     entry->handle.promise().owner = &owner;
     RoutineEntry& e = *entry;
-    routines_.push_back(std::move(entry));
+    book_->routines.push_back(std::move(entry));
     RoutineHandle h{e.id};
     ResumeEntry(e);  // the first step runs at once
     return h;
@@ -383,7 +429,7 @@ void Scene::ResumeEntry(RoutineEntry& e) {
 
 void Scene::StopRoutine(RoutineHandle h) {
     if (!h) return;
-    for (auto& e : routines_) {
+    for (auto& e : book_->routines) {
         if (e->id != h.id || e->finished) continue;
         e->finished = true;
         *e->done = true;
@@ -395,7 +441,7 @@ void Scene::StopRoutine(RoutineHandle h) {
 }
 
 void Scene::StopRoutinesOf(const Component& owner) {
-    for (auto& e : routines_) {
+    for (auto& e : book_->routines) {
         if (e->ownerAddress != &owner || e->finished) continue;
         e->finished = true;
         *e->done = true;
@@ -408,19 +454,19 @@ void Scene::StopRoutinesOf(const Component& owner) {
 
 bool Scene::IsRunning(RoutineHandle h) const {
     if (!h) return false;
-    for (auto& e : routines_)
+    for (auto& e : book_->routines)
         if (e->id == h.id) return !e->finished;
     return false;
 }
 
 std::shared_ptr<const bool> Scene::RoutineDoneFlag(RoutineHandle h) const {
-    for (auto& e : routines_)
+    for (auto& e : book_->routines)
         if (e->id == h.id) return e->done;
     return std::make_shared<bool>(true);
 }
 
 void Scene::SweepRoutines() {
-    std::erase_if(routines_, [](const std::unique_ptr<RoutineEntry>& e) {
+    std::erase_if(book_->routines, [](const std::unique_ptr<RoutineEntry>& e) {
         if (!e->finished || e->running) return false;
         if (e->handle) e->handle.destroy();
         return true;
@@ -430,8 +476,8 @@ void Scene::SweepRoutines() {
 void Scene::RunRoutines() {
     const Time& t = engine_.time();
     const uint64_t frame = t.frameCount;
-    for (size_t i = 0; i < routines_.size(); ++i) {
-        RoutineEntry& e = *routines_[i];
+    for (size_t i = 0; i < book_->routines.size(); ++i) {
+        RoutineEntry& e = *book_->routines[i];
         if (e.finished || e.running || !e.handle) continue;
         Component* owner = e.owner.get();
         if (!owner) {
@@ -465,19 +511,19 @@ void Scene::RunRoutines() {
         w.kind = WaitKind::None;
         w.condition = nullptr;
         w.childDone.reset();
-        ResumeEntry(*routines_[i]);
+        ResumeEntry(*book_->routines[i]);
     }
     // Delayed calls by name.
-    for (size_t i = 0; i < calls_.size();) {
-        DelayedCall& c = calls_[i];
+    for (size_t i = 0; i < book_->calls.size();) {
+        Book::DelayedCall& c = book_->calls[i];
         Component* owner = c.owner.get();
         if (!owner) {
-            calls_.erase(calls_.begin() + static_cast<long>(i));
+            book_->calls.erase(book_->calls.begin() + static_cast<long>(i));
             continue;
         }
         if (c.setFrame < frame && t.time + kTimeEpsilon >= c.target && !owner->gameObject().IsDestroyed()) {
             std::string op = std::move(c.op);
-            calls_.erase(calls_.begin() + static_cast<long>(i));
+            book_->calls.erase(book_->calls.begin() + static_cast<long>(i));
             owner->CallOperation(op);
             continue;
         }
@@ -487,32 +533,32 @@ void Scene::RunRoutines() {
 }
 
 void Scene::ScheduleCall(Component& owner, std::string opName, float seconds) {
-    calls_.push_back({Ref<Component>(&owner), std::move(opName), engine_.time().time + seconds,
-                      engine_.time().frameCount});
+    book_->calls.push_back({Ref<Component>(&owner), std::move(opName), engine_.time().time + seconds,
+                            engine_.time().frameCount});
 }
 
 void Scene::CancelCallsOf(const Component& owner) {
-    std::erase_if(calls_, [&](const DelayedCall& c) { return c.owner.Address() == &owner; });
+    std::erase_if(book_->calls, [&](const Book::DelayedCall& c) { return c.owner.Address() == &owner; });
 }
 
 // ---------------- destruction ----------------
 
 void Scene::FlushDestroyed() {
     const double now = engine_.time().time;
-    for (size_t i = 0; i < delayedDestroys_.size();) {
-        auto& d = delayedDestroys_[i];
+    for (size_t i = 0; i < book_->delayedDestroys.size();) {
+        auto& d = book_->delayedDestroys[i];
         if (!d.object) {
-            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
+            book_->delayedDestroys.erase(book_->delayedDestroys.begin() + static_cast<long>(i));
         } else if (now + kTimeEpsilon >= d.target) {
             GameObject* o = d.object.get();
-            delayedDestroys_.erase(delayedDestroys_.begin() + static_cast<long>(i));
+            book_->delayedDestroys.erase(book_->delayedDestroys.begin() + static_cast<long>(i));
             Destroy(o);
         } else {
             ++i;
         }
     }
-    if (!anyDestroyPending_) return;
-    anyDestroyPending_ = false;
+    if (!book_->anyDestroyPending) return;
+    book_->anyDestroyPending = false;
     // Children of a destroyed object go with it, even those attached after the request.
     std::vector<GameObject*> requested;
     for (auto& o : objects_)
@@ -546,8 +592,8 @@ void Scene::FlushDestroyed() {
     objects_.erase(it, objects_.end());
     for (auto& o : removed)
         for (auto& c : o->components_) {
-            classes_[c->typeSlot_].dirty = true;
-            if (c->hooks_) hookListsDirty_ = true;
+            book_->classes[c->typeSlot_].dirty = true;
+            if (c->hooks_) book_->hookListsDirty = true;
         }
     DropDestroyedFromLists();
     for (auto& o : removed) {

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "ui_pass.h"
 
 namespace engine {
 namespace {

@@ -11,6 +11,7 @@
 
 #include "engine/engine.h"
 #include "engine/physics.h"
+#include "physics_world.h"
 
 namespace {
 

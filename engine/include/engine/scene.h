@@ -66,10 +66,13 @@ class Scene {
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
         T* found = nullptr;
-        Visit(QueryFor(detail::TypeSlot<T>(), &detail::IsA<T>), includeInactive, [&](Component* c) {
-            found = detail::As<T>(c);
-            return true;
-        });
+        VisitClass(
+            detail::TypeSlot<T>(), &detail::IsA<T>, includeInactive,
+            [](void* out, Component* c) {
+                *static_cast<T**>(out) = detail::As<T>(c);
+                return true;
+            },
+            &found);
         return found;
     }
     template <class T>
@@ -82,10 +85,14 @@ class Scene {
     // not add components or destroy objects.
     template <class T, class Fn>
     void ForEach(Fn&& fn, bool includeInactive = false) const {
-        Visit(QueryFor(detail::TypeSlot<T>(), &detail::IsA<T>), includeInactive, [&](Component* c) {
-            fn(detail::As<T>(c));
-            return false;
-        });
+        auto call = [&fn](Component* c) { fn(detail::As<T>(c)); };
+        VisitClass(
+            detail::TypeSlot<T>(), &detail::IsA<T>, includeInactive,
+            [](void* context, Component* c) {
+                (*static_cast<decltype(call)*>(context))(c);
+                return false;
+            },
+            &call);
     }
     GameObject* FindByName(std::string_view objectName, bool includeInactive = false) const;
     GameObject* FindWithTag(std::string_view tag) const;
@@ -97,7 +104,8 @@ class Scene {
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> RootObjects() const;
 
-    PhysicsWorld& physics() { return *physics_; }
+    // The scene's contact pass (the engine's own: its interface is not part of the game's).
+    PhysicsWorld& physics();
 
   private:
     // The frame loop, the life cycle and the routines belong to the engine: the engine, objects,
@@ -139,43 +147,23 @@ class Scene {
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
 
-    // Every live component of one class, in scene order: by object (creation order, which is the
-    // order of objects_), then by place on the object.
-    struct ClassList {
-        std::vector<Component*> members;
-        bool present = false;  // a component of the class has joined this scene
-        bool dirty = false;    // holds components of objects being destroyed
-    };
-    // For a class that is looked up: the class lists whose components are of it (itself and its
-    // subclasses), decided by one member of each as the classes appear.
-    struct Query {
-        std::vector<uint32_t> lists;
-        std::vector<uint32_t> undecided;  // classes seen while they had no member
-        size_t examined = 0;              // of presentClasses_
-    };
+    // The frame loop's bookkeeping: the per-class and per-hook lists, routines, delayed calls and
+    // destructions, the physics world (engine/src/scene_book.h).
+    struct Book;
+    struct Query;
+    struct RoutineEntry;
     using Matcher = detail::ClassTest;
     friend bool detail::SceneClassIs(const Scene&, const Component&, uint32_t, detail::ClassTest);
     bool ClassIs(const Component& c, uint32_t slot, Matcher isA) const;
     static bool Before(const Component* a, const Component* b) { return a->order_ < b->order_; }
     static void InsertInOrder(std::vector<Component*>& list, Component* c);
     const Query& QueryFor(uint32_t slot, Matcher isA) const;
-    // Calls fn(Component*) over the query's components in scene order until it returns true.
-    template <class Fn>
-    void Visit(const Query& q, bool includeInactive, Fn&& fn) const;
+    // Calls visit(context, component) over the components of the class in scene order until it
+    // returns true.
+    using Visitor = bool (*)(void* context, Component* c);
+    void VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const;
     void RunHook(int hook, void (Component::*call)());
     void DropDestroyedFromLists();
-
-    struct RoutineEntry;
-    struct DelayedCall {
-        Ref<Component> owner;
-        std::string op;
-        double target;
-        uint64_t setFrame;
-    };
-    struct DelayedDestroy {
-        Ref<GameObject> object;
-        double target;
-    };
 
     void DestroyNow(GameObject* o);
     void CollectSubtree(GameObject* o, std::vector<GameObject*>& out);
@@ -188,71 +176,7 @@ class Scene {
     int building_ = 0;
     uint64_t lastId_ = 0;
     std::vector<std::unique_ptr<GameObject>> objects_;
-    std::vector<Ref<Component>> pendingCreate_;
-    std::vector<Ref<Component>> pendingStart_;
-    std::vector<std::unique_ptr<RoutineEntry>> routines_;
-    std::vector<DelayedCall> calls_;
-    std::vector<DelayedDestroy> delayedDestroys_;
-    std::vector<Ref<Animator>> animators_;
-    std::vector<Ref<Animator>> animatorPass_;  // the animators of the current pass
-    bool anyDestroyPending_ = false;
-    std::unique_ptr<PhysicsWorld> physics_;
-
-    std::vector<ClassList> classes_;                       // by class number
-    std::vector<uint32_t> presentClasses_;                 // class numbers in order of first appearance
-    mutable std::vector<std::unique_ptr<Query>> queries_;  // by the looked-up class's number
-    std::vector<Component*> hookLists_[3];                 // fixed step, frame, after frame; scene order
-    bool hookListsDirty_ = false;
-    std::vector<Component*> phase_;  // the current phase's components
-    mutable std::vector<std::vector<uint8_t>>
-        verdicts_;  // [looked-up class][class]: 0 not yet, 1 is, 2 is not
+    std::unique_ptr<Book> book_;
 };
-
-template <class Fn>
-void Scene::Visit(const Query& q, bool includeInactive, Fn&& fn) const {
-    auto wanted = [&](Component* c) { return includeInactive || c->gameObject().activeInHierarchy(); };
-    const size_t k = q.lists.size();
-    if (k == 1) {
-        for (Component* c : classes_[q.lists[0]].members)
-            if (wanted(c) && fn(c)) return;
-        return;
-    }
-    if (k == 0) return;
-    // Several classes: merge their lists by scene order.
-    constexpr size_t kInline = 16;
-    size_t inlinePos[kInline] = {};
-    std::vector<size_t> heapPos;
-    size_t* pos = inlinePos;
-    if (k > kInline) {
-        heapPos.assign(k, 0);
-        pos = heapPos.data();
-    }
-    for (;;) {
-        // The list whose head comes first, and the head that comes after it.
-        Component* first = nullptr;
-        Component* second = nullptr;
-        size_t from = 0;
-        for (size_t i = 0; i < k; ++i) {
-            const auto& m = classes_[q.lists[i]].members;
-            if (pos[i] >= m.size()) continue;
-            Component* head = m[pos[i]];
-            if (!first || Before(head, first)) {
-                second = first;
-                first = head;
-                from = i;
-            } else if (!second || Before(head, second)) {
-                second = head;
-            }
-        }
-        if (!first) return;
-        // Components of one class usually come in runs: take the run up to the other head.
-        const auto& m = classes_[q.lists[from]].members;
-        size_t& p = pos[from];
-        do {
-            Component* c = m[p++];
-            if (wanted(c) && fn(c)) return;
-        } while (p < m.size() && (!second || Before(m[p], second)));
-    }
-}
 
 }  // namespace engine

@@ -226,14 +226,9 @@ BackAction* TopmostBackAction(const Scene& scene);
 float EffectiveAlpha(const GameObject& o);
 // Every screen-space canvas of the scene, in drawing order (sorting order, then creation).
 std::vector<Canvas*> ScreenCanvases(const Scene& scene);
-// Lays every screen-space canvas of the scene out for a screen size.
-void FitCanvases(const Scene& scene, Vec2 screenSize);
 // The topmost raycast target under a screen point, or nullptr. The canvases are laid out for
 // that screen first.
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
-// The event system's pass: the back key, pointer over UI, presses, clicks, slider drags. The
-// engine runs it in every frame, before the frame hooks.
-void ProcessPointer(Engine& engine, Scene& scene);
 
 // Rich-text colour tags: <color=#RRGGBB>, <color=#RRGGBBAA> or <color=name> ... </color>, nested,
 // and <b> ... </b>. Unknown or broken tags, and closing tags with nothing open, stay literal text;

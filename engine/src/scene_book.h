@@ -1,0 +1,79 @@
+// The scene's bookkeeping for the frame loop: which components take part in which phase, the
+// routines and delayed calls waiting their turn, the objects waiting to go, and the physics world.
+// The engine's own; game code reaches it only through Scene's operations.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/animation.h"
+#include "engine/handle.h"
+#include "engine/routine.h"
+#include "engine/scene.h"
+#include "physics_world.h"
+
+namespace engine {
+
+struct Scene::RoutineEntry {
+    uint64_t id = 0;
+    Routine::Handle handle;
+    Ref<Component> owner;
+    const Component* ownerAddress = nullptr;
+    bool running = false;
+    bool finished = false;
+    std::shared_ptr<bool> done = std::make_shared<bool>(false);
+};
+
+// For a class that is looked up: the class lists whose components are of it (itself and its
+// subclasses), decided by one member of each as the classes appear.
+struct Scene::Query {
+    std::vector<uint32_t> lists;
+    std::vector<uint32_t> undecided;  // classes seen while they had no member
+    size_t examined = 0;              // of presentClasses
+};
+
+struct Scene::Book {
+    explicit Book(Scene& scene) : physics(scene) {}
+
+    // Every live component of one class, in scene order: by object (creation order, which is the
+    // order of objects_), then by place on the object.
+    struct ClassList {
+        std::vector<Component*> members;
+        bool present = false;  // a component of the class has joined this scene
+        bool dirty = false;    // holds components of objects being destroyed
+    };
+    struct DelayedCall {
+        Ref<Component> owner;
+        std::string op;
+        double target;
+        uint64_t setFrame;
+    };
+    struct DelayedDestroy {
+        Ref<GameObject> object;
+        double target;
+    };
+
+    std::vector<Ref<Component>> pendingCreate;
+    std::vector<Ref<Component>> pendingStart;
+    std::vector<std::unique_ptr<RoutineEntry>> routines;
+    std::vector<DelayedCall> calls;
+    std::vector<DelayedDestroy> delayedDestroys;
+    std::vector<Ref<Animator>> animators;
+    std::vector<Ref<Animator>> animatorPass;  // the animators of the current pass
+    bool anyDestroyPending = false;
+
+    std::vector<ClassList> classes;                       // by class number
+    std::vector<uint32_t> presentClasses;                 // class numbers in order of first appearance
+    mutable std::vector<std::unique_ptr<Query>> queries;  // by the looked-up class's number
+    std::vector<Component*> hookLists[3];                 // fixed step, frame, after frame; scene order
+    bool hookListsDirty = false;
+    std::vector<Component*> phase;  // the current phase's components
+    mutable std::vector<std::vector<uint8_t>>
+        verdicts;  // [looked-up class][class]: 0 not yet, 1 is, 2 is not
+
+    PhysicsWorld physics;
+};
+
+}  // namespace engine
