@@ -9,12 +9,9 @@
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/UIManager.h"
 #include "game/waves/EnemySpawner.h"
+#include "game/waves/GateSpawner.h"
 #include "game/waves/InfiniteSpawner.h"
 #include "game/waves/WaveTransitionEffect.h"
-#include "game/waves/commonGateSpawner.h"
-#include "game/waves/legendaryGateSpawner.h"
-#include "game/waves/mythicGateSpawner.h"
-#include "game/waves/rareGateSpawner.h"
 
 namespace content {
 

@@ -11,10 +11,7 @@
 
 #include "combat/CombatFixture.h"
 #include "engine/log.h"
-#include "game/waves/commonGateSpawner.h"
-#include "game/waves/legendaryGateSpawner.h"
-#include "game/waves/mythicGateSpawner.h"
-#include "game/waves/rareGateSpawner.h"
+#include "game/waves/GateSpawner.h"
 #include "profile/ProfileTestSupport.h"
 #include "waves/WavesFixture.h"
 
