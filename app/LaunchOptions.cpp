@@ -8,6 +8,7 @@
 #include <string>
 
 #include "content/HeadlessRunner.h"
+#include "engine/floattext.h"
 
 namespace app {
 namespace {
@@ -17,7 +18,7 @@ bool ParseFloat(const std::string& s, float& out, double most) {
     // Plain decimal only: no leading blanks, sign or hex; from_chars reads none of those.
     if (s.empty() || s[0] == '+' || s[0] == '-') return false;
     double v = 0;
-    auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v, std::chars_format::general);
+    auto [end, ec] = engine::FromChars(s.data(), s.data() + s.size(), v);
     if (ec != std::errc() || end != s.data() + s.size() || !std::isfinite(v) || v > most) return false;
     out = static_cast<float>(v);
     return std::isfinite(out);
@@ -169,7 +170,7 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
             }
             // The decimal as written (0.33, not the float nearest it), as the autoplayer counts in doubles.
             double exact = 0;
-            std::from_chars(v.data(), v.data() + v.size(), exact, std::chars_format::general);
+            engine::FromChars(v.data(), v.data() + v.size(), exact);
             o.tapInterval = exact;
         } else if (a == "--seeds") {
             if (!value(v)) return r;

@@ -25,6 +25,7 @@
 #include "content/HeadlessRunner.h"
 #include "content/HtmlText.h"
 #include "engine/engine.h"
+#include "engine/floattext.h"
 #include "engine/log.h"
 #include "game/profile/PlayerData.h"
 
@@ -39,7 +40,7 @@ constexpr const char* kColors[] = {"#2e8b57", "#d4a017", "#c0392b", "#5b6ee1", "
 
 std::string Number(double v) {
     char buf[64];
-    auto [end, ec] = std::to_chars(buf, buf + sizeof buf, v);
+    auto [end, ec] = engine::ToChars(buf, buf + sizeof buf, v);
     return ec == std::errc() ? std::string(buf, end) : std::string("0");
 }
 

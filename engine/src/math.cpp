@@ -4,6 +4,8 @@
 #include <cmath>
 #include <limits>
 
+#include "engine/floattext.h"
+
 namespace engine {
 
 Quat Quat::AngleAxis(float deg, Vec3 axis) {
@@ -88,7 +90,7 @@ std::string FloatToShortestText(float v) {
     if (std::isnan(v)) return "NaN";
     if (std::isinf(v)) return v > 0 ? "Infinity" : "-Infinity";
     char buf[64];
-    auto res = std::to_chars(buf, buf + sizeof buf, v);
+    auto res = ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, res.ptr);
 }
 

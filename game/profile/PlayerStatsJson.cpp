@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/floattext.h"
 #include "engine/math.h"
 #include "game/profile/PlayerStatsField.h"
 
@@ -60,7 +61,7 @@ class DocumentBuilder {
     bool number_unsigned(Json::number_unsigned_t v) { return Add(v); }
     bool number_float(Json::number_float_t v, const std::string& text) {
         float f;
-        auto res = std::from_chars(text.data(), text.data() + text.size(), f);
+        auto res = engine::FromChars(text.data(), text.data() + text.size(), f);
         if (res.ec == std::errc() && res.ptr == text.data() + text.size()) return Add(static_cast<double>(f));
         return Add(v);  // out of float range: kept as read, the member check refuses it
     }
