@@ -1,7 +1,6 @@
 // Feeds arbitrary bytes to the save file reader. Besides not crashing, the reader must agree with
 // the JSON library on what is a JSON object, and whatever it reads must write out and read back to
 // the bit.
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -9,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "engine/portable.h"
 #include "game/profile/PlayerStatsField.h"
 #include "game/profile/PlayerStatsJson.h"
 
@@ -20,7 +20,7 @@ namespace {
 }
 
 bool SameBits(float a, float b) {
-    return std::bit_cast<std::uint32_t>(a) == std::bit_cast<std::uint32_t>(b);
+    return engine::BitCast<std::uint32_t>(a) == engine::BitCast<std::uint32_t>(b);
 }
 
 bool BitEqual(const PlayerStats& a, const PlayerStats& b) {

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "content/Autoplayer.h"
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
+#include "engine/portable.h"
 #include "game/enemies/BaseEnemy.h"
 #include "game/waves/InfiniteSpawner.h"
 
@@ -70,7 +70,7 @@ struct Fnv1a {
             h *= 0x100000001b3ull;
         }
     }
-    void Add(float f) { Add(std::bit_cast<uint32_t>(f)); }
+    void Add(float f) { Add(engine::BitCast<uint32_t>(f)); }
     std::string Hex() const {
         char buf[17];
         std::snprintf(buf, sizeof buf, "%016llx", static_cast<unsigned long long>(h));

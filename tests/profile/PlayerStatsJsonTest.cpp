@@ -2,7 +2,6 @@
 // reader treats members it cannot use and text that is not a whole save.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -12,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/portable.h"
 #include "game/profile/PlayerStatsField.h"
 #include "game/profile/PlayerStatsJson.h"
 #include "profile/ProfileTestSupport.h"
@@ -188,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                       16777217.0f, 123456790.0f, 1e20f, -1e20f, FLT_MAX, -FLT_MAX, FLT_MIN, -FLT_MIN,
                       FLT_TRUE_MIN, -FLT_TRUE_MIN, 1e-40f, FLT_EPSILON,
                       // Read through a double this one comes back one bit off.
-                      std::bit_cast<float>(0x15ae43fdu), std::bit_cast<float>(0x95ae43fdu)),
+                      engine::BitCast<float>(0x15ae43fdu), engine::BitCast<float>(0x95ae43fdu)),
     // Each value by its place and its bits: some print alike, 16777217 is 16777216 as a float.
     [](const ::testing::TestParamInfo<float>& info) {
         return std::to_string(info.index) + "_bits_" + profile_test::FloatBits(info.param);
@@ -203,7 +203,7 @@ TEST(PlayerStatsJsonRoundTrip, RandomFloatsKeepTheirBits) {
         for (const auto& f : PlayerStatsField::All()) {
             auto next = [&] {
                 for (;;) {
-                    float v = std::bit_cast<float>(static_cast<std::uint32_t>(rng()));
+                    float v = engine::BitCast<float>(static_cast<std::uint32_t>(rng()));
                     if (std::isfinite(v)) return v;
                 }
             };

@@ -2,12 +2,12 @@
 // away from its new-game value.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/portable.h"
 #include "game/profile/PlayerStats.h"
 #include "game/profile/PlayerStatsField.h"
 
@@ -15,7 +15,7 @@ namespace profile_test {
 
 inline std::string FloatBits(float f) {
     char buf[16];
-    std::snprintf(buf, sizeof buf, "%08x", std::bit_cast<std::uint32_t>(f));
+    std::snprintf(buf, sizeof buf, "%08x", engine::BitCast<std::uint32_t>(f));
     return buf;
 }
 
@@ -23,7 +23,7 @@ inline std::string FloatBits(float f) {
 inline std::vector<std::string> Differences(const PlayerStats& a, const PlayerStats& b) {
     std::vector<std::string> out;
     auto same = [](float x, float y) {
-        return std::bit_cast<std::uint32_t>(x) == std::bit_cast<std::uint32_t>(y);
+        return engine::BitCast<std::uint32_t>(x) == engine::BitCast<std::uint32_t>(y);
     };
     for (const auto& f : PlayerStatsField::All()) {
         bool equal = true;
