@@ -37,6 +37,7 @@ float CornerRadius(SDL_FRect r, float scale) {
 }  // namespace
 
 Color CanvasPainter::SliderFill(const engine::Slider& s) {
+    if (s.fillColor) return *s.fillColor;
     // A slider the player drags is blue with a handle; a bar that only shows a value (health,
     // progress) fills green over its darker track.
     return s.interactable ? Color{0.36f, 0.68f, 1.0f, 1} : Color{0.3f, 0.82f, 0.36f, 1};
@@ -235,6 +236,15 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
             SDL_FRect f{track.x, track.y, track.w * t, track.h};
             batch_.RoundedRect(f, std::min(f.h * 0.5f, f.w * 0.5f), ToSdl(fill));
         }
+        if (slider->outlineColor.a > 0.003f) {
+            // A line around the whole bar, so its end reads without telling colours apart.
+            float w = std::max(2.0f, r.h * 0.1f);
+            SDL_Color line = ToSdl(WithAlpha(slider->outlineColor, alpha));
+            batch_.Rect({r.x, r.y, r.w, w}, line);
+            batch_.Rect({r.x, r.y + r.h - w, r.w, w}, line);
+            batch_.Rect({r.x, r.y + w, w, r.h - 2 * w}, line);
+            batch_.Rect({r.x + r.w - w, r.y + w, w, r.h - 2 * w}, line);
+        }
         if (slider->interactable) {
             // Whole-number sliders with few steps show their stops.
             float range = slider->maxValue - slider->minValue;
@@ -246,7 +256,7 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
                                 ToSdl({1, 1, 1, 0.5f * alpha}));
                 }
             }
-            float d = std::max(r.h * 0.96f, 12.0f);
+            float d = std::max(r.h, 12.0f);
             float cx = track.x + track.w * t;
             SDL_FRect knob{cx - d * 0.5f, r.y + r.h * 0.5f - d * 0.5f, d, d};
             SDL_FRect shadow = knob;
@@ -259,8 +269,8 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
     }
 
     if (toggle && toggle->enabled()) {
-        float side = r.h * 0.66f;
-        SDL_FRect box{r.x + r.h * 0.17f, r.y + (r.h - side) * 0.5f, side, side};
+        SDL_FRect box = ToScreen(engine::ui::ToggleBox(rt.RectInCanvas()));
+        float side = box.h;
         batch_.RoundedRect(box, side * 0.18f,
                            ToSdl(WithAlpha(StateTint({0.95f, 0.96f, 1.0f, 1}, toggle), alpha)));
         if (toggle->isOn()) {

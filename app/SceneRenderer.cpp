@@ -832,6 +832,15 @@ void SceneRenderer::AddCanvasElement(const CameraView& view, const Affine& a, co
             if (t > 0)
                 quad(r.min.x + inset, r.min.y + inset, r.min.x + inset + (r.max.x - r.min.x - 2 * inset) * t,
                      r.max.y - inset, CanvasPainter::SliderFill(*s));
+            if (s->outlineColor.a > 0.003f) {
+                // A frame around the bar, drawn over it, so its end reads without telling colours apart.
+                const Color c = s->outlineColor;
+                const float w = inset;
+                quad(r.min.x - w, r.max.y, r.max.x + w, r.max.y + w, c);
+                quad(r.min.x - w, r.min.y - w, r.max.x + w, r.min.y, c);
+                quad(r.min.x - w, r.min.y, r.min.x, r.max.y, c);
+                quad(r.max.x, r.min.y, r.max.x + w, r.max.y, c);
+            }
         }
         if (auto* text = o.GetComponent<engine::Text>(); text && text->enabled() && !text->text.empty()) {
             Vec3 p0 = corner(r.min.x, r.max.y), p1 = corner(r.max.x, r.min.y);

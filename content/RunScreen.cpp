@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "content/ComfortLook.h"
 #include "content/ConfirmDialog.h"
 #include "content/DifficultyCaption.h"
 #include "content/PagedList.h"
@@ -15,6 +16,7 @@
 #include "game/effects/GlitchEffect.h"
 #include "game/effects/SoundCues.h"
 #include "game/frontend/BackgroundManager.h"
+#include "game/frontend/ComfortSettings.h"
 #include "game/frontend/SettingsManager.h"
 #include "game/frontend/VibrationSetting.h"
 #include "game/gates/GateController.h"
@@ -550,6 +552,7 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     auto& fell = ui::Label(death, "Title", "You fell!", {0, 160}, {860, 100}, 80, pal::Text);
     fell.bold = true;
     fell.gameObject().AddComponent<GlitchEffect>();
+    fell.gameObject().AddComponent<FlashComfort>();
     ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, 34,
               pal::TextDim);
     Bind(ui::Button(death, "Rise", "Rise again", {0, -172}, {420, ui::kTap}, pal::ButtonGreen),
@@ -684,21 +687,29 @@ SettingsManager& BuildSettings(GameObject& canvas,
     // Over the start screen's menu the panel holds the player, its veil keeping the menu's buttons
     // out of reach; over the run it leaves the default menu free.
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
-    GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 100}, {860, 760},
+    GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 60}, {860, 1200},
                                                {pal::Panel.r, pal::Panel.g, pal::Panel.b, 1})
-                              : ui::Panel(menus, "SettingsPanel", {0, 100}, {860, 760});
+                              : ui::Panel(menus, "SettingsPanel", {0, 60}, {860, 1200});
     settings.settingsPanel = &panel;
-    ui::Label(panel, "Title", "Settings", {0, 311}, {600, 90}, 64, pal::Gold).bold = true;
-    // Sound and vibration side by side: the two things a phone player turns off.
-    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {-210, 170}, {400, 150}, false);
+    ui::Label(panel, "Title", "Settings", {0, 515}, {600, 90}, 64, pal::Gold).bold = true;
+    // Sound and vibration side by side: the two things a phone player turns off. The rows are tall
+    // enough for a check box a fingertip wide.
+    const float row = 174;
+    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {-210, 353}, {400, row}, false);
     owner.AddComponent<VibrationSetting>().vibrationToggle =
-        &ui::Toggle(panel, "Vibration", "Vibration", {210, 170}, {400, 150}, true);
-    ui::Label(panel, "VolumeLabel", "Effects volume", {0, 57}, {600, 50}, 36, pal::TextDim);
-    settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -48}, {600, ui::kTap}, 0, 1, false, 1);
+        &ui::Toggle(panel, "Vibration", "Vibration", {210, 353}, {400, row}, true);
+    // Comfort and access, one full row each.
+    auto& comfort = owner.AddComponent<ComfortSettings>();
+    comfort.reduceFlashingToggle =
+        &ui::Toggle(panel, "ReduceFlashing", "Reduce flashing", {0, 155}, {820, row}, false);
+    comfort.colourBlindBarsToggle =
+        &ui::Toggle(panel, "ColourBlindBars", "Colour-blind friendly bars", {0, -43}, {820, row}, false);
+    ui::Label(panel, "VolumeLabel", "Effects volume", {0, -185}, {600, 50}, 36, pal::TextDim);
+    settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -292}, {600, ui::kTap}, 0, 1, false, 1);
     settings.sfxSources = sources;
     SettingsManager* sm = &settings;
     ui::OnBack(panel, [sm] { sm->CloseSettings(); });
-    Bind(ui::Button(panel, "Close", "Close", {0, -272}, {300, ui::kTap}, pal::ButtonGrey),
+    Bind(ui::Button(panel, "Close", "Close", {0, -476}, {300, ui::kTap}, pal::ButtonGrey),
          [sm] { sm->CloseSettings(); });
     if (openButton) Bind(*openButton, [sm] { sm->OpenSettings(); });
     return settings;
@@ -793,12 +804,13 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
         rs.banner = &banner;
     }
 
-    // The damage flash covers the whole screen and never takes a tap.
+    // The damage flash tints the world under the HUD and never takes a tap.
     GameObject& flash = ui::Stretch(ui::LayerOf(canvas, ui::Layer::DamageFlash), "DamageFlash");
     auto& img = flash.AddComponent<engine::Image>();
     img.color = {1, 0, 0, 0};
     img.raycastTarget = false;
     flash.AddComponent<DamageFlash>().damageImage = &img;
+    flash.AddComponent<FlashComfort>();
 
     ConfirmDialog& confirm = BuildConfirmDialog(s, canvas);
     BindLeaveRun(menuButton, ui, confirm);

@@ -8,6 +8,8 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "game/SceneNames.h"
+#include "game/effects/DamageFlash.h"
+#include "game/frontend/ComfortSettings.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/runscreen/UIManager.h"
@@ -179,6 +181,33 @@ std::vector<TourStop> MakeTour() {
     add("style-gate", "Choosing the gate's glow",
         chain({InfiniteRun, press("DefaultMenu/Style"), press("CosmeticMenu/GateColour")}));
     add("settings", "Settings from the run", chain({InfiniteRun, press("DefaultMenu/SettingsButton")}));
+    // A hit landing on the hero, as most players see it and with less flashing asked for.
+    auto hit = [](bool reduced) {
+        return [reduced](Engine& e) {
+            comfort::SetReduceFlashing(e, reduced);
+            RunFrames(e, 0.05f);  // the setting reaches the flash
+            DamageFlash* flash = e.activeScene() ? e.activeScene()->FindFirst<DamageFlash>() : nullptr;
+            if (!flash) return std::string("no damage flash");
+            flash->Flash();
+            RunFrames(e, 0.05f);
+            return std::string();
+        };
+    };
+    add("hit", "A hit on the hero: the world flashes red, the HUD does not",
+        chain({InfiniteRun, hit(false)}));
+    add("hit-reduced-flashing", "A hit with Reduce flashing on", chain({InfiniteRun, hit(true)}));
+    add("colour-blind-bars", "Colour-blind friendly bars: health bars by light and outline",
+        chain({[](Engine& e) {
+                   comfort::SetColourBlindBars(e, true);
+                   return std::string();
+               },
+               InfiniteRun}));
+    add("goals-colour-blind-bars", "Goals with colour-blind friendly bars",
+        chain({[](Engine& e) {
+                   comfort::SetColourBlindBars(e, true);
+                   return std::string();
+               },
+               InfiniteRun, press("DefaultMenu/Goals")}));
     add("difficulty", "Difficulty", chain({InfiniteRun, press("DefaultMenu/DifficultyButton")}));
     add("pause", "Paused", chain({InfiniteRun, press("HUD/PauseButton")}));
     add("confirm-leave", "Asked before leaving the run",

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "content/Animations.h"
+#include "content/ComfortLook.h"
 #include "content/Models.h"
 #include "content/SoundCue.h"
 #include "content/UiKit.h"
@@ -90,6 +91,7 @@ Template HealthBarTemplate() {
         slider.maxValue = 10;
         slider.SetValueWithoutNotify(10);
         slider.interactable = false;
+        bar.AddComponent<BarStyle>();
     });
     return t;
 }
@@ -168,6 +170,7 @@ Template ObjectiveRowTemplate() {
         auto& slider = ui::Slider(root, "Progress", {185, 0}, {200, 34}, 0, 1, false, 0);
         slider.interactable = false;
         slider.GetComponent<engine::Image>()->raycastTarget = false;
+        slider.gameObject().AddComponent<BarStyle>();
         row.progressSlider = &slider;
         row.progressText = &ui::Label(root, "ProgressText", "", {185, 0}, {200, 44}, 26, ui::palette::Text);
         row.rewardText = &ui::Label(root, "Reward", "", {370, 0}, {150, 60}, 30, ui::palette::Gold,

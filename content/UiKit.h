@@ -32,16 +32,16 @@ inline constexpr Color Gold{1.0f, 0.84f, 0.3f, 1};
 // and are drawn with it, under all of these. A panel is drawn, and takes taps, above everything in
 // the layers below its own, whatever order the screen was built in.
 enum class Layer {
+    DamageFlash,  // the red tint of a hit: over the world only, never over the HUD and buttons
     Hud,          // the HUD and the bar of menu buttons along the bottom
-    DamageFlash,  // the red tint of a hit
     WaveBanner,   // the wave number between waves
     Menus,        // shop, summons, bestiary, goals, settings, pause, ...
     GateOffer,    // "A gate has opened!"
     Screens,      // the death screen, the resurrection menus and the end of a gate run
     Confirm,      // "Are you sure?"
 };
-inline constexpr Layer kLayers[] = {Layer::Hud,       Layer::DamageFlash, Layer::WaveBanner, Layer::Menus,
-                                    Layer::GateOffer, Layer::Screens,     Layer::Confirm};
+inline constexpr Layer kLayers[] = {Layer::DamageFlash, Layer::Hud,     Layer::WaveBanner, Layer::Menus,
+                                    Layer::GateOffer,   Layer::Screens, Layer::Confirm};
 const char* LayerName(Layer layer);
 
 // Sizes in canvas units. The canvas spans a 360-dp-wide phone, three units to a dp.

@@ -294,6 +294,23 @@ GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
     return const_cast<GameObject*>(top);
 }
 
+RectTransform::CanvasRect ToggleBox(const RectTransform::CanvasRect& row) {
+    RectTransform::CanvasRect box = row;
+    const float h = row.max.y - row.min.y;
+    const float side = h * 0.86f;
+    box.min = {row.min.x + h * 0.07f, row.min.y + (h - side) * 0.5f};
+    box.max = {box.min.x + side, box.min.y + side};
+    return box;
+}
+
+RectTransform::CanvasRect VisibleRect(const GameObject& control) {
+    const auto* rt = control.GetComponent<RectTransform>();
+    if (!rt) return {};
+    RectTransform::CanvasRect r = rt->RectInCanvas();
+    if (auto* t = control.GetComponent<Toggle>(); t && t->enabled()) return ToggleBox(r);
+    return r;
+}
+
 void ProcessPointer(Engine& engine, Scene& scene) {
     const FrameInput& in = engine.input();
     if (in.backPressed)

@@ -20,7 +20,7 @@ namespace {
 // The layer each panel belongs in, from the bottom up.
 const std::map<std::string, int> kLayerOf{
     {"HUD", 0},           {"DefaultMenu", 0},         {"MenuUI", 0},         {"StartUI", 0},
-    {"DamageFlash", 1},   {"WaveBanner", 2},          {"UpgradesMenu", 3},   {"SummonMenu", 3},
+    {"DamageFlash", -1},  {"WaveBanner", 2},          {"UpgradesMenu", 3},   {"SummonMenu", 3},
     {"Bestiary", 3},      {"CosmeticMenu", 3},        {"ObjectivePanel", 3}, {"SettingsPanel", 3},
     {"PauseMenu", 3},     {"DifficultyMenu", 3},      {"EndOfWaveMenu", 3},  {"WaveEndMenu", 3},
     {"TutorialPanel", 3}, {"CreditsPanel", 3},        {"GateMenu", 4},       {"InfiniteDeath", 5},

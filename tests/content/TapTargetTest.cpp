@@ -1,7 +1,7 @@
 // Every button, toggle and slider is big enough for a fingertip (48 dp, the canvas being 360 dp
-// across) in every scene, and on every screen a player can reach the ones that can be touched stand
-// clear of each other, inside the screen and out of its rounded corners, on a 16:9 phone and on
-// tall ones.
+// across) in every scene, both where it takes a touch and in what a finger sees of it, and on every screen a
+// player can reach the ones that can be touched stand clear of each other, inside the screen and out of its
+// rounded corners, on a 16:9 phone and on tall ones.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "content/HeadlessRunner.h"
@@ -81,7 +82,8 @@ std::string Lines(const std::vector<std::string>& v) {
     return out;
 }
 
-// The controls of the scene smaller than a fingertip either way, one line each.
+// The controls of the scene smaller than a fingertip either way, one line each: both the area a
+// touch hits and the part of it a finger sees (a toggle's check box, not its caption).
 std::vector<std::string> SmallControls(const engine::Scene& scene, int* controls) {
     std::vector<std::string> small;
     for (const auto& o : scene.objects()) {
@@ -89,13 +91,16 @@ std::vector<std::string> SmallControls(const engine::Scene& scene, int* controls
         engine::Canvas* canvas = rt ? rt->canvas() : nullptr;
         if (!canvas || canvas->worldSpace || !ControlOf(*o)) continue;
         ++*controls;
-        auto r = rt->RectInCanvas();
-        Vec2 extent = r.max - r.min;
-        if (extent.x + 0.01f < kFingertip || extent.y + 0.01f < kFingertip) {
-            std::ostringstream line;
-            line << scene.name() << ": " << PathOf(*o) << " is " << extent.x / 3 << " x " << extent.y / 3
-                 << " dp";
-            small.push_back(line.str());
+        const std::pair<const char*, engine::RectTransform::CanvasRect> areas[] = {
+            {"hit", rt->RectInCanvas()}, {"seen", engine::ui::VisibleRect(*o)}};
+        for (const auto& [what, r] : areas) {
+            Vec2 extent = r.max - r.min;
+            if (extent.x + 0.01f < kFingertip || extent.y + 0.01f < kFingertip) {
+                std::ostringstream line;
+                line << scene.name() << ": " << PathOf(*o) << " is " << extent.x / 3 << " x " << extent.y / 3
+                     << " dp (" << what << ")";
+                small.push_back(line.str());
+            }
         }
     }
     return small;
@@ -229,6 +234,13 @@ TEST(TapTargets, TheChecksCatchSmallCoveredOverlappingAndCornerControls) {
         button("Right", {-50, -400}, {200, 150});
         button("Corner", {540 - 80, 960 - 80}, {160, 160});
         button("Tiny", {300, -700}, {300, 100});
+        // A wide toggle row, a fingertip tall, whose check box is smaller than a fingertip.
+        GameObject& row = sc.CreateObject("SlimToggle", &c);
+        auto& rrt = row.AddComponent<engine::RectTransform>();
+        rrt.size = {600, 150};
+        rrt.SetAnchoredPosition({0, -200});
+        row.AddComponent<engine::Image>();
+        row.AddComponent<engine::Toggle>();
     });
     e.screenSize = {1080, 1920};
     e.Tick(1.0f / 60.0f);
@@ -240,8 +252,10 @@ TEST(TapTargets, TheChecksCatchSmallCoveredOverlappingAndCornerControls) {
     EXPECT_EQ(all.find("Canvas/Apart"), std::string::npos) << all;
     int controls = 0;
     std::vector<std::string> small = SmallControls(s, &controls);
-    ASSERT_EQ(small.size(), 1u) << Lines(small);
-    EXPECT_EQ(small[0], "Fixture: Canvas/Tiny is 100 x 33.3333 dp");
+    ASSERT_EQ(small.size(), 3u) << Lines(small);
+    EXPECT_EQ(small[0], "Fixture: Canvas/Tiny is 100 x 33.3333 dp (hit)");
+    EXPECT_EQ(small[1], "Fixture: Canvas/Tiny is 100 x 33.3333 dp (seen)");
+    EXPECT_EQ(small[2], "Fixture: Canvas/SlimToggle is 43 x 43 dp (seen)");
 }
 
 }  // namespace

@@ -180,6 +180,10 @@ class Slider : public Selectable {
     float maxValue = 1;
     bool wholeNumbers = false;
     UIEvent<float> onValueChanged;
+    // How a bar that only shows a value is drawn: its fill (none: the front end's own colour) and
+    // a line around it (transparent: none).
+    std::optional<Color> fillColor;
+    Color outlineColor{0, 0, 0, 0};
 
     float value() const { return value_; }
     // Clamps (and rounds half to even with wholeNumbers); notifies when the value changed.
@@ -229,6 +233,12 @@ std::vector<Canvas*> ScreenCanvases(const Scene& scene);
 // The topmost raycast target under a screen point, or nullptr. The canvases are laid out for
 // that screen first.
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
+// A toggle's check box within its row: a square at the row's left end, nearly the row's height
+// (the rest of the row is its caption). The front end draws the box there.
+RectTransform::CanvasRect ToggleBox(const RectTransform::CanvasRect& row);
+// What a finger sees of a control, in canvas units: a toggle's check box, a button's face with
+// its base, a slider's track with its handle (as tall as the slider).
+RectTransform::CanvasRect VisibleRect(const GameObject& control);
 
 // Rich-text colour tags: <color=#RRGGBB>, <color=#RRGGBBAA> or <color=name> ... </color>, nested,
 // and <b> ... </b>. Unknown or broken tags, and closing tags with nothing open, stay literal text;
