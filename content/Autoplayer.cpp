@@ -137,7 +137,8 @@ void Autoplayer::Observe() {
             if (pd) {
                 const PlayerStats& st = pd->playerStats;
                 line << ": xp " << st.PlayerXP << ", health " << st.PlayerHealth << "/" << st.PlayerMaxHealth
-                     << ", damage " << st.PAtkDam << ", range upgrades " << st.PAtkRangeCount - 1;
+                     << ", damage " << st.PAtkDam << ", range upgrades "
+                     << static_cast<long long>(st.PAtkRangeCount) - 1;
             }
             if (spawner->waveCounter > 0) Say(line.str());
         }

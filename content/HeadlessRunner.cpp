@@ -16,13 +16,17 @@
 #include "game/SceneNames.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
+#include "game/profile/SaveSession.h"
 #include "game/runscreen/UIManager.h"
 
 namespace content {
 
 void SetUpGameEngine(engine::Engine& e, const std::string& dataDir, uint64_t seed) {
-    e.SetStorage(std::make_unique<engine::FileStorage>(dataDir));
-    e.SetPreferences(std::make_unique<engine::FilePreferences>(dataDir + "/preferences.json"));
+    auto storage = std::make_unique<engine::FileStorage>(dataDir);
+    // One game to a data folder, for the whole run: the first save session reads the answer.
+    const bool held = storage->ClaimFolder() == engine::FolderClaim::Held;
+    e.SetStorage(std::move(storage));
+    e.SetPreferences(std::make_unique<engine::FilePreferences>(dataDir + "/preferences.json", held));
     e.random().Seed(seed);
     e.time().fixedDeltaTime = 0.02f;
     RegisterGameScenes(e);
@@ -81,6 +85,10 @@ std::string RunSummaryJson(engine::Engine& e, uint64_t seed, int deaths) {
 
 bool SetSavedDifficulty(engine::Engine& e, int difficulty, std::string* error) {
     engine::Storage& storage = e.storage();
+    if (std::string why; storage.ClaimFolder(&why) == engine::FolderClaim::InUse) {
+        if (error) *error = why;
+        return false;
+    }
     PlayerStats record;
     PlayerSaveFile::LoadResult saved = PlayerSaveFile::Load(storage);
     if (saved.blocked) {
@@ -91,7 +99,7 @@ bool SetSavedDifficulty(engine::Engine& e, int difficulty, std::string* error) {
         record = saved.stats;
         if (record.DifficultyID == difficulty) return true;  // nothing to change: the file stays as it is
         // What the file holds beyond the record it gave is kept aside before the file is replaced.
-        if (!saved.unreadMembers.empty() &&
+        if ((!saved.unreadMembers.empty() || !saved.clamped.empty()) &&
             PlayerSaveFile::KeepAside(storage, saved.originalText, error).empty())
             return false;
     }
@@ -143,6 +151,8 @@ HeadlessResult PlayHeadlessGame(const HeadlessOptions& o) {
     if (o.afterLastFrame) o.afterLastFrame(e);
     e.Quit();  // the quit save
     result.summary = RunSummaryJson(e, o.seed, bot.deaths());
+    const SaveSession& saves = SaveSession::Of(e);
+    if (saves.SavesTried() > 0 && saves.SavesWritten() == 0) result.noSave = saves.LastSaveError();
     return result;
 }
 
@@ -161,9 +171,13 @@ int RunHeadless(const HeadlessOptions& o) {
                      static_cast<double>(kMostHeadlessSeconds), static_cast<double>(o.seconds));
         return 2;
     }
-    const std::string line = PlayHeadless(o);
-    if (line.empty()) return 1;
-    std::cout << line << std::endl;
+    const HeadlessResult run = PlayHeadlessGame(o);
+    if (!run.ran) return 1;
+    std::cout << run.summary << std::endl;
+    if (!run.noSave.empty()) {
+        std::fprintf(stderr, "wavetap: nothing of this run was saved: %s\n", run.noSave.c_str());
+        return 1;
+    }
     return 0;
 }
 

@@ -44,6 +44,9 @@ struct HeadlessResult {
     bool ran = false;       // the start screen loaded and the run length could be counted
     bool finished = false;  // it ran its whole length (not stopped early)
     std::string summary;    // the results line
+    // Why the run kept nothing: saves were tried and none was written. Empty when one was (or
+    // none was tried).
+    std::string noSave;
 };
 
 // Sets up an engine for the game: storage and preferences in dataDir, the seed, the fixed step and
@@ -67,7 +70,7 @@ bool SetSavedDifficulty(engine::Engine& engine, int difficulty, std::string* err
 bool HeadlessRunLengthCounts(float seconds);
 
 // PlayHeadless with the results line on stdout; the exit code of the run: 2 for a run length
-// it cannot count.
+// it cannot count, 1 for a run that could not start or could save nothing (the reason on stderr).
 int RunHeadless(const HeadlessOptions& options);
 
 }  // namespace content

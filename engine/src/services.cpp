@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -120,6 +121,47 @@ FileStorage::FileStorage(std::string dataDir) : dir_(std::move(dataDir)) {
     while (dir_.size() > 1 && dir_.back() == '/') dir_.pop_back();
 }
 
+FileStorage::~FileStorage() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // lets the lock go
+}
+
+FolderClaim FileStorage::ClaimFolder(std::string* why) {
+    if (!claim_) {
+#ifdef __EMSCRIPTEN__
+        // The browser's store belongs to one page; its file system has no locks between pages.
+        claim_ = FolderClaim::Held;
+#else
+        std::string made;
+        if (!MakeDirs(dir_, &made)) {
+            claim_ = FolderClaim::Failed;
+            claimWhy_ = made;
+        } else {
+            const std::string lock = dir_ + "/" + kLockName;
+            int fd = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+            if (fd < 0) {
+                claim_ = FolderClaim::Failed;
+                claimWhy_ = "cannot open " + lock + ": " + Why(errno);
+            } else if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+                const int err = errno;
+                ::close(fd);
+                if (err == EWOULDBLOCK) {
+                    claim_ = FolderClaim::InUse;
+                    claimWhy_ = "another game is using the data folder " + dir_;
+                } else {
+                    claim_ = FolderClaim::Failed;
+                    claimWhy_ = "cannot lock " + lock + ": " + Why(err);
+                }
+            } else {
+                lockFd_ = fd;
+                claim_ = FolderClaim::Held;
+            }
+        }
+#endif
+    }
+    if (why && *claim_ != FolderClaim::Held) *why = claimWhy_;
+    return *claim_;
+}
+
 bool FileStorage::Exists(const std::string& path) const {
     struct stat st {};
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
@@ -166,7 +208,7 @@ bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view conte
     if (!MakeDirs(dir, &why)) return fail(why);
     // A temporary file beside the target, written whole and flushed, then renamed over it: a crash
     // at any moment leaves either the old file or the new one.
-    std::string tmpl = path + ".tmp.XXXXXX";
+    std::string tmpl = path + kTemporaryInfix + "XXXXXX";
     std::vector<char> name(tmpl.begin(), tmpl.end());
     name.push_back('\0');
     int fd = ::mkstemp(name.data());
@@ -224,7 +266,7 @@ bool FileStorage::Rename(const std::string& from, const std::string& to, std::st
 }
 
 bool FileStorage::IsTemporaryOf(const std::string& path, const std::string& candidate) {
-    const std::string prefix = BaseOf(path) + ".tmp.";
+    const std::string prefix = BaseOf(path) + kTemporaryInfix;
     const std::string name = BaseOf(candidate);
     if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0) return false;
     for (size_t i = prefix.size(); i < name.size(); ++i) {
@@ -310,9 +352,9 @@ bool MemoryPreferences::SetInt(std::string_view key, int value, std::string*) {
     return true;
 }
 
-FilePreferences::FilePreferences(const std::string& path) : path_(path) {
+FilePreferences::FilePreferences(const std::string& path, bool removeStaleTemporaries) : path_(path) {
     // Writes cut short (the process killed mid-write) leave their temporary files beside it.
-    FileStorage(DirOf(path)).RemoveStaleTemporaries(path);
+    if (removeStaleTemporaries) FileStorage(DirOf(path)).RemoveStaleTemporaries(path);
     struct stat st {};
     if (::lstat(path.c_str(), &st) != 0) return;  // no preferences yet
     std::string error;

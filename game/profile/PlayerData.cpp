@@ -4,6 +4,8 @@
 #include "engine/log.h"
 #include "engine/scene.h"
 #include "game/SceneNames.h"
+#include "game/objectives/ObjectiveManager.h"
+#include "game/objectives/ShippedObjectives.h"
 #include "game/profile/PlayerStatsField.h"
 #include "game/profile/SaveSession.h"
 #include "game/runscreen/UIManager.h"
@@ -90,6 +92,9 @@ PlayerSaveFile::WriteResult PlayerData::WriteRecord(engine::Engine& engine, cons
 }
 
 void PlayerData::ReportSave(const PlayerSaveFile::WriteResult& result) {
+    if (!result.adjusted.empty())
+        engine::Log::Warning("Values no save file can hold were saved within the game's limits: " +
+                             result.adjusted);
     if (result.ok)
         engine::Log::Info("Game Saved");
     else if (result.refused)
@@ -100,9 +105,14 @@ void PlayerData::ReportSave(const PlayerSaveFile::WriteResult& result) {
 
 void PlayerData::SaveToJson() {
     if (!recordSettled_) {
-        // Quitting (or backgrounding) before the first frame's load: the record holds start values.
-        engine::Log::Info("Game not saved: the save file has not been read into this scene yet");
-        return;
+        // Quitting (or backgrounding) before the first frame's load: the record holds start values,
+        // which must not replace a file nobody has read. With nothing at the path there is nothing
+        // to lose, and the save goes ahead.
+        engine::Storage& storage = engine().storage();
+        if (storage.Kind(PlayerSaveFile::Path(storage)) != engine::EntryKind::None) {
+            engine::Log::Info("Game not saved: the save file has not been read into this scene yet");
+            return;
+        }
     }
     // The attack box and the slots are live on the run screen; the record catches up only here.
     UIManager* ui = uiManager.get();
@@ -129,6 +139,15 @@ void PlayerData::LoadFromJson() {
     if (loaded.status != PlayerSaveFile::LoadStatus::Loaded) return;
 
     playerStats = std::move(loaded.stats);
+    // One claim per objective of the list (the scene's, or where there is none the shipped one,
+    // which is never padded here): a longer array (an edited file, a version with more objectives)
+    // only makes the file larger, until it is too large to be read.
+    if (auto& claims = playerStats.completedObjectives) {
+        if (const ObjectiveManager* list = scene().FindFirst<ObjectiveManager>())
+            claims->resize(list->objectives.size(), false);
+        else if (const std::size_t shipped = ShippedObjectives().size(); claims->size() > shipped)
+            claims->resize(shipped);
+    }
 
     if (InfiniteSpawner* spawner = infiniteSpawner.get())
         spawner->waveCounter = engine::RoundHalfEven(playerStats.InfiniteWaveCount);

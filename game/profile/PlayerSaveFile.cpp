@@ -1,8 +1,12 @@
 #include "game/profile/PlayerSaveFile.h"
 
+#include <chrono>
+#include <cmath>
 #include <ctime>
+#include <thread>
 
 #include "engine/log.h"
+#include "game/profile/PlayerStatsField.h"
 #include "game/profile/PlayerStatsJson.h"
 #include "game/profile/PlayerStatsLimits.h"
 
@@ -17,6 +21,8 @@ std::string AsideName(const std::string& path, int n) {
            std::to_string(n - 1000);
 }
 constexpr int kAsideNames = 1100;
+// Reads tried again after a read error, 10, 20 and 40 ms apart.
+constexpr int kReadRetries = 3;
 
 // A free aside name: nothing of any kind (file, folder, link, FIFO) stands there. "" if none.
 std::string FreeAsideName(const engine::Storage& storage, const std::string& path) {
@@ -55,10 +61,40 @@ std::string PlayerSaveFile::Path(const engine::Storage& storage) {
     return storage.PersistentDataPath() + "/" + std::string(kFileName);
 }
 
+namespace {
+
+bool AllFinite(const PlayerStats& stats) {
+    for (const auto& field : PlayerStatsField::All()) {
+        if (const float* f = field.In<float>(stats); f && !std::isfinite(*f)) return false;
+        if (const engine::Vec3* v = field.In<engine::Vec3>(stats);
+            v && !(std::isfinite(v->x) && std::isfinite(v->y) && std::isfinite(v->z)))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
 PlayerSaveFile::WriteResult PlayerSaveFile::Write(engine::Storage& storage, const PlayerStats& stats) {
     WriteResult result;
+    std::string text;
+    if (AllFinite(stats)) {
+        text = PlayerStatsJson::Write(stats);
+    } else {
+        // JSON has no such numbers; written as null they would read back as unreadable members.
+        PlayerStats finite = stats;
+        result.adjusted = PlayerStatsLimits::Describe(PlayerStatsLimits::Clamp(finite));
+        text = PlayerStatsJson::Write(finite);
+    }
+    if (text.size() > PlayerStatsJson::kMaxBytes) {
+        // The reader would refuse it and start the player over: the file that reads stays.
+        result.error = "the record would take " + std::to_string(text.size()) + " bytes, more than the " +
+                       std::to_string(PlayerStatsJson::kMaxBytes) +
+                       " a save file may hold; the save file was left as it was";
+        return result;
+    }
     std::string error;
-    result.ok = storage.WriteAllAtomic(Path(storage), PlayerStatsJson::Write(stats), &error);
+    result.ok = storage.WriteAllAtomic(Path(storage), text, &error);
     if (!result.ok) result.error = error.empty() ? "unknown write error" : error;
     return result;
 }
@@ -81,7 +117,8 @@ std::string PlayerSaveFile::KeepAside(engine::Storage& storage, const std::strin
     return target;
 }
 
-PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::set<std::string>* told) {
+PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::set<std::string>* told,
+                                                bool leaveInPlace) {
     auto warn = [told](const std::string& line) {
         if (!told || told->insert(line).second) engine::Log::Warning(line);
     };
@@ -97,6 +134,13 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::s
     } else {
         std::string error;
         text = storage.ReadAll(path, &error, PlayerStatsJson::kMaxBytes);
+        // A file that is there but failed to read may read at a second try (a busy card, a
+        // flaky connection); what is no file at all never will.
+        for (int retry = 0; !text && retry < kReadRetries && storage.Kind(path) == engine::EntryKind::File;
+             ++retry) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10 << retry));
+            text = storage.ReadAll(path, &error, PlayerStatsJson::kMaxBytes);
+        }
         if (!text) {
             result.status = LoadStatus::Unreadable;
             result.problem = error.empty() ? "unknown read error" : error;
@@ -109,16 +153,17 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::s
             result.status = LoadStatus::Loaded;
             result.stats = std::move(read.stats);
             result.unreadMembers = std::move(read.unreadMembers);
-            result.outOfReach = PlayerStatsLimits::OutOfReach(result.stats);
-            if (!result.unreadMembers.empty()) {
+            result.clamped = PlayerStatsLimits::Clamp(result.stats);
+            if (!result.unreadMembers.empty() || !result.clamped.empty())
                 result.originalText = std::move(*text);
+            if (!result.unreadMembers.empty())
                 warn("Save file members missing or unreadable, new-game values kept: " +
                      JoinNames(result.unreadMembers) +
                      "; the file is kept aside before the next save replaces it");
-            }
-            if (!result.outOfReach.empty())
-                warn("Save file values beyond what play can reach, used within the game's limits: " +
-                     JoinNames(result.outOfReach));
+            if (!result.clamped.empty())
+                warn("Save file values beyond what play can reach, brought within it: " +
+                     PlayerStatsLimits::Describe(result.clamped) +
+                     "; the file is kept aside before the next save replaces it");
             return result;
         }
         result.status = LoadStatus::Damaged;
@@ -131,6 +176,19 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::s
     const std::string what = result.status == LoadStatus::Damaged
                                  ? "The save file " + path + " is damaged (" + result.problem + ")"
                                  : "Could not read the save file " + path + ": " + result.problem;
+    if (leaveInPlace) {
+        result.blocked = true;
+        warn(what + "; it is another game's folder, so it was left as it is");
+        return result;
+    }
+    if (result.status == LoadStatus::Unreadable && storage.Kind(path) == engine::EntryKind::File) {
+        // The bytes may be whole: moved aside, nothing would ever read them again, and a new
+        // game would take the save's place. It stays, and nothing is written over it this run.
+        result.blocked = true;
+        engine::Log::Error(what + "; it was left where it is, and saving is off for the rest of this run " +
+                           "so that it is not overwritten");
+        return result;
+    }
     std::string moveError;
     result.movedTo = MoveAside(storage, path, &moveError);
     if (!result.movedTo.empty()) {
@@ -142,4 +200,43 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::s
                            "); saving is off for the rest of this run so that it is not overwritten");
     }
     return result;
+}
+
+std::vector<std::string> PlayerSaveFile::AsideCopies(const engine::Storage& storage) {
+    const std::string path = Path(storage);
+    std::vector<std::string> out;
+    for (int n = 0; n < kAsideNames; ++n) {
+        std::string candidate = AsideName(path, n);
+        if (storage.Kind(candidate) == engine::EntryKind::File) out.push_back(std::move(candidate));
+    }
+    return out;
+}
+
+std::string PlayerSaveFile::NewestWholeAsideCopy(const engine::Storage& storage) {
+    const auto copies = AsideCopies(storage);
+    for (auto it = copies.rbegin(); it != copies.rend(); ++it) {
+        auto text = storage.ReadAll(*it, nullptr, PlayerStatsJson::kMaxBytes);
+        if (text && PlayerStatsJson::Read(*text).status == PlayerStatsJson::Status::Ok) return *it;
+    }
+    return {};
+}
+
+bool PlayerSaveFile::Restore(engine::Storage& storage, const std::string& aside, std::string* error) {
+    std::string why;
+    auto text = storage.ReadAll(aside, &why, PlayerStatsJson::kMaxBytes);
+    if (!text) {
+        *error = "cannot read " + aside + ": " + why;
+        return false;
+    }
+    const std::string path = Path(storage);
+    // A save made since (a new record) is kept aside too, never deleted.
+    if (storage.Kind(path) != engine::EntryKind::None && MoveAside(storage, path, &why).empty()) {
+        *error = "cannot move the current save aside: " + (why.empty() ? std::string("unknown error") : why);
+        return false;
+    }
+    if (!storage.WriteAllAtomic(path, *text, &why)) {
+        *error = why;
+        return false;
+    }
+    return true;
 }

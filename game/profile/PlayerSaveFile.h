@@ -9,6 +9,7 @@
 
 #include "engine/services.h"
 #include "game/profile/PlayerStats.h"
+#include "game/profile/PlayerStatsLimits.h"
 
 class PlayerSaveFile {
   public:
@@ -21,9 +22,15 @@ class PlayerSaveFile {
         bool ok = false;
         bool refused = false;  // not tried: saving is off for this run (see SaveSession)
         std::string error;     // the failure's own message when !ok
+        // Values of the record that no file may hold (a number that is not finite) and were
+        // written within the game's limits instead: "PAtkSpeed infinity to 10".
+        std::string adjusted;
     };
     // Replaces the whole file with the record's compact JSON; a crash at any moment leaves the old
-    // file or the new one. On failure the old file is untouched. Logs nothing.
+    // file or the new one. Never writes what Load would refuse: a number that is not finite is
+    // written within the game's limits, and a record too large for a save file is not written at
+    // all (the old file stays and the result says why). On failure the old file is untouched.
+    // Logs nothing.
     static WriteResult Write(engine::Storage& storage, const PlayerStats& stats);
 
     enum class LoadStatus {
@@ -36,26 +43,42 @@ class PlayerSaveFile {
         LoadStatus status = LoadStatus::Missing;
         PlayerStats stats;                       // the record read when Loaded
         std::vector<std::string> unreadMembers;  // Loaded: members that kept a new record's value
-        std::vector<std::string> outOfReach;     // Loaded: members beyond what play can reach
-        // Loaded with unreadMembers: the file's own bytes, which a save must keep aside before it
-        // replaces them.
+        // Loaded: values beyond what play can reach, brought within it.
+        std::vector<PlayerStatsLimits::Change> clamped;
+        // Loaded with unreadMembers or clamped values: the file's own bytes, which a save must
+        // keep aside before it replaces them.
         std::string originalText;
         std::string problem;  // Damaged / Unreadable: why
-        // Damaged / Unreadable: where the file now is. Empty when it could not be moved aside; it
-        // must then not be overwritten (blocked).
+        // Damaged / Unreadable: where the file now is. Empty when it was not moved aside; it must
+        // then not be overwritten (blocked).
         std::string movedTo;
         bool blocked = false;
     };
-    // Reads the file. A damaged or unreadable file is moved aside (PlayerStatsData.json.bad,
-    // .bad1, ...; never deleted) so that the next save cannot destroy what may still be recovered
-    // from it; one that cannot be moved is reported as blocked. Logs one line for a damaged or
+    // Reads the file. A read error is tried again a few times (a busy card or a flaky cable);
+    // a file that still cannot be read stays where it is and is reported as blocked: it may read
+    // well at the next start. A damaged file, or something at the path that is not a file, is
+    // moved aside (PlayerStatsData.json.bad, .bad1, ...; never deleted) so that the next save
+    // cannot destroy what may still be recovered from it; one that cannot be moved is blocked too.
+    // Values beyond what play can reach are brought within it. Logs one line for a damaged or
     // unreadable file (an error when blocked), one naming the members that could not be read and
-    // one naming the values beyond what play can reach.
+    // one naming the values brought within reach.
     // With `told`, a line already in it is not logged again (and each logged line is added): a
     // file read at every scene start is reported once a run.
-    static LoadResult Load(engine::Storage& storage, std::set<std::string>* told = nullptr);
+    // With `leaveInPlace` (the folder is another game's), nothing is moved: a damaged file is
+    // reported and blocked.
+    static LoadResult Load(engine::Storage& storage, std::set<std::string>* told = nullptr,
+                           bool leaveInPlace = false);
 
     // Writes `text` beside the save under the first free aside name, unless an aside file already
     // holds exactly these bytes. Returns the file that holds them, or "" with the reason in *error.
     static std::string KeepAside(engine::Storage& storage, const std::string& text, std::string* error);
+
+    // The aside copies beside the save (PlayerStatsData.json.bad, .bad1, ...), newest last: in
+    // the order they were put aside.
+    static std::vector<std::string> AsideCopies(const engine::Storage& storage);
+    // The newest aside copy whose every member reads, or "" if there is none.
+    static std::string NewestWholeAsideCopy(const engine::Storage& storage);
+    // Puts the aside copy's bytes back at the save path (the copy stays where it is). Only into a
+    // free save path: something standing there is never replaced. False with the reason.
+    static bool Restore(engine::Storage& storage, const std::string& aside, std::string* error);
 };

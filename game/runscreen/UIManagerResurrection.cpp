@@ -130,7 +130,7 @@ void UIManager::Resurrect(int kindId) {
     if (!kind || !record) return;
     // Short of XP: nothing happens and the button stays for a later try.
     if (record->PlayerXP >= kind->price) {
-        record->PlayerXP -= kind->price;
+        record->PlayerXP = engine::SaturatingSub(record->PlayerXP, kind->price);
         record->*kind->summons = engine::SaturatingAdd(record->*kind->summons, 1);
         record->*kind->gateKills = engine::SaturatingSub(record->*kind->gateKills, 1);
     } else {

@@ -112,7 +112,7 @@ void UIManager::UpgradeDamage() {
         RefusePurchase("+AtkDam");
         return;
     }
-    record->PlayerXP -= cost;
+    record->PlayerXP = engine::SaturatingSub(record->PlayerXP, cost);
     record->PAtkDam = engine::SaturatingAdd(record->PAtkDam, 1);
     ShowDamageCost();
     SpawnBoostText(DamageUpgradeCostUI);
@@ -127,7 +127,7 @@ void UIManager::UpgradeMaxHealth() {
     }
     // Only the ceiling rises; the new room has to be healed.
     record->PlayerMaxHealth = engine::SaturatingAdd(record->PlayerMaxHealth, kMaxHealthStep);
-    record->PlayerXP -= kMaxHealthPrice;
+    record->PlayerXP = engine::SaturatingSub(record->PlayerXP, kMaxHealthPrice);
     ShowHealAmount();
     SpawnBoostText(MaxHealthCostUI ? MaxHealthCostUI : HealAmount);
 }
@@ -141,7 +141,7 @@ void UIManager::Heal() {
     }
     record->PlayerHealth =
         std::min(engine::SaturatingAdd(record->PlayerHealth, HealPoints(*record)), record->PlayerMaxHealth);
-    record->PlayerXP -= kHealPrice;
+    record->PlayerXP = engine::SaturatingSub(record->PlayerXP, kHealPrice);
     sound::PlayCue(scene(), "heal");
     SpawnBoostText(HealAmount);
 }
@@ -154,7 +154,7 @@ void UIManager::IncreaseAtkRange() {
     if (record->PlayerXP >= cost && record->PAtkRange.x <= kRangeCap) {
         // Without an attack box there is nothing to widen, and nothing is charged for it.
         if (!box) return;
-        record->PlayerXP -= cost;
+        record->PlayerXP = engine::SaturatingSub(record->PlayerXP, cost);
         record->PAtkRangeCount = engine::SaturatingAdd(record->PAtkRangeCount, 1);
         RangeUpgradeCost = RangeCostFor(*record);
         SetText(RangeCostUI, XpText(RangeUpgradeCost));

@@ -22,9 +22,11 @@
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "game/objectives/ShippedObjectives.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/profile/PlayerStatsJson.h"
+#include "game/profile/PlayerStatsLimits.h"
 #include "game/profile/SaveSession.h"
 #include "game/runscreen/UIManager.h"
 #include "game/waves/InfiniteSpawner.h"
@@ -88,7 +90,9 @@ std::string WithMember(const std::string& name, const std::string& value) {
     std::string text = Wave40Text();
     const std::string key = "\"" + name + "\":";
     const auto at = text.find(key);
-    const auto end = text.find_first_of(",}", at + key.size());
+    // A vector's value is an object of its own: it ends at its closing brace.
+    const auto end = text[at + key.size()] == '{' ? text.find('}', at + key.size()) + 1
+                                                  : text.find_first_of(",}", at + key.size());
     if (value.empty()) return text.erase(at, end - at + 1);
     return text.replace(at + key.size(), end - at - key.size(), value);
 }
@@ -98,12 +102,14 @@ class FaultyStorage : public engine::FileStorage {
   public:
     using FileStorage::FileStorage;
     std::optional<std::string> failSaveReads;  // reads of the save file fail with this
+    mutable int failSaveReadsTimes = -1;       // that many times (-1: always)
     std::optional<std::string> failRenames;
     std::optional<std::string> failWrites;
 
     std::optional<std::string> ReadAll(const std::string& path, std::string* error,
                                        std::uint64_t maxBytes) const override {
-        if (failSaveReads && path == PlayerSaveFile::Path(*this)) {
+        if (failSaveReads && failSaveReadsTimes != 0 && path == PlayerSaveFile::Path(*this)) {
+            if (failSaveReadsTimes > 0) --failSaveReadsTimes;
             if (error) *error = *failSaveReads;
             return std::nullopt;
         }
@@ -161,16 +167,24 @@ struct Game {
     void PlaysOn() {
         ASSERT_TRUE(PlayUntil([&] { return eng.ActiveSceneName() == "InfiniteScene" && Wave() >= 1; }, 15))
             << "scene " << eng.ActiveSceneName() << ", wave " << Wave();
-        // Ten seconds on: kills, shop visits, the next wave. Enemies walk at some point.
+        // Ten seconds on: kills, shop visits, the next wave. Enemies walk at some point, and fall.
         const double start = eng.time().time;
+        const long long killsBefore = Kills();
         bool enemiesSeen = false;
         for (int i = 0; i < 600; ++i) {
             eng.Tick(1.0f / 60.0f, bot->NextInput());
             enemiesSeen = enemiesSeen || !eng.activeScene()->FindAllWithTag("Enemy").empty();
         }
         EXPECT_EQ(eng.ActiveSceneName(), "InfiniteScene");
-        EXPECT_GT(eng.time().time, start + 9.9) << "the game stood still";
+        // (A death screen holds the time for a moment.)
+        EXPECT_GT(eng.time().time, start + 5) << "the game stood still";
         EXPECT_TRUE(enemiesSeen) << "no enemies walked";
+        EXPECT_GT(Kills(), killsBefore) << "no enemy fell";
+    }
+    long long Kills() {
+        const PlayerStats& s = PlayerData::Instance()->playerStats;
+        return 0LL + s.zombieKills + s.tankKills + s.goblinKills + s.wolfKills + s.dKnightKills +
+               s.snakeKills + s.demonKills + s.statueKills;
     }
     std::vector<std::string> Problems() const {
         std::vector<std::string> out;
@@ -218,9 +232,13 @@ std::string Put(const DataDir& d, const std::string& text) {
     return text;
 }
 
-// A counter loaded at the int limit is still there, neither wrapped nor rewritten.
-std::function<void(const json&)> StaysAtTheLimit(const char* member) {
-    return [member](const json& saved) { EXPECT_EQ(saved[member].get<long long>(), INT_MAX) << member; };
+// A value loaded beyond reach is saved within it at the quit (play may have moved it since).
+std::function<void(const json&)> WithinReach(const char* member) {
+    return [member](const json& saved) {
+        PlayerStats record = PlayerStatsJson::Read(saved.dump()).stats;
+        const auto changes = PlayerStatsLimits::Clamp(record);
+        for (const auto& c : changes) EXPECT_NE(c.field, member) << c.from << " saved";
+    };
 }
 
 class SaveTrouble : public ::testing::TestWithParam<TroubleCase> {};
@@ -313,21 +331,23 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     Kept::Original,
                     {"zombieKills"}},
-        // Unreadable (a read error; see also the on-disk permission test below): moved aside unread.
+        // Unreadable (a read error that stays; see also the on-disk permission test below): it may
+        // read at the next start, so it stays where it is and is never written over.
         TroubleCase{"ReadError",
                     [](const DataDir& d) { return Put(d, Wave40Text()); },
                     [](FaultyStorage& s) { s.failSaveReads = "Input/output error"; },
-                    Kept::Original,
+                    Kept::SavingRefused,
                     {"Could not read the save file", "Input/output error"}},
-        // ... and where not even a rename can be done, it is never written over.
-        TroubleCase{"ReadErrorAndNoRename",
+        // A read error that goes away at the next try: the game plays on from the save.
+        TroubleCase{"OneReadError",
                     [](const DataDir& d) { return Put(d, Wave40Text()); },
                     [](FaultyStorage& s) {
                         s.failSaveReads = "Input/output error";
-                        s.failRenames = "Operation not permitted";
+                        s.failSaveReadsTimes = 1;
                     },
-                    Kept::SavingRefused,
-                    {"Input/output error", "Operation not permitted"}},
+                    Kept::Progress,
+                    {},
+                    [](const json& saved) { EXPECT_GE(saved["InfiniteWaveCount"].get<float>(), 40.0f); }},
         TroubleCase{"DamagedAndNoRename",
                     [](const DataDir& d) { return Put(d, "{\"IsNewGame\":"); },
                     [](FaultyStorage& s) { s.failRenames = "Operation not permitted"; },
@@ -402,57 +422,80 @@ INSTANTIATE_TEST_SUITE_P(
                     {},
                     Kept::Progress,
                     {"larger than"}},
-        // Absurd but well typed: used within the game's limits, reported once, not rewritten.
+        // Absurd but well typed: brought within what play reaches, reported once, the file's own
+        // bytes kept aside.
         TroubleCase{"WaveBeyondFloats",
                     [](const DataDir& d) { return Put(d, WithMember("InfiniteWaveCount", "3e38")); },
                     {},
-                    Kept::Progress,
-                    {"beyond what play can reach", "InfiniteWaveCount"},
-                    [](const json& saved) {
-                        // The waves count on from the highest the counter holds, never round to below 0.
-                        EXPECT_EQ(saved["InfiniteWaveCount"].get<double>(), static_cast<double>(INT_MAX) + 1);
-                    }},
+                    Kept::Original,
+                    {"beyond what play can reach", "InfiniteWaveCount 3e+38 to 10000"},
+                    WithinReach("InfiniteWaveCount")},
+        TroubleCase{"WaveAtTheLastWholeFloat",
+                    [](const DataDir& d) { return Put(d, WithMember("InfiniteWaveCount", "16777216")); },
+                    {},
+                    Kept::Original,
+                    {"InfiniteWaveCount 16777216 to 10000"},
+                    WithinReach("InfiniteWaveCount")},
+        TroubleCase{"WaveFarBelowZero",
+                    [](const DataDir& d) { return Put(d, WithMember("InfiniteWaveCount", "-3e38")); },
+                    {},
+                    Kept::Original,
+                    {"InfiniteWaveCount -3e+38 to -0.5"},
+                    WithinReach("InfiniteWaveCount")},
         TroubleCase{
-            "ZombieKillsAtTheLimit",
+            "KillsAtTheLimit",
             [](const DataDir& d) { return Put(d, WithMember("zombieKills", std::to_string(INT_MAX))); },
             {},
-            Kept::Progress,
-            {"zombieKills"},
-            StaysAtTheLimit("zombieKills")},
-        TroubleCase{"DamageAtTheLimit",
-                    [](const DataDir& d) { return Put(d, WithMember("PAtkDam", std::to_string(INT_MAX))); },
+            Kept::Original,
+            {"zombieKills 2147483647 to 1000000000"},
+            [](const json& saved) {
+                // Counted on from the limit.
+                EXPECT_GT(saved["zombieKills"].get<long long>(), PlayerStatsLimits::kMostPlayReaches);
+                EXPECT_LT(saved["zombieKills"].get<long long>(), PlayerStatsLimits::kMostPlayReaches + 1000);
+            }},
+        TroubleCase{"DamageBelowAnyHit",
+                    [](const DataDir& d) { return Put(d, WithMember("PAtkDam", std::to_string(INT_MIN))); },
+                    {},
+                    Kept::Original,
+                    {"PAtkDam -2147483648 to 1"},
+                    WithinReach("PAtkDam")},
+        TroubleCase{
+            "RangeUpgradesBelowZero",
+            [](const DataDir& d) { return Put(d, WithMember("PAtkRangeCount", std::to_string(INT_MIN))); },
+            {},
+            Kept::Original,
+            {"PAtkRangeCount -2147483648 to 1"},
+            WithinReach("PAtkRangeCount")},
+        TroubleCase{"NoMaxHealth",
+                    [](const DataDir& d) { return Put(d, WithMember("PlayerMaxHealth", "0")); },
+                    {},
+                    Kept::Original,
+                    {"PlayerMaxHealth 0 to 100"},
+                    WithinReach("PlayerMaxHealth")},
+        TroubleCase{"AttackBoxFarAway",
+                    [](const DataDir& d) {
+                        return Put(d, WithMember("PAtkRangePosition", R"({"x":3e38,"y":0,"z":0})"));
+                    },
+                    {},
+                    Kept::Original,
+                    {"PAtkRangePosition (3e+38, 0, 0) to (-0.8699999, 0.12, 0.036)"},
+                    WithinReach("PAtkRangePosition")},
+        // A claim array far longer than the objective list is cut to it at load: the file stays
+        // small enough to be read back.
+        TroubleCase{"ClaimsBeyondTheObjectives",
+                    [](const DataDir& d) {
+                        std::string claims = "[true";
+                        while (claims.size() < PlayerStatsJson::kMaxBytes - 4096) claims += ",false";
+                        return Put(d, WithMember("completedObjectives", claims + "]"));
+                    },
                     {},
                     Kept::Progress,
-                    {"PAtkDam"},
-                    StaysAtTheLimit("PAtkDam")},
-        TroubleCase{
-            "RangeUpgradesAtTheLimit",
-            [](const DataDir& d) { return Put(d, WithMember("PAtkRangeCount", std::to_string(INT_MAX))); },
-            {},
-            Kept::Progress,
-            {"PAtkRangeCount"},
-            StaysAtTheLimit("PAtkRangeCount")},
-        TroubleCase{
-            "HealthAtTheLimit",
-            [](const DataDir& d) { return Put(d, WithMember("PlayerHealth", std::to_string(INT_MAX))); },
-            {},
-            Kept::Progress,
-            {"PlayerHealth"},
-            [](const json& saved) { EXPECT_GT(saved["PlayerHealth"].get<long long>(), 1'000'000'000); }},
-        TroubleCase{
-            "MaxHealthAtTheLimit",
-            [](const DataDir& d) { return Put(d, WithMember("PlayerMaxHealth", std::to_string(INT_MAX))); },
-            {},
-            Kept::Progress,
-            {"PlayerMaxHealth"},
-            StaysAtTheLimit("PlayerMaxHealth")},
-        TroubleCase{
-            "GateRollsAtTheLimit",
-            [](const DataDir& d) { return Put(d, WithMember("commonGatesRolled", std::to_string(INT_MAX))); },
-            {},
-            Kept::Progress,
-            {"commonGatesRolled"},
-            StaysAtTheLimit("commonGatesRolled")}),
+                    {},
+                    [](const json& saved) {
+                        EXPECT_EQ(saved["completedObjectives"].size(), ShippedObjectives().size());
+                        EXPECT_TRUE(saved["completedObjectives"][0].get<bool>())
+                            << "the claim that fits stays";
+                    }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A quit before the scene's store has read the file (the first frame, or the frame the game scene
@@ -494,6 +537,45 @@ TEST(QuitBeforeTheFileIsRead, InAGameSceneQuitAtOnce) {
     EXPECT_EQ(ReadFile(dir / kSave), original);
 }
 
+// With no file there is nothing to lose: a quit before the load saves, as every quit does.
+TEST(QuitBeforeTheFileIsRead, WithNoFileSaves) {
+    DataDir dir;
+    engine::Engine eng;
+    content::SetUpGameEngine(eng, dir.path(), 1);
+    ASSERT_NE(eng.LoadSceneNow("InfiniteScene"), nullptr);
+    eng.Quit();
+    const auto saved = PlayerStatsJson::Read(ReadFile(dir / kSave));
+    ASSERT_EQ(saved.status, PlayerStatsJson::Status::Ok);
+    EXPECT_EQ(saved.stats.PlayerHealth, 100);
+}
+
+// Two games on one data folder: the second says so and plays on without saving; the first's
+// saves, and its temporary files, are untouched by it.
+TEST(SaveTroubleFolder, ASecondGameOnTheFolderPlaysWithoutSaving) {
+    DataDir dir;
+    Put(dir, Wave40Text());
+    Game first(dir.path());
+    ASSERT_TRUE(first.PlayUntil([&] { return first.Wave() >= 41; }, 30));
+    const std::string inFlight = dir / (std::string(kSave) + engine::FileStorage::kTemporaryInfix + "Ab12Cd");
+    WriteFile(inFlight, "the first game's save in progress");
+    {
+        Game second(dir.path());
+        second.PlaysOn();
+        EXPECT_TRUE(second.Said(engine::LogLevel::Error, "another game is using the data folder"));
+        EXPECT_GE(second.Wave(), 40) << "the second game plays on from the save";
+        second.eng.Quit();
+        EXPECT_FALSE(second.Said(engine::LogLevel::Info, "Game Saved"));
+        EXPECT_EQ(SaveSession::Of(second.eng).CurrentTrouble(), SaveSession::Trouble::FolderInUse);
+    }
+    EXPECT_TRUE(fs::exists(inFlight)) << "the second game removed the first's temporary file";
+    fs::remove(inFlight);
+    first.Play(1);
+    first.eng.Quit();
+    EXPECT_TRUE(first.Said(engine::LogLevel::Info, "Game Saved"));
+    EXPECT_EQ(ReadFile(dir / kSave), PlayerStatsJson::Write(PlayerData::Instance()->playerStats))
+        << "the first game's quit did not save";
+}
+
 // A disk that refuses writes: each save point fails with its cause and leaves the old file, but
 // the run does not go back to it at the next scene; once the disk takes writes again, the next
 // save point writes the newest record.
@@ -525,13 +607,13 @@ TEST(SaveTroubleDisk, AFailedSaveKeepsTheNewestRecordForTheNextScene) {
 }
 
 // Mode 000 for a player who is not the owner's superuser: the real open fails with "Permission
-// denied", and the file is moved aside unread. Run as root, the check drops to an unprivileged user
-// in a child process, so that it exercises the real failure there too.
-TEST(SaveTroubleDisk, AFileThePlayerMayNotReadIsMovedAsideUnread) {
+// denied" at every try, and the file stays where it is with saving off. Run as root, the check
+// drops to an unprivileged user in a child process, so that it exercises the real failure there too.
+TEST(SaveTroubleDisk, AFileThePlayerMayNotReadStaysWhereItIs) {
     DataDir dir;
     const std::string original = Put(dir, Wave40Text());
     ASSERT_EQ(chmod((dir / kSave).c_str(), 0), 0);
-    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // the unprivileged player may rename in it
+    ASSERT_EQ(chmod(dir.path().c_str(), 0777), 0);  // the unprivileged player could rename in it
     const pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -540,7 +622,7 @@ TEST(SaveTroubleDisk, AFileThePlayerMayNotReadIsMovedAsideUnread) {
         engine::CapturingLog log;
         auto loaded = PlayerSaveFile::Load(storage);
         const bool denied = loaded.status == PlayerSaveFile::LoadStatus::Unreadable &&
-                            loaded.problem == "Permission denied" && !loaded.blocked;
+                            loaded.problem == "Permission denied" && loaded.blocked && loaded.movedTo.empty();
         _exit(denied ? 0 : 1);
     }
     int status = 0;
@@ -549,10 +631,10 @@ TEST(SaveTroubleDisk, AFileThePlayerMayNotReadIsMovedAsideUnread) {
     // A superuser that cannot become an ordinary user (an unmapped user in a container) cannot
     // meet the failure at all.
     if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges here";
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was read, or not found unreadable";
-    EXPECT_FALSE(fs::exists(dir / kSave));
-    ASSERT_EQ(chmod((dir / (std::string(kSave) + ".bad")).c_str(), 0644), 0);
-    EXPECT_EQ(ReadFile(dir / (std::string(kSave) + ".bad")), original);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the file was read, or moved";
+    EXPECT_FALSE(fs::exists(dir / (std::string(kSave) + ".bad")));
+    ASSERT_EQ(chmod((dir / kSave).c_str(), 0644), 0);
+    EXPECT_EQ(ReadFile(dir / kSave), original);
 }
 
 }  // namespace

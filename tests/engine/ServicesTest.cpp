@@ -217,22 +217,45 @@ TEST(FileStorage, StaleTemporariesOfTheFileGoAndNothingElse) {
     const std::string save = dir + "/PlayerStatsData.json";
     ASSERT_TRUE(fs.WriteAllAtomic(save, "{}"));
     auto touch = [](const std::string& p) { std::ofstream(p) << "x"; };
-    const std::vector<std::string> stale = {save + ".tmp.a1B2c3", save + ".tmp.ZZZZZZ"};
+    const std::string tmp = save + FileStorage::kTemporaryInfix;
+    const std::vector<std::string> stale = {tmp + "a1B2c3", tmp + "ZZZZZZ"};
     const std::vector<std::string> kept = {
-        save + ".tmp.abc",               // not the writer's six letters
-        save + ".tmp.abcdefg",           // nor seven
-        save + ".tmp.ab-def",            // nor other characters
-        save + ".bad",                   // a damaged save kept aside
-        dir + "/other.json.tmp.a1B2c3",  // another file's
+        tmp + "abc",           // not the writer's six letters
+        tmp + "abcdefg",       // nor seven
+        tmp + "ab-def",        // nor other characters
+        save + ".tmp.backup",  // the player's own copy, whatever it looks like
+        save + ".tmp.a1B2c3",  // not our pattern
+        save + ".bad",         // a damaged save kept aside
+        dir + "/other.json" + FileStorage::kTemporaryInfix + "a1B2c3",  // another file's
     };
     for (auto& p : stale) touch(p);
     for (auto& p : kept) touch(p);
-    std::filesystem::create_directory(save + ".tmp.QQQQQQ");  // not a file: left alone
+    std::filesystem::create_directory(tmp + "QQQQQQ");  // not a file: left alone
     EXPECT_EQ(fs.RemoveStaleTemporaries(save), 2);
     for (auto& p : stale) EXPECT_FALSE(std::filesystem::exists(p)) << p;
     for (auto& p : kept) EXPECT_TRUE(std::filesystem::exists(p)) << p;
-    EXPECT_TRUE(std::filesystem::is_directory(save + ".tmp.QQQQQQ"));
+    EXPECT_TRUE(std::filesystem::is_directory(tmp + "QQQQQQ"));
     EXPECT_EQ(fs.ReadAll(save).value(), "{}");
+    std::filesystem::remove_all(dir);
+}
+
+// One holder of a data folder at a time, for as long as its storage lives; a folder that cannot
+// be claimed says why.
+TEST(FileStorage, OneStorageAtATimeHoldsTheFolder) {
+    std::string dir = MakeTempDir();
+    std::string why;
+    {
+        FileStorage first(dir + "/data");
+        EXPECT_EQ(first.ClaimFolder(), FolderClaim::Held);
+        FileStorage second(dir + "/data/");
+        EXPECT_EQ(second.ClaimFolder(&why), FolderClaim::InUse);
+        EXPECT_EQ(why, "another game is using the data folder " + dir + "/data");
+        EXPECT_EQ(first.ClaimFolder(), FolderClaim::Held) << "asked again, the first answer";
+    }
+    EXPECT_EQ(FileStorage(dir + "/data").ClaimFolder(), FolderClaim::Held) << "let go with its storage";
+    std::ofstream(dir + "/file") << "not a folder";
+    EXPECT_EQ(FileStorage(dir + "/file").ClaimFolder(&why), FolderClaim::Failed);
+    EXPECT_EQ(why, dir + "/file is not a folder");
     std::filesystem::remove_all(dir);
 }
 
@@ -251,9 +274,13 @@ TEST(Preferences, StartingRemovesTheTemporariesOfCutShortWrites) {
     std::string dir = MakeTempDir();
     const std::string path = dir + "/preferences.json";
     { std::ofstream(path) << R"({"Highscore": 12})"; }
-    { std::ofstream(path + ".tmp.Ab12Cd") << R"({"Highscore": 1)"; }
+    const std::string cut = path + FileStorage::kTemporaryInfix + "Ab12Cd";
+    { std::ofstream(cut) << R"({"Highscore": 1)"; }
+    // A game that does not hold the folder leaves it: it may be the holder's write in progress.
+    FilePreferences(path, /*removeStaleTemporaries=*/false);
+    EXPECT_TRUE(std::filesystem::exists(cut));
     FilePreferences p(path);
-    EXPECT_FALSE(std::filesystem::exists(path + ".tmp.Ab12Cd"));
+    EXPECT_FALSE(std::filesystem::exists(cut));
     EXPECT_EQ(p.GetInt("Highscore", 0), 12);
     std::filesystem::remove_all(dir);
 }

@@ -5,8 +5,10 @@
 #include <stdlib.h>
 #include <sys/resource.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -133,8 +135,8 @@ TEST(PlayerSaveFile, EarlierDamagedFilesAreNeverOverwritten) {
 }
 
 // Storage whose reads fail (a permission problem, an I/O error). The file may hold the player's
-// whole progress, so it is moved aside unread (a rename needs no read permission) rather than left
-// for the next save to replace with a record that did not come from it.
+// whole progress and may read again at the next start, so it stays where it is and nothing is
+// written over it.
 class UnreadableStorage : public MemoryStorage {
   public:
     using MemoryStorage::MemoryStorage;
@@ -144,7 +146,7 @@ class UnreadableStorage : public MemoryStorage {
     }
 };
 
-TEST(PlayerSaveFile, AFileThatCannotBeReadIsMovedAsideUnread) {
+TEST(PlayerSaveFile, AFileThatCannotBeReadStaysWhereItIsAndBlocksSaving) {
     UnreadableStorage storage("/data");
     const std::string original = PlayerStatsJson::Write(profile_test::DistinctRecord());
     storage.files[kPath] = original;
@@ -152,11 +154,87 @@ TEST(PlayerSaveFile, AFileThatCannotBeReadIsMovedAsideUnread) {
     auto loaded = PlayerSaveFile::Load(storage);
     EXPECT_EQ(loaded.status, LoadStatus::Unreadable);
     EXPECT_EQ(loaded.problem, "Permission denied");
-    EXPECT_FALSE(loaded.blocked);
-    EXPECT_EQ(loaded.movedTo, kPath + ".bad");
-    EXPECT_FALSE(storage.Exists(kPath));
-    EXPECT_EQ(storage.files.at(kPath + ".bad"), original);
-    EXPECT_EQ(log.CountLevel(LogLevel::Warning), 1);
+    EXPECT_TRUE(loaded.blocked);
+    EXPECT_EQ(loaded.movedTo, "");
+    EXPECT_EQ(storage.files.size(), 1u);
+    EXPECT_EQ(storage.files.at(kPath), original);
+    ASSERT_EQ(log.CountLevel(LogLevel::Error), 1);
+    EXPECT_NE(log.Lines().back().text.find("left where it is"), std::string::npos);
+}
+
+// A read error that goes away (a busy card) is tried again; one that stays is tried a few times.
+class FlakyStorage : public MemoryStorage {
+  public:
+    using MemoryStorage::MemoryStorage;
+    mutable int failuresLeft = 0;
+    mutable int reads = 0;
+    std::optional<std::string> ReadAll(const std::string& path, std::string* error,
+                                       std::uint64_t maxBytes) const override {
+        ++reads;
+        if (failuresLeft > 0) {
+            --failuresLeft;
+            if (error) *error = "Input/output error";
+            return std::nullopt;
+        }
+        return MemoryStorage::ReadAll(path, error, maxBytes);
+    }
+};
+
+TEST(PlayerSaveFile, AReadErrorIsTriedAgain) {
+    struct Case {
+        int failures;
+        LoadStatus status;
+    };
+    for (Case c :
+         {Case{1, LoadStatus::Loaded}, Case{3, LoadStatus::Loaded}, Case{100, LoadStatus::Unreadable}}) {
+        FlakyStorage storage("/data");
+        const PlayerStats saved = profile_test::DistinctRecord();
+        storage.files[kPath] = PlayerStatsJson::Write(saved);
+        storage.failuresLeft = c.failures;
+        CapturingLog log;
+        auto loaded = PlayerSaveFile::Load(storage);
+        EXPECT_EQ(loaded.status, c.status) << c.failures << " failures";
+        EXPECT_EQ(storage.files.size(), 1u) << "nothing moved";
+        if (c.status == LoadStatus::Loaded) {
+            EXPECT_EQ(profile_test::Differences(loaded.stats, saved), std::vector<std::string>{});
+            EXPECT_TRUE(log.Lines().empty());
+        } else {
+            EXPECT_EQ(storage.reads, 4) << "the first read and three more";
+        }
+    }
+}
+
+// The writer never leaves what the reader refuses: a record too large for a save file is not
+// written at all, and numbers JSON cannot hold are written within the game's limits.
+TEST(PlayerSaveFile, WritesNothingTheReaderWouldRefuse) {
+    MemoryStorage storage("/data");
+    const std::string old = PlayerStatsJson::Write(profile_test::DistinctRecord());
+    storage.files[kPath] = old;
+    PlayerStats huge;
+    huge.completedObjectives = std::vector<bool>(PlayerStatsJson::kMaxBytes / 5, false);
+    auto written = PlayerSaveFile::Write(storage, huge);
+    EXPECT_FALSE(written.ok);
+    EXPECT_NE(written.error.find("more than the 1048576 a save file may hold"), std::string::npos)
+        << written.error;
+    EXPECT_EQ(storage.files.at(kPath), old);
+
+    struct Case {
+        float value;
+        float saved;
+    };
+    const float inf = std::numeric_limits<float>::infinity();
+    for (Case c : {Case{inf, 1000}, Case{-inf, 0.001f}, Case{std::nanf(""), 1}}) {
+        PlayerStats s;
+        s.PAtkSpeed = c.value;
+        s.PAtkRange.y = c.value;
+        written = PlayerSaveFile::Write(storage, s);
+        ASSERT_TRUE(written.ok);
+        EXPECT_NE(written.adjusted.find("PAtkSpeed"), std::string::npos) << written.adjusted;
+        const auto read = PlayerStatsJson::Read(storage.files.at(kPath));
+        ASSERT_EQ(read.status, PlayerStatsJson::Status::Ok) << storage.files.at(kPath);
+        EXPECT_EQ(read.stats.PAtkSpeed, c.saved);
+        EXPECT_EQ(read.stats.PAtkRange.y, PlayerStats{}.PAtkRange.y) << "the box starts over";
+    }
 }
 
 // An oversized file is judged by its size, before anything is read into memory.

@@ -121,7 +121,7 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
     auto temporaries = [&] {
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator(dir))
-            n += e.path().filename().string().find(".tmp.") != std::string::npos;
+            n += e.path().filename().string().find(engine::FileStorage::kTemporaryInfix) != std::string::npos;
         return n;
     };
     EXPECT_GT(temporaries(), 0) << "no write was cut short";

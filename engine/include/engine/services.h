@@ -45,6 +45,13 @@ class AudioBackend {
 // a DanglingLink.
 enum class EntryKind { None, File, Directory, DanglingLink, Other /* FIFO, device, socket */ };
 
+// Whether this process holds its data folder (see Storage::ClaimFolder).
+enum class FolderClaim {
+    Held,    // ours for as long as the storage lives (or the platform gives one process a folder)
+    InUse,   // another process holds it
+    Failed,  // the claim could not be made (no folder, no lock file): nobody holds it
+};
+
 class Storage {
   public:
     // No cap on a read.
@@ -72,14 +79,25 @@ class Storage {
     virtual std::optional<uint64_t> FileSize(const std::string& path) const = 0;
     // Removes the temporary files that writes of `path` left behind when they were cut short
     // (the process was killed mid-write). Only regular files of the writer's own name pattern go;
-    // `path` itself never does. Returns how many were removed.
+    // `path` itself never does. Returns how many were removed. Only the holder of the folder may
+    // call it: another process's write in progress has a temporary file of the same pattern.
     virtual int RemoveStaleTemporaries(const std::string& path) = 0;
+    // Claims the data folder for this process for as long as the storage lives, so that two games
+    // never write one save. The first call decides; later calls give its answer again, with the
+    // reason in *why when not Held. A storage of its own (memory) is always held.
+    virtual FolderClaim ClaimFolder(std::string* why = nullptr) {
+        (void)why;
+        return FolderClaim::Held;
+    }
 };
 
 // Files on disk under one folder: temporary file in the same folder, flushed, renamed over.
 class FileStorage : public Storage {
   public:
     explicit FileStorage(std::string dataDir);
+    ~FileStorage() override;
+    FileStorage(const FileStorage&) = delete;
+    FileStorage& operator=(const FileStorage&) = delete;
     std::string PersistentDataPath() const override { return dir_; }
     bool Exists(const std::string& path) const override;
     EntryKind Kind(const std::string& path) const override;
@@ -90,12 +108,21 @@ class FileStorage : public Storage {
     bool Rename(const std::string& from, const std::string& to, std::string* error = nullptr) override;
     std::optional<uint64_t> FileSize(const std::string& path) const override;
     int RemoveStaleTemporaries(const std::string& path) override;
+    // An advisory lock on the file kLockName in the folder (made if missing), held until the storage
+    // is destroyed; the system lets it go when the process ends, however it ends. In the browser
+    // the folder is one tab's own store and the claim is always held.
+    FolderClaim ClaimFolder(std::string* why = nullptr) override;
 
-    // The temporary file a write of `path` uses: `path` + ".tmp." + six letters or digits.
+    static constexpr const char* kLockName = "wavetap.lock";
+    // The temporary file a write of `path` uses: `path` + ".wavetap-tmp-" + six letters or digits.
+    static constexpr const char* kTemporaryInfix = ".wavetap-tmp-";
     static bool IsTemporaryOf(const std::string& path, const std::string& candidate);
 
   private:
     std::string dir_;
+    int lockFd_ = -1;
+    std::optional<FolderClaim> claim_;
+    std::string claimWhy_;
 };
 
 // Files in memory (tests and the default of a new engine). `failWrites` makes every write fail
@@ -147,7 +174,9 @@ class MemoryPreferences : public Preferences {
 class FilePreferences : public Preferences {
   public:
     static constexpr std::uint64_t kMaxBytes = std::uint64_t{64} * 1024;
-    explicit FilePreferences(const std::string& path);
+    // removeStaleTemporaries: tidy up after cut-short writes (only the holder of the folder may:
+    // see Storage::ClaimFolder).
+    explicit FilePreferences(const std::string& path, bool removeStaleTemporaries = true);
     int GetInt(std::string_view key, int defaultValue) const override;
     // Rewrites the whole file, replacing it in one step. Something at the path that is not a
     // readable preferences file (a folder, a device) is left alone and the value is not kept.
