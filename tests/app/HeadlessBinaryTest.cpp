@@ -2,6 +2,8 @@
 // save it leaves, and the fall-back to the headless demo where there is no display.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <future>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -115,6 +117,36 @@ TEST(AppHeadless, RunnerWithoutSdlPlaysTheSameGame) {
         EXPECT_TRUE(r.OutLines().empty()) << "no game was played: " << r.Transcript();
     }
     EXPECT_FALSE(apptest::fs::exists(tmp / "s.png"));
+}
+
+// Two runners on one data folder at the same time: one plays and saves, the other says that the
+// folder is in use and ends non-zero; the save is the first one's whole record. A run that could
+// save nothing at all (its data folder is a file) ends non-zero with the reason too.
+TEST(AppHeadless, ARunThatSavesNothingSaysSoAndFails) {
+    ScratchDir tmp("twice");
+    const std::vector<std::string> argv = {WAVETAP_HEADLESS_EXE, "--bot",  "--seconds", "200", "--seed", "3",
+                                           "--data-dir",         tmp / "D"};
+    auto a = std::async(std::launch::async, [&] { return apptest::Run(argv, {}, tmp.path(), 120); });
+    auto b = std::async(std::launch::async, [&] { return apptest::Run(argv, {}, tmp.path(), 120); });
+    const RunResult ra = a.get(), rb = b.get();
+    ASSERT_NE(ra.exitCode == 0, rb.exitCode == 0) << ra.Transcript() << rb.Transcript();
+    const RunResult& saved = ra.exitCode == 0 ? ra : rb;
+    const RunResult& refused = ra.exitCode == 0 ? rb : ra;
+    EXPECT_EQ(refused.exitCode, 1) << refused.Transcript();
+    EXPECT_TRUE(Contains(refused.err, "another game is using the data folder")) << refused.Transcript();
+    EXPECT_TRUE(Contains(refused.err, "nothing of this run was saved")) << refused.Transcript();
+    json line = ParseObject(saved.LastOutLine());
+    json save = json::parse(apptest::ReadFile(tmp / "D/PlayerStatsData.json"), nullptr, false);
+    ASSERT_TRUE(line.is_object() && save.is_object()) << saved.Transcript();
+    EXPECT_EQ(save["InfiniteWaveCount"].get<double>(), line["wave"].get<double>());
+    EXPECT_EQ(save["PlayerXP"], line["xp"]);
+
+    std::ofstream(tmp / "file") << "not a folder";
+    RunResult r = apptest::Run({WAVETAP_HEADLESS_EXE, "--bot", "--seconds", "5", "--data-dir", tmp / "file"},
+                               {}, tmp.path(), 60);
+    EXPECT_EQ(r.exitCode, 1) << r.Transcript();
+    EXPECT_TRUE(Contains(r.err, "nothing of this run was saved")) << r.Transcript();
+    EXPECT_TRUE(Contains(r.err, "is not a folder")) << r.Transcript();
 }
 
 // With no display at all the window cannot open: the binary says so in one line on stderr and the
