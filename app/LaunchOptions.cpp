@@ -184,6 +184,30 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
                 r.error = "--jobs wants a whole number from 1 to 1024, not \"" + v + "\"";
                 return r;
             }
+        } else if (a == "--shard") {
+            if (!value(v)) return r;
+            const size_t slash = v.find('/');
+            uint64_t k = 0, n = 0;
+            if (slash == std::string::npos || !ParseU64(v.substr(0, slash), k) ||
+                !ParseU64(v.substr(slash + 1), n) || n < 1 || n > 1000000 || k < 1 || k > n) {
+                r.error = "--shard wants K/N, shard K of N with 1 <= K <= N (like 2/4), not \"" + v + "\"";
+                return r;
+            }
+            o.shard = static_cast<int>(k);
+            o.shards = static_cast<int>(n);
+        } else if (a == "--merge") {
+            // Every folder up to the next option.
+            while (i + 1 < args.size() && args[i + 1].rfind("--", 0) != 0) {
+                if (args[i + 1].empty()) {
+                    r.error = "--merge wants shard folders, not an empty name";
+                    return r;
+                }
+                o.merge.push_back(args[++i]);
+            }
+            if (o.merge.empty()) {
+                r.error = "--merge needs the shard folders";
+                return r;
+            }
         } else if (a == "--out") {
             if (!value(v)) return r;
             if (v.empty()) {
@@ -196,10 +220,20 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
             return r;
         }
     }
+    auto given = [&args](const char* option) {
+        return std::find(args.begin(), args.end(), option) != args.end();
+    };
     if (o.balance && o.out.empty()) r.error = "--balance needs --out DIR for the report";
-    if (!o.balance && (!o.out.empty() || std::find(args.begin(), args.end(), "--seeds") != args.end() ||
-                       std::find(args.begin(), args.end(), "--jobs") != args.end()))
+    if (!o.balance && o.merge.empty() && (!o.out.empty() || given("--seeds") || given("--jobs")))
         r.error = "--seeds, --jobs and --out belong to --balance";
+    if (!o.balance && o.shards > 0) r.error = "--shard belongs to --balance";
+    if (!o.merge.empty()) {
+        if (o.out.empty()) r.error = "--merge needs --out DIR for the merged report";
+        if (o.balance || given("--seeds") || given("--jobs") || given("--seconds") || given("--difficulty") ||
+            given("--tap-interval") || o.headless || o.bot || o.continueGame || !o.dataDir.empty() ||
+            !o.screenshot.empty() || o.seed || !o.screensDir.empty())
+            r.error = "--merge takes only the shard folders and --out: the sweep is the shards' own";
+    }
     if (!o.balance && o.difficulties.size() > 1) r.error = "more than one --difficulty belongs to --balance";
     if (o.balance && (o.headless || o.continueGame || !o.dataDir.empty() || !o.screenshot.empty() || o.seed))
         r.error =
@@ -229,10 +263,15 @@ std::string UsageText() {
            "  --tap-interval T  the autoplayer's seconds between strikes (default 0.12)\n"
            "\n"
            "       wavetap --balance --out DIR [--seeds N] [--seconds S] [--difficulty all|1,2,3]\n"
-           "               [--tap-interval T] [--jobs J]\n"
+           "               [--tap-interval T] [--jobs J] [--shard K/N]\n"
            "  the balance report: the autoplayer plays seeds 1..N (default 64) for S seconds (default\n"
            "  1800) at each difficulty, J games at a time (default one per core), and writes\n"
-           "  DIR/runs.csv, DIR/timeline.csv and DIR/report.html\n";
+           "  DIR/runs.csv, DIR/timeline.csv, DIR/sweep.json and DIR/report.html\n"
+           "  --shard K/N    play only shard K of N of the sweep's games (every Nth game)\n"
+           "\n"
+           "       wavetap --merge DIR... --out DIR\n"
+           "  one report from the folders of all shards of one sweep, with the same tables as the\n"
+           "  sweep played in one run\n";
 }
 
 }  // namespace app

@@ -25,9 +25,12 @@ struct LaunchOptions {
     std::optional<double> tapInterval;  // the autoplayer's time between strikes
     // The balance report: many seeded headless games, several at a time.
     bool balance = false;
-    int seeds = 64;   // seeds 1 .. seeds
-    int jobs = 0;     // games at a time; 0: one per core
-    std::string out;  // the report's folder
+    int seeds = 64;                  // seeds 1 .. seeds
+    int jobs = 0;                    // games at a time; 0: one per core
+    std::string out;                 // the report's folder
+    int shard = 0;                   // with shards: play only shard `shard` (1-based) of the sweep's games
+    int shards = 0;                  // 0: the whole sweep
+    std::vector<std::string> merge;  // shard folders of one sweep to merge into `out`
 };
 
 struct LaunchParse {

@@ -23,7 +23,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     if (!parsed.options.screensDir.empty()) return app::RunScreenAlbum(parsed.options);
-    if (parsed.options.balance) return app::RunBalance(parsed.options);
+    if (parsed.options.balance || !parsed.options.merge.empty()) return app::RunBalance(parsed.options);
     if (parsed.options.headless) return app::RunHeadlessGame(parsed.options);
 
     std::string why;

@@ -23,8 +23,8 @@ int main(int argc, char** argv) {
     app::LaunchParse parsed = app::ParseLaunchOptions(args);
     if (parsed.ok() && !parsed.options.screenshot.empty())
         parsed.error = "--screenshot needs the window build (wavetap)";
-    if (parsed.ok() && parsed.options.balance)
-        parsed.error = "the balance report is wavetap's (wavetap --balance)";
+    if (parsed.ok() && (parsed.options.balance || !parsed.options.merge.empty()))
+        parsed.error = "the balance report is wavetap's (wavetap --balance, wavetap --merge)";
     if (parsed.ok() && parsed.options.dataDir.empty()) parsed.error = "--data-dir DIR is required";
     if (!parsed.ok()) {
         std::fprintf(stderr, "wavetap_headless: %s\n%s", parsed.error.c_str(), kUsage);

@@ -1,10 +1,15 @@
 // The balance report from the game binary: its two tables and its page, the same games whatever
 // the number of threads and equal to the headless game of the same seed, and what a Ctrl-C leaves.
 #include <gtest/gtest.h>
+#include <sched.h>
 
 #include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -151,6 +156,12 @@ TEST(AppBalance, TablesAndPageOfTwoSeedsAtTwoDifficultiesAndTheSameGamesOnOneOrF
     for (const char* name : {"Easy", "Hard"}) EXPECT_TRUE(Contains(page, name)) << name;
 }
 
+// The games done by the last progress line ("[balance] 3/400 games").
+size_t GamesDone(const std::string& err) {
+    const size_t at = err.rfind("[balance] ");
+    return at == std::string::npos ? 0 : std::stoul(err.substr(at + 10));
+}
+
 // Ctrl-C in the middle: the games that finished keep their rows, whole; the ones in play leave none.
 TEST(AppBalance, StoppedByCtrlCKeepsTheFinishedGamesRows) {
     ScratchDir tmp("balance-stop");
@@ -173,9 +184,9 @@ TEST(AppBalance, StoppedByCtrlCKeepsTheFinishedGamesRows) {
     size_t seen = 0;
     for (int i = 0; i < 1200 && seen < 3; ++i) {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        seen = apptest::Lines(apptest::ReadFile(runsPath)).size();
-        seen = seen > 0 ? seen - 1 : 0;
+        seen = GamesDone(apptest::ReadFile(tmp / "err"));
     }
+    EXPECT_FALSE(std::filesystem::exists(runsPath)) << "the tables are written whole when the run ends";
     kill(pid, SIGINT);
     int status = 0;
     ASSERT_EQ(waitpid(pid, &status, 0), pid);
@@ -205,4 +216,193 @@ TEST(AppBalance, StoppedByCtrlCKeepsTheFinishedGamesRows) {
     ASSERT_FALSE(runs.rows.empty());
     EXPECT_EQ(runs.Field(0, "summary"), HeadlessLine(std::stoull(runs.Field(0, "seed")), 2, "600", tmp));
     EXPECT_TRUE(Contains(apptest::ReadFile(out + "/report.html"), "stopped"));
+}
+
+namespace {
+
+// Starts the game binary in the background with stderr into `err`; TMPDIR is `tmpdir`.
+pid_t StartGame(const std::vector<std::string>& args, const std::string& err, const std::string& tmpdir) {
+    std::vector<std::string> argv = {WAVETAP_EXE};
+    argv.insert(argv.end(), args.begin(), args.end());
+    std::vector<char*> cargv;
+    for (auto& a : argv) cargv.push_back(a.data());
+    cargv.push_back(nullptr);
+    std::vector<std::string> env = apptest::Environment({{"TMPDIR", tmpdir}});
+    std::vector<char*> cenv;
+    for (auto& e : env) cenv.push_back(e.data());
+    cenv.push_back(nullptr);
+    posix_spawn_file_actions_t files;
+    posix_spawn_file_actions_init(&files);
+    posix_spawn_file_actions_addopen(&files, 0, "/dev/null", O_RDONLY, 0);
+    posix_spawn_file_actions_addopen(&files, 2, err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    pid_t pid = 0;
+    if (posix_spawn(&pid, cargv[0], &files, nullptr, cargv.data(), cenv.data()) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&files);
+    return pid;
+}
+
+std::vector<std::string> Entries(const std::string& dir) {
+    std::vector<std::string> out;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dir, ec))
+        out.push_back(e.path().filename().string());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// A sweep in four shards played through GNU parallel, one shard per job as a batch system's array
+// would run them, then merged: the tables of the same sweep played in one run, byte for byte.
+TEST(AppBalance, FourShardsThroughParallelMergeIntoTheSingleRunsTables) {
+    if (!apptest::OnPath("parallel"))
+        GTEST_SKIP() << "GNU parallel is not installed (scripts/install-deps adds it)";
+    ScratchDir tmp("balance-shards");
+    const std::vector<std::string> sweep = {"--balance", "--seeds",      "5",  "--seconds",
+                                            "65",        "--difficulty", "1,3"};
+    std::vector<std::string> single = sweep;
+    for (const char* a : {"--jobs", "3", "--out"}) single.push_back(a);
+    single.push_back(tmp / "single");
+    RunResult one = RunGame(single, tmp.path());
+    ASSERT_EQ(one.exitCode, 0) << one.Transcript();
+
+    std::vector<std::string> shards = {"parallel", "--halt", "now,fail=1", "--jobs", "4", WAVETAP_EXE};
+    shards.insert(shards.end(), sweep.begin(), sweep.end());
+    for (const char* a : {"--jobs", "1", "--shard", "{}/4", "--out"}) shards.push_back(a);
+    shards.push_back(tmp / "shard-{}");
+    for (const char* a : {":::", "1", "2", "3", "4"}) shards.push_back(a);
+    RunResult four = apptest::Run(shards, {}, tmp.path(), 300);
+    ASSERT_EQ(four.exitCode, 0) << four.Transcript();
+
+    RunResult merge = RunGame({"--merge", tmp / "shard-3", tmp / "shard-1", tmp / "shard-4", tmp / "shard-2",
+                               "--out", tmp / "merged"},
+                              tmp.path());
+    ASSERT_EQ(merge.exitCode, 0) << merge.Transcript();
+    for (const char* table : {"runs.csv", "timeline.csv"}) {
+        const std::string whole = apptest::ReadFile(tmp / ("single/" + std::string(table)));
+        EXPECT_EQ(apptest::Lines(whole).size(), table[0] == 'r' ? 11u : 21u) << table;
+        EXPECT_EQ(apptest::ReadFile(tmp / ("merged/" + std::string(table))), whole) << table;
+        EXPECT_NE(apptest::ReadFile(tmp / ("shard-2/" + std::string(table))), whole)
+            << "a shard holds its share";
+    }
+
+    // What the merge and the shards refuse: exit 2 and the reason.
+    struct Case {
+        std::vector<std::string> args;
+        const char* says;
+    };
+    const Case cases[] = {
+        {{"--balance", "--out", tmp / "x", "--shard", "5/4"}, "--shard wants K/N"},
+        {{"--merge", tmp / "shard-1", tmp / "shard-2", tmp / "shard-3", "--out", tmp / "x"},
+         "shard 4/4 is missing"},
+        {{"--merge", tmp / "shard-1", tmp / "shard-2", tmp / "shard-3", tmp / "shard-3", tmp / "shard-4",
+          "--out", tmp / "x"},
+         "are both shard 3/4"},
+        {{"--merge", tmp / "shard-1", tmp / "single", "--out", tmp / "x"}, "is a shard of another sweep"},
+        {{"--merge", tmp / "shard-1", tmp / "nowhere", "--out", tmp / "x"},
+         "nowhere/sweep.json: No such file"},
+    };
+    for (const Case& c : cases) {
+        RunResult r = RunGame(c.args, tmp.path());
+        EXPECT_EQ(r.exitCode, 2) << r.Transcript();
+        EXPECT_TRUE(Contains(r.err, c.says)) << r.Transcript();
+    }
+    EXPECT_FALSE(std::filesystem::exists(tmp / "x"));
+}
+
+// Past a file size limit (as on a disk that fills) the tables are not written half: the run says
+// what could not be written and why and what is lost, exits 1, and the earlier tables stay whole.
+TEST(AppBalance, AWriteThatFailsKeepsTheEarlierTablesAndSaysWhatWasLost) {
+    if (!apptest::OnPath("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+    ScratchDir tmp("balance-full");
+    const std::string out = tmp / "report";
+    std::filesystem::create_directories(out);
+    for (const char* t : {"runs.csv", "timeline.csv"})
+        std::ofstream(out + "/" + t) << "the tables of an earlier run\n";
+    // Each game's own save stays far below the limit; the table of 30 games does not.
+    RunResult r = apptest::Run({"prlimit", "--fsize=12000", WAVETAP_EXE, "--balance", "--seeds", "30",
+                                "--seconds", "65", "--difficulty", "2", "--jobs", "3", "--out", out},
+                               {}, tmp.path(), 300);
+    EXPECT_EQ(r.exitCode, 1) << r.Transcript();
+    EXPECT_TRUE(Contains(r.err, "cannot write " + out + "/runs.csv: File too large")) << r.Transcript();
+    EXPECT_TRUE(Contains(r.err, "rows of the 30 games played (of 30) are lost")) << r.Transcript();
+    for (const char* t : {"runs.csv", "timeline.csv"})
+        EXPECT_EQ(apptest::ReadFile(out + "/" + t), "the tables of an earlier run\n") << t;
+    EXPECT_EQ(Entries(out), (std::vector<std::string>{"runs.csv", "timeline.csv"})) << "no part file stays";
+}
+
+// A run killed outright leaves its scratch folder; the next run removes it, and only it: not a
+// live run's, not a link, not another program's folder of a like name. A hang-up stops a run
+// cleanly. The default number of games at a time is the processors the run may use.
+TEST(AppBalance, ScratchOfAKilledRunIsRemovedByTheNextAndAHangUpStopsCleanly) {
+    ScratchDir tmp("balance-scratch");
+    const std::string temp = tmp / "temp";
+    std::filesystem::create_directories(temp);
+    const std::vector<std::string> decoys = {"wavetap-balance-keep", "wavetap-run-abc123",
+                                             "wavetap-balance-abc12-"};
+    for (const std::string& d : decoys) std::filesystem::create_directories(temp + "/" + d);
+    std::filesystem::create_directories(tmp / "target");
+    std::filesystem::create_directory_symlink(tmp / "target", temp + "/wavetap-balance-link01");
+    std::ofstream(tmp / "target/keep") << "x";
+
+    const std::vector<std::string> longRun = {"--balance", "--seeds", "400",          "--seconds", "600",
+                                              "--jobs",    "2",       "--difficulty", "2",         "--out"};
+    auto started = [&](const std::string& out, const std::string& err) {
+        std::vector<std::string> args = longRun;
+        args.push_back(out);
+        const pid_t pid = StartGame(args, err, temp);
+        for (int i = 0; i < 1200 && GamesDone(apptest::ReadFile(err)) < 1; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        return pid;
+    };
+    auto scratchFolders = [&] {
+        std::vector<std::string> out;
+        for (const std::string& e : Entries(temp))
+            if (e.size() == 22 && e.rfind("wavetap-balance-", 0) == 0 &&
+                std::all_of(e.begin() + 16, e.end(), ::isalnum) &&
+                !std::filesystem::is_symlink(temp + "/" + e))
+                out.push_back(e);
+        return out;
+    };
+
+    // A live run, and one killed outright.
+    const pid_t live = started(tmp / "live", tmp / "live.err");
+    ASSERT_GT(live, 0);
+    const std::vector<std::string> liveScratch = scratchFolders();
+    ASSERT_EQ(liveScratch.size(), 1u) << apptest::ReadFile(tmp / "live.err");
+    const pid_t killed = started(tmp / "killed", tmp / "killed.err");
+    ASSERT_GT(killed, 0);
+    kill(killed, SIGKILL);
+    int status = 0;
+    waitpid(killed, &status, 0);
+    ASSERT_EQ(scratchFolders().size(), 2u) << "the killed run's folder is left";
+
+    // The next run, on one processor: the killed run's folder goes, the live run's stays.
+    cpu_set_t all, first;
+    ASSERT_EQ(sched_getaffinity(0, sizeof all, &all), 0);
+    CPU_ZERO(&first);
+    for (int c = 0; c < CPU_SETSIZE; ++c)
+        if (CPU_ISSET(c, &all)) {
+            CPU_SET(c, &first);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof first, &first), 0);
+    RunResult next = apptest::Run({WAVETAP_EXE, "--balance", "--seeds", "1", "--seconds", "5", "--difficulty",
+                                   "1", "--out", tmp / "next"},
+                                  {{"TMPDIR", temp}}, tmp.path(), 300);
+    sched_setaffinity(0, sizeof all, &all);
+    EXPECT_EQ(next.exitCode, 0) << next.Transcript();
+    EXPECT_TRUE(Contains(next.err, ", 1 at a time,")) << next.err;
+    EXPECT_EQ(scratchFolders(), liveScratch);
+    for (const std::string& d : decoys) EXPECT_TRUE(std::filesystem::is_directory(temp + "/" + d)) << d;
+    EXPECT_TRUE(std::filesystem::is_symlink(temp + "/wavetap-balance-link01"));
+    EXPECT_TRUE(std::filesystem::exists(tmp / "target/keep"));
+
+    // A hang-up stops the live run like Ctrl-C: its finished games in the tables, no folder left.
+    kill(live, SIGHUP);
+    ASSERT_EQ(waitpid(live, &status, 0), live);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by the signal instead of stopping";
+    EXPECT_EQ(WEXITSTATUS(status), 130) << apptest::ReadFile(tmp / "live.err");
+    EXPECT_TRUE(scratchFolders().empty());
+    EXPECT_GE(apptest::Lines(apptest::ReadFile(tmp / "live/runs.csv")).size(), 2u);
 }

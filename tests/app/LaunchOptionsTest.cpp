@@ -86,6 +86,17 @@ TEST(AppLaunchOptions, BalanceReportAndTheAutoplayersPace) {
     ASSERT_TRUE(one.ok()) << one.error;
     EXPECT_EQ(one.options.difficulties, (std::vector<int>{2}));
     EXPECT_FALSE(one.options.balance);
+
+    // A shard of a sweep, and the merge of its shards' folders.
+    auto shard = ParseLaunchOptions({"--balance", "--out", "r", "--shard", "4/4"});
+    ASSERT_TRUE(shard.ok()) << shard.error;
+    EXPECT_EQ(shard.options.shard, 4);
+    EXPECT_EQ(shard.options.shards, 4);
+    auto merge = ParseLaunchOptions({"--merge", "a", "b c", "--out", "r"});
+    ASSERT_TRUE(merge.ok()) << merge.error;
+    EXPECT_EQ(merge.options.merge, (std::vector<std::string>{"a", "b c"}));
+    EXPECT_EQ(merge.options.out, "r");
+    EXPECT_FALSE(merge.options.balance);
 }
 
 struct RejectCase {
@@ -156,7 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--difficulty", "4"}, "\"4\""}, RejectCase{{"--difficulty", "0"}, "\"0\""},
         RejectCase{{"--difficulty", "1,1"}, "\"1,1\""}, RejectCase{{"--difficulty", "1,"}, "\"1,\""},
         RejectCase{{"--difficulty", "Easy"}, "\"Easy\""}, RejectCase{{"--tap-interval", "0"}, "\"0\""},
-        RejectCase{{"--tap-interval", "61"}, "\"61\""}, RejectCase{{"--tap-interval", "nan"}, "\"nan\""}),
+        RejectCase{{"--tap-interval", "61"}, "\"61\""}, RejectCase{{"--tap-interval", "nan"}, "\"nan\""},
+        // Shards and their merge.
+        RejectCase{{"--balance", "--out", "r", "--shard", "5/4"}, "\"5/4\""},
+        RejectCase{{"--balance", "--out", "r", "--shard", "0/4"}, "\"0/4\""},
+        RejectCase{{"--balance", "--out", "r", "--shard", "1/0"}, "\"1/0\""},
+        RejectCase{{"--balance", "--out", "r", "--shard", "2"}, "\"2\""},
+        RejectCase{{"--balance", "--out", "r", "--shard", "1/4/2"}, "\"1/4/2\""},
+        RejectCase{{"--balance", "--out", "r", "--shard", "-1/4"}, "\"-1/4\""},
+        RejectCase{{"--shard", "1/4"}, "--balance"}, RejectCase{{"--merge", "a"}, "--out"},
+        RejectCase{{"--merge", "--out", "r"}, "--merge"},
+        RejectCase{{"--merge", "a", "--out", "r", "--seeds", "3"}, "--merge"},
+        RejectCase{{"--merge", "a", "--out", "r", "--balance"}, "--merge"}),
     [](const ::testing::TestParamInfo<RejectCase>& info) {
         // The command line in letters and digits, e.g. "seconds_5s".
         std::string name;
@@ -185,6 +207,6 @@ TEST(AppLaunchOptions, BinaryExitCodesAndUsage) {
     EXPECT_EQ(help.out, app::UsageText());
 
     for (const char* option : {"--bot", "--continue", "--seconds", "--seed", "--data-dir", "--screenshot",
-                               "--window-size", "--headless", "--screens"})
+                               "--window-size", "--headless", "--screens", "--balance", "--shard", "--merge"})
         EXPECT_TRUE(apptest::Contains(app::UsageText(), option)) << option;
 }
