@@ -4,6 +4,7 @@
 
 #include <mutex>
 
+#include "app/RendererChoice.h"
 #include "app/SdlDevice.h"
 #include "engine/log.h"
 
@@ -37,12 +38,14 @@ std::unique_ptr<GameSession> GameSession::Open(const LaunchOptions& options, con
         SDL_CreateWindow("wavetap", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, options.windowWidth,
                          options.windowHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!s->window_) return fail(std::string("cannot open a window: ") + SDL_GetError());
-    s->renderer_ = SDL_CreateRenderer(s->window_, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
-    if (!s->renderer_) s->renderer_ = SDL_CreateRenderer(s->window_, -1, SDL_RENDERER_SOFTWARE);
+    ChosenRenderer chosen = ChooseRenderer(s->window_, options.renderer);
+    s->renderer_ = chosen.renderer;
+    s->rendererDescription_ = chosen.description;
     if (!s->renderer_) return fail(std::string("cannot draw in the window: ") + SDL_GetError());
     SDL_RendererInfo info{};
     SDL_GetRendererInfo(s->renderer_, &info);
-    s->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0;
+    // The software renderer does not wait for the display, whatever it reports.
+    s->vsync_ = (info.flags & SDL_RENDERER_PRESENTVSYNC) != 0 && (info.flags & SDL_RENDERER_SOFTWARE) == 0;
 
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         std::string why;

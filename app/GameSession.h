@@ -49,6 +49,8 @@ class GameSession {
     SDL_Window* window() const { return window_; }
     SDL_Renderer* renderer() const { return renderer_; }
     bool vsync() const { return vsync_; }
+    // Which renderer draws the window, and why when it is not the first choice.
+    const std::string& rendererDescription() const { return rendererDescription_; }
     engine::Engine& engine() { return *engine_; }
     AppLifecycle& lifecycle() { return *life_; }
     SdlAudio* audio() const { return audio_.get(); }
@@ -60,6 +62,7 @@ class GameSession {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     bool vsync_ = false;
+    std::string rendererDescription_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<engine::Engine> engine_;
     std::unique_ptr<SceneRenderer> sceneRenderer_;

@@ -150,6 +150,15 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
                 r.error = "--window-size wants WIDTHxHEIGHT between 64 and 8192, not \"" + v + "\"";
                 return r;
             }
+        } else if (a == "--renderer") {
+            if (!value(v)) return r;
+            if (v != "auto" && v != "accelerated" && v != "software") {
+                r.error = "--renderer wants auto, accelerated or software, not \"" + v + "\"";
+                return r;
+            }
+            o.renderer = v;
+        } else if (a == "--frame-rate") {
+            o.frameRate = true;
         } else if (a == "--balance") {
             o.balance = true;
         } else if (a == "--difficulty") {
@@ -246,6 +255,7 @@ std::string UsageText() {
     return "usage: wavetap [--bot] [--continue] [--seconds S] [--seed N] [--data-dir DIR]\n"
            "               [--screenshot FILE.png] [--window-size WxH] [--headless]\n"
            "               [--difficulty D] [--tap-interval T]\n"
+           "               [--renderer auto|accelerated|software] [--frame-rate]\n"
            "       wavetap --screens DIR [--window-size WxH]\n"
            "  --bot          the autoplayer plays (in a scratch data folder unless --data-dir is given)\n"
            "  --continue     the autoplayer continues the saved game instead of starting a new one\n"
@@ -256,6 +266,10 @@ std::string UsageText() {
            "  --screens DIR  draw every screen a player can reach into DIR, one PNG each named by\n"
            "                 screen, with DIR/index.html; no window needed\n"
            "  --window-size  window size in pixels (default 540x960)\n"
+           "  --renderer R   auto (default: a graphics card, unless its driver draws in software),\n"
+           "                 accelerated or software\n"
+           "  --frame-rate   print the frames a second (median and slowest second) when the window\n"
+           "                 closes\n"
            "  --headless     run without a window as fast as the machine allows (default 60 s of game\n"
            "                 time, seed 1), printing one JSON line of results\n"
            "  --difficulty D the saved difficulty before the game: 1 easy, 2 medium, 3 hard\n"

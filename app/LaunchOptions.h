@@ -20,6 +20,10 @@ struct LaunchOptions {
     std::string screensDir;        // a picture of every screen a player can reach, into this folder
     int windowWidth = 540;         // half a phone's 1080 x 1920, so it fits a desktop screen
     int windowHeight = 960;
+    // How the window draws: "auto" picks (a graphics card, unless the driver only draws in
+    // software, where the game's own software path is faster), or "accelerated" or "software".
+    std::string renderer = "auto";
+    bool frameRate = false;  // print the frames a second when the window closes
     // The record's difficulty id before the game (headless: one; balance report: every one given).
     std::vector<int> difficulties;
     std::optional<double> tapInterval;  // the autoplayer's time between strikes

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "app/FrameRate.h"
 #include "app/GameSession.h"
 #include "app/GameSetup.h"
 #include "app/PointerInput.h"
@@ -72,6 +73,7 @@ int RunWindow(const LaunchOptions& options) {
         return 1;
     }
 
+    FrameRateMeter meter;
     const Uint64 freq = SDL_GetPerformanceFrequency();
     const Uint64 start = SDL_GetPerformanceCounter();
     Uint64 last = start;
@@ -103,6 +105,7 @@ int RunWindow(const LaunchOptions& options) {
                 std::fprintf(stderr, "wavetap: screenshot not written: %s\n", why.c_str());
         }
         game->Present();
+        meter.Frame(static_cast<double>(SDL_GetPerformanceCounter() - start) / static_cast<double>(freq));
         if (!game->vsync()) {
             // Without vertical sync, a frame every sixtieth of a second is plenty.
             double took =
@@ -110,6 +113,9 @@ int RunWindow(const LaunchOptions& options) {
             if (took < 1.0 / 60) SDL_Delay(static_cast<Uint32>((1.0 / 60 - took) * 1000));
         }
     }
+    if (options.frameRate)
+        std::fprintf(stderr, "wavetap: %s, drawn by the %s renderer at %dx%d\n", meter.Summary().c_str(),
+                     game->rendererDescription().c_str(), options.windowWidth, options.windowHeight);
     game->Quit();
     game.reset();
     if (!options.screenshot.empty() && !shotWritten) return 1;

@@ -31,12 +31,15 @@ TEST(AppLaunchOptions, NothingGivenPlaysForARealPlayer) {
     EXPECT_TRUE(o.screensDir.empty()) << "no album unless asked";
     EXPECT_EQ(o.windowWidth, 540);
     EXPECT_EQ(o.windowHeight, 960);
+    EXPECT_EQ(o.renderer, "auto");
+    EXPECT_FALSE(o.frameRate);
 }
 
 TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
     auto p = ParseLaunchOptions({"--bot", "--headless", "--continue", "--seconds", "2.5", "--seed",
                                  "18446744073709551615", "--data-dir", "/tmp/d", "--screenshot", "shot.png",
-                                 "--window-size", "64x8192", "--screens", "album"});
+                                 "--window-size", "64x8192", "--screens", "album", "--renderer", "software",
+                                 "--frame-rate"});
     ASSERT_TRUE(p.ok()) << p.error;
     const LaunchOptions& o = p.options;
     EXPECT_TRUE(o.bot);
@@ -51,6 +54,8 @@ TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
     EXPECT_EQ(o.screensDir, "album");
     EXPECT_EQ(o.windowWidth, 64);
     EXPECT_EQ(o.windowHeight, 8192);
+    EXPECT_EQ(o.renderer, "software");
+    EXPECT_TRUE(o.frameRate);
 
     // Seed 0 is a seed, not "none"; the other corner of the window sizes; help in its short form.
     auto q = ParseLaunchOptions({"--seed", "0", "--window-size", "8192X64", "-h"});
@@ -155,8 +160,9 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--window-size", "-540x960"}, "\"-540x960\""},
         RejectCase{{"--window-size", "99999999999999999999x960"}, "99999999999999999999x960"},
         // Unknown options, also a known one in another spelling.
-        RejectCase{{"--frobnicate"}, "--frobnicate"}, RejectCase{{"--bot", "bot"}, "\"bot\""},
-        RejectCase{{"--seconds=5"}, "--seconds=5"}, RejectCase{{"--help", "--nope"}, "--nope"},
+        RejectCase{{"--renderer", "gpu"}, "\"gpu\""}, RejectCase{{"--frobnicate"}, "--frobnicate"},
+        RejectCase{{"--bot", "bot"}, "\"bot\""}, RejectCase{{"--seconds=5"}, "--seconds=5"},
+        RejectCase{{"--help", "--nope"}, "--nope"},
         // The balance report's options: their values, and what does not go with them.
         RejectCase{{"--balance"}, "--out"}, RejectCase{{"--seeds", "2"}, "--balance"},
         RejectCase{{"--out", "r"}, "--balance"}, RejectCase{{"--jobs", "2"}, "--balance"},

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/DrawCalls.h"
+#include "app/FrameRate.h"
+#include "app/RendererChoice.h"
 #include "app/SceneRenderer.h"
 #include "app/Screenshot.h"
 #include "bench/CrowdScene.h"
@@ -67,6 +69,52 @@ double ShareApart(const Frame& a, const Frame& b, int tolerance) {
     size_t apart = 0;
     for (size_t i = 0; i < a.pixels.size(); ++i) apart += ChannelGap(a.pixels[i], b.pixels[i]) > tolerance;
     return static_cast<double>(apart) / static_cast<double>(a.pixels.size());
+}
+
+// Graphics drivers that draw on the processor, by the names they give, and some that do not.
+TEST(RenderPath, DriversThatDrawOnTheProcessorAreKnownByName) {
+    struct Case {
+        const char* name;
+        bool processor;
+    };
+    for (Case c :
+         {Case{"llvmpipe (LLVM 15.0.6, 256 bits)", true}, Case{"softpipe", true},
+          Case{"Google SwiftShader", true},
+          Case{"ANGLE (Google, Vulkan 1.3.0 (SwiftShader Device (Subzero) (0x0000C0DE)), SwiftShader driver)",
+               true},
+          Case{"Mesa X11 Software Rasterizer", true}, Case{"LLVMPIPE", true},
+          Case{"Mesa Intel(R) UHD Graphics 620 (KBL GT2)", false},
+          Case{"NVIDIA GeForce RTX 3060/PCIe/SSE2", false}, Case{"AMD Radeon RX 6600 (radeonsi)", false},
+          Case{"", false}}) {
+        EXPECT_EQ(app::IsProcessorRasterizer(c.name), c.processor) << c.name;
+    }
+}
+
+// The frames of each whole second, their median and the slowest: what --frame-rate prints.
+TEST(RenderPath, FrameRateIsCountedSecondBySecond) {
+    struct Case {
+        std::vector<double> times;
+        std::vector<int> perSecond;
+        double median;
+        int slowest;
+    };
+    auto steady = [](double fps, double seconds, double from = 0) {
+        std::vector<double> t;
+        for (int i = 0; i <= static_cast<int>(fps * seconds); ++i) t.push_back(from + i / fps);
+        return t;
+    };
+    std::vector<double> uneven = steady(60, 2);
+    for (double t : steady(30, 1, 2.0 + 1.0 / 30)) uneven.push_back(t);
+    for (const Case& c :
+         {Case{{}, {}, 0, 0}, Case{{5.0}, {}, 0, 0}, Case{steady(60, 3, 100), {60, 60, 60}, 60, 60},
+          Case{uneven, {60, 60, 30}, 60, 30}, Case{{0, 0.5, 1.5, 2.5, 3.25, 4.0}, {2, 1, 1, 1}, 1, 1}}) {
+        app::FrameRateMeter m;
+        for (double t : c.times) m.Frame(t);
+        SCOPED_TRACE(m.Summary());
+        EXPECT_EQ(m.PerSecond(), c.perSecond);
+        EXPECT_DOUBLE_EQ(m.Median(), c.median);
+        EXPECT_EQ(m.Slowest(), c.slowest);
+    }
 }
 
 TEST(RenderPath, SdlSoftwareRendererIsFoundOnce) {
