@@ -1130,6 +1130,13 @@ int MergeBalanceReports(const std::vector<std::string>& dirs, const std::string&
         if (shards.empty()) o = mine;
         shards.push_back(std::move(s));
     }
+    // The merged report never goes over a shard's own tables.
+    for (const Shard& s : shards) {
+        std::error_code ec;
+        if (std::filesystem::equivalent(s.dir, outDir, ec))
+            return refuse("--out " + outDir + " is the folder of a shard (" + s.dir +
+                          "): merge into another");
+    }
     const Shard& first = shards.front();
     o.outDir = outDir;
     o.plotter = plotter;

@@ -301,6 +301,9 @@ TEST(AppBalance, FourShardsThroughParallelMergeIntoTheSingleRunsTables) {
         {{"--merge", tmp / "shard-1", tmp / "single", "--out", tmp / "x"}, "is a shard of another sweep"},
         {{"--merge", tmp / "shard-1", tmp / "nowhere", "--out", tmp / "x"},
          "nowhere/sweep.json: No such file"},
+        {{"--merge", tmp / "shard-1", tmp / "shard-2", tmp / "shard-3", tmp / "shard-4", "--out",
+          tmp / "shard-2/"},
+         "is the folder of a shard"},
     };
     for (const Case& c : cases) {
         RunResult r = RunGame(c.args, tmp.path());
