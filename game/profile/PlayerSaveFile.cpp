@@ -77,15 +77,14 @@ bool AllFinite(const PlayerStats& stats) {
 
 PlayerSaveFile::WriteResult PlayerSaveFile::Write(engine::Storage& storage, const PlayerStats& stats) {
     WriteResult result;
-    std::string text;
-    if (AllFinite(stats)) {
-        text = PlayerStatsJson::Write(stats);
-    } else {
-        // JSON has no such numbers; written as null they would read back as unreadable members.
-        PlayerStats finite = stats;
-        result.adjusted = PlayerStatsLimits::Describe(PlayerStatsLimits::Clamp(finite));
-        text = PlayerStatsJson::Write(finite);
-    }
+    // What the reader would have to bring within reach (and report, and keep aside) is written
+    // within reach already: a value play moved beyond the limits (a counter past a billion, a wave
+    // past the last that plays), or a number JSON has no text for, which as null would read back as
+    // an unreadable member. Only the latter is a fault worth telling.
+    PlayerStats bounded = stats;
+    const auto changes = PlayerStatsLimits::Clamp(bounded);
+    if (!AllFinite(stats)) result.adjusted = PlayerStatsLimits::Describe(changes);
+    const std::string text = PlayerStatsJson::Write(bounded);
     if (text.size() > PlayerStatsJson::kMaxBytes) {
         // The reader would refuse it and start the player over: the file that reads stays.
         result.error = "the record would take " + std::to_string(text.size()) + " bytes, more than the " +

@@ -27,10 +27,10 @@ class PlayerSaveFile {
         std::string adjusted;
     };
     // Replaces the whole file with the record's compact JSON; a crash at any moment leaves the old
-    // file or the new one. Never writes what Load would refuse: a number that is not finite is
-    // written within the game's limits, and a record too large for a save file is not written at
-    // all (the old file stays and the result says why). On failure the old file is untouched.
-    // Logs nothing.
+    // file or the new one. Never writes what Load would refuse or correct: values beyond what play
+    // reaches (a number that is not finite too) are written within the game's limits
+    // (PlayerStatsLimits), and a record too large for a save file is not written at all (the old
+    // file stays and the result says why). On failure the old file is untouched. Logs nothing.
     static WriteResult Write(engine::Storage& storage, const PlayerStats& stats);
 
     enum class LoadStatus {

@@ -35,7 +35,10 @@ FloatRange FloatRangeOf(std::string_view name) {
         return {PlayerStatsLimits::kLowestWave, PlayerStatsLimits::kHighestWave};
     constexpr float far = PlayerStatsLimits::kFarthestBox;
     if (name == "PAtkSpeed") return {0.001f, far};  // seconds between the hits of an attack
-    return {-far, far};                             // PAtkRangeIncrease: how much one upgrade widens the box
+    // PAtkRangeIncrease, how much one upgrade widens the box: the upgrades stop once it is 12 wide,
+    // so however many are bought the box stays far inside its own limits. A narrowing upgrade
+    // would shrink it past them.
+    return {0, 100};
 }
 
 std::string IntText(int v) {

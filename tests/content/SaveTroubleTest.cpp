@@ -25,6 +25,7 @@
 #include "game/objectives/ShippedObjectives.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
+#include "game/profile/PlayerStatsField.h"
 #include "game/profile/PlayerStatsJson.h"
 #include "game/profile/PlayerStatsLimits.h"
 #include "game/profile/SaveSession.h"
@@ -37,6 +38,7 @@ namespace fs = std::filesystem;
 using nlohmann::json;
 
 constexpr const char* kSave = "PlayerStatsData.json";
+const std::string kBadName = std::string(kSave) + ".bad";
 
 class DataDir {
   public:
@@ -252,7 +254,10 @@ TEST_P(SaveTrouble, TheGamePlaysOnAndTheProgressSurvives) {
         Game game(dir.path(), c.faults);
         game.PlaysOn();
         game.eng.Quit();
-        record = PlayerStatsJson::Write(PlayerData::Instance()->playerStats);
+        // Within the game's limits: the writer never writes what its reader would correct.
+        PlayerStats bounded = PlayerData::Instance()->playerStats;
+        PlayerStatsLimits::Clamp(bounded);
+        record = PlayerStatsJson::Write(bounded);
         for (const auto& p : c.problems) {
             bool found = false;
             for (const auto& line : game.Problems()) found = found || line.find(p) != std::string::npos;
@@ -291,8 +296,6 @@ TEST_P(SaveTrouble, TheGamePlaysOnAndTheProgressSurvives) {
         if (c.saved) c.saved(json::parse(ReadFile(save)));
     }
 }
-
-const std::string kBadName = std::string(kSave) + ".bad";
 
 INSTANTIATE_TEST_SUITE_P(
     Files, SaveTrouble,
@@ -448,11 +451,7 @@ INSTANTIATE_TEST_SUITE_P(
             {},
             Kept::Original,
             {"zombieKills 2147483647 to 1000000000"},
-            [](const json& saved) {
-                // Counted on from the limit.
-                EXPECT_GT(saved["zombieKills"].get<long long>(), PlayerStatsLimits::kMostPlayReaches);
-                EXPECT_LT(saved["zombieKills"].get<long long>(), PlayerStatsLimits::kMostPlayReaches + 1000);
-            }},
+            WithinReach("zombieKills")},
         TroubleCase{"DamageBelowAnyHit",
                     [](const DataDir& d) { return Put(d, WithMember("PAtkDam", std::to_string(INT_MIN))); },
                     {},
@@ -496,6 +495,83 @@ INSTANTIATE_TEST_SUITE_P(
                         EXPECT_TRUE(saved["completedObjectives"][0].get<bool>())
                             << "the claim that fits stays";
                     }}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// Saves no game can reach, every member of a kind at once: the autoplayer's headless game from
+// each plays on and kills enemies, with one warning naming what was brought within reach and
+// nothing else to report (the sanitizer build stops at any overflow).
+struct AbsurdCase {
+    const char* label;
+    std::function<void(json&)> edit;
+};
+
+void EveryMember(json& j, PlayerStatsFieldType type, const json& value) {
+    for (const auto& f : PlayerStatsField::All()) {
+        if (f.type() != type) continue;
+        if (type == PlayerStatsFieldType::Vector)
+            j[std::string(f.name)] = {{"x", value}, {"y", value}, {"z", value}};
+        else
+            j[std::string(f.name)] = value;
+    }
+}
+
+class AbsurdSave : public ::testing::TestWithParam<AbsurdCase> {};
+
+TEST_P(AbsurdSave, TheHeadlessGamePlaysOnAndKills) {
+    DataDir dir;
+    nlohmann::ordered_json j = nlohmann::ordered_json::parse(Wave40Text());
+    json edited = j;
+    GetParam().edit(edited);
+    WriteFile(dir / kSave, edited.dump());
+    content::HeadlessOptions o;
+    o.bot = true;
+    o.continueGame = true;
+    o.seconds = 60;
+    o.dataDir = dir.path();
+    o.progress = [](const std::string&) {};
+    engine::CapturingLog log;
+    const content::HeadlessResult run = content::PlayHeadlessGame(o);
+    ASSERT_TRUE(run.ran);
+    EXPECT_TRUE(run.noSave.empty()) << run.noSave;
+    const json line = json::parse(run.summary);
+    EXPECT_GT(line["kills"].get<long long>(), 0) << run.summary;
+    std::vector<std::string> told;
+    for (const auto& l : log.Lines()) {
+        if (l.level == engine::LogLevel::Warning &&
+            l.text.find("beyond what play can reach") != std::string::npos)
+            told.push_back(l.text);
+        EXPECT_NE(l.level, engine::LogLevel::Error) << l.text;
+    }
+    EXPECT_EQ(told.size(), 1u) << ::testing::PrintToString(told);
+    // What the game saved reads whole, and the file it replaced is kept aside once.
+    EXPECT_EQ(PlayerStatsJson::Read(ReadFile(dir / kSave)).status, PlayerStatsJson::Status::Ok);
+    EXPECT_EQ(FilesHolding(dir.path(), edited.dump()), std::vector<std::string>{kBadName});
+
+    // The game's own save plays on without a word, and keeps nothing more aside.
+    engine::CapturingLog again;
+    ASSERT_TRUE(content::PlayHeadlessGame(o).ran);
+    for (const auto& l : again.Lines()) EXPECT_EQ(l.level, engine::LogLevel::Info) << l.text;
+    int aside = 0;
+    for (const auto& e : fs::directory_iterator(dir.path()))
+        aside += e.path().filename().string().rfind(kBadName, 0) == 0;
+    EXPECT_EQ(aside, 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryMember, AbsurdSave,
+    ::testing::Values(
+        AbsurdCase{"FloatsAt3e38", [](json& j) { EveryMember(j, PlayerStatsFieldType::Float, 3e38); }},
+        AbsurdCase{"FloatsAtMinus3e38", [](json& j) { EveryMember(j, PlayerStatsFieldType::Float, -3e38); }},
+        AbsurdCase{"VectorsAt3e38", [](json& j) { EveryMember(j, PlayerStatsFieldType::Vector, 3e38); }},
+        AbsurdCase{"VectorsAtMinus3e38",
+                   [](json& j) { EveryMember(j, PlayerStatsFieldType::Vector, -3e38); }},
+        AbsurdCase{"IntsAtIntMin", [](json& j) { EveryMember(j, PlayerStatsFieldType::Int, INT_MIN); }},
+        AbsurdCase{"IntsAtIntMax", [](json& j) { EveryMember(j, PlayerStatsFieldType::Int, INT_MAX); }},
+        AbsurdCase{"NoMaxHealth",
+                   [](json& j) {
+                       j["PlayerMaxHealth"] = 0;
+                       j["PlayerHealth"] = 0;
+                   }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // A quit before the scene's store has read the file (the first frame, or the frame the game scene
