@@ -167,6 +167,11 @@ void Autoplayer::PlanStartScreen() {
         plan_.push_back({"ConfirmDialog/Yes", 1.0f, {}});
         return;
     }
+    // Told about the save: the autoplayer plays on without restoring anything.
+    if (Shown("SaveNotice")) {
+        plan_.push_back({"SaveNotice/OK", 0.3f, {}});
+        return;
+    }
     if (Shown("MenuUI")) {
         plan_.push_back({"MenuUI/Play", 0.3f, {}});
         return;

@@ -4,6 +4,7 @@
 #include "content/ConfirmDialog.h"
 #include "content/Models.h"
 #include "content/RunScreen.h"
+#include "content/SaveNotice.h"
 #include "content/Scenes.h"
 #include "content/SoundButton.h"
 #include "content/UiKit.h"
@@ -131,6 +132,8 @@ void BuildStartScreen(engine::Scene& s) {
         ui::Anchor(ui::Element(front, "MenuUI", {0, 48 + menuHeight / 2}, {700, menuHeight}), ui::kBottom);
     menu.MenuUI = &menuUi;
     ConfirmDialog* confirm = &BuildConfirmDialog(s, canvas);
+    // A save in trouble is told above everything else.
+    BuildSaveNotice(s, ui::LayerOf(canvas, ui::Layer::Confirm));
     auto askToQuit = [m, confirm] { confirm->Ask("Quit wavetap?", "Quit", [m] { m->QuitGame(); }); };
     ui::OnBack(menuUi, askToQuit);
     Bind(ui::Button(menuUi, "Play", "Play", row(0), wide, pal::ButtonGreen, 56), [m] { m->OpenStartUI(); });

@@ -2,6 +2,9 @@
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/math.h"
+#include "game/profile/PlayerStatsJson.h"
+#include "game/profile/PlayerStatsLimits.h"
 
 SaveSession& SaveSession::Of(engine::Engine& engine) {
     return engine.RunState<SaveSession>();
@@ -62,6 +65,13 @@ PlayerSaveFile::LoadResult SaveSession::Load(engine::Storage& storage) {
         trouble_ = Trouble::MovedAside;
         troubleDetail_ = result.movedTo;
         restorable_ = PlayerSaveFile::NewestWholeAsideCopy(storage);
+        if (!restorable_.empty())
+            if (auto text = storage.ReadAll(restorable_, nullptr, PlayerStatsJson::kMaxBytes)) {
+                PlayerStats copy = PlayerStatsJson::Read(*text).stats;
+                PlayerStatsLimits::Clamp(copy);
+                restorableSummary_ = "wave " + std::to_string(engine::RoundHalfEven(copy.InfiniteWaveCount)) +
+                                     ", " + std::to_string(copy.PlayerXP) + " XP";
+            }
     }
     if (result.status == PlayerSaveFile::LoadStatus::Loaded &&
         (!result.unreadMembers.empty() || !result.clamped.empty()))
@@ -80,6 +90,7 @@ bool SaveSession::RestoreNewestAside(engine::Storage& storage, std::string* erro
     trouble_ = Trouble::Restored;
     troubleDetail_ = restorable_;
     restorable_.clear();
+    restorableSummary_.clear();
     unsaved_.reset();  // the file is the truth again
     keepAside_.reset();
     return true;

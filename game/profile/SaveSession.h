@@ -50,6 +50,8 @@ class SaveSession {
     // MovedAside: the newest aside copy that reads whole, which RestoreNewestAside would put back
     // ("" when there is none). Looked up when the damaged file was moved.
     const std::string& Restorable() const { return restorable_; }
+    // What that copy holds, in a few words: "wave 40, 900 XP".
+    const std::string& RestorableSummary() const { return restorableSummary_; }
     // Puts Restorable() back at the save path and forgets the unsaved record, so that the next
     // load reads it. False with the reason in *error.
     bool RestoreNewestAside(engine::Storage& storage, std::string* error);
@@ -71,6 +73,7 @@ class SaveSession {
     Trouble trouble_ = Trouble::None;
     std::string troubleDetail_;
     std::string restorable_;
+    std::string restorableSummary_;
     int savesWritten_ = 0;
     int savesTried_ = 0;
     std::string lastSaveError_;

@@ -22,6 +22,7 @@
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "game/objectives/ShippedObjectives.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
@@ -650,6 +651,146 @@ TEST(SaveTroubleFolder, ASecondGameOnTheFolderPlaysWithoutSaving) {
     EXPECT_TRUE(first.Said(engine::LogLevel::Info, "Game Saved"));
     EXPECT_EQ(ReadFile(dir / kSave), PlayerStatsJson::Write(PlayerData::Instance()->playerStats))
         << "the first game's quit did not save";
+}
+
+// The start screen tells the player what became of the save, above everything else.
+struct NoticeCase {
+    const char* label;
+    std::function<void(const DataDir&)> prepare;
+    std::function<void(FaultyStorage&)> faults;
+    std::vector<std::string> says;  // empty: no notice
+    bool offersRestore;
+};
+
+struct StartScreenGame {
+    engine::CapturingLog log;
+    engine::Engine eng;
+    std::unique_ptr<engine::FileStorage> other;  // another game's hold on the folder
+    StartScreenGame(const DataDir& dir, const std::function<void(FaultyStorage&)>& faults) {
+        content::SetUpGameEngine(eng, dir.path(), 1);
+        auto s = std::make_unique<FaultyStorage>(dir.path());
+        if (faults) faults(*s);
+        eng.SetStorage(std::move(s));
+        EXPECT_NE(eng.LoadSceneNow("StartScreen"), nullptr);
+        Frames(3);
+    }
+    void Frames(int n) {
+        for (int i = 0; i < n; ++i) eng.Tick(1.0f / 60.0f, {});
+    }
+    // "MenuUI/Play": a child by name under an object by name.
+    engine::GameObject* Find(const std::string& path) {
+        const auto slash = path.find('/');
+        engine::GameObject* o = eng.activeScene()->FindByName(path.substr(0, slash), true);
+        if (o && slash != std::string::npos) o = o->transform.Find(path.substr(slash + 1));
+        return o;
+    }
+    bool Shown(const std::string& name) {
+        engine::GameObject* o = Find(name);
+        return o && o->activeInHierarchy();
+    }
+    std::string Message() {
+        engine::GameObject* panel = Find("SaveNotice");
+        engine::GameObject* m = panel ? panel->transform.Find("Message") : nullptr;
+        return m ? m->GetComponent<engine::Text>()->text : std::string();
+    }
+    engine::Button* ButtonOf(const std::string& name) {
+        engine::GameObject* panel = Find("SaveNotice");
+        engine::GameObject* b = panel ? panel->transform.Find(name) : nullptr;
+        return b ? b->GetComponent<engine::Button>() : nullptr;
+    }
+};
+
+class StartScreenNotice : public ::testing::TestWithParam<NoticeCase> {};
+
+TEST_P(StartScreenNotice, TellsThePlayer) {
+    const NoticeCase& c = GetParam();
+    DataDir dir;
+    c.prepare(dir);
+    // Another game already holds the folder when its label says so.
+    std::unique_ptr<engine::FileStorage> other;
+    if (std::string(c.label) == "AnotherGame") {
+        other = std::make_unique<engine::FileStorage>(dir.path());
+        ASSERT_EQ(other->ClaimFolder(), engine::FolderClaim::Held);
+    }
+    StartScreenGame game(dir, c.faults);
+    EXPECT_EQ(game.Shown("SaveNotice"), !c.says.empty());
+    const std::string message = game.Message();
+    for (const auto& part : c.says) EXPECT_NE(message.find(part), std::string::npos) << message;
+    if (c.says.empty()) return;
+    engine::Button* restore = game.ButtonOf("Restore");
+    ASSERT_NE(restore, nullptr);
+    EXPECT_EQ(restore->gameObject().activeInHierarchy(), c.offersRestore);
+    // Read and closed: it stays closed, and the menu takes taps again.
+    game.ButtonOf("OK")->Click();
+    game.Frames(2);
+    EXPECT_FALSE(game.Shown("SaveNotice"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Troubles, StartScreenNotice,
+    ::testing::Values(NoticeCase{"AllWell", [](const DataDir& d) { Put(d, Wave40Text()); }, {}, {}, false},
+                      NoticeCase{"NoSaveYet", [](const DataDir&) {}, {}, {}, false},
+                      NoticeCase{"DamagedWithAWholeCopyAside",
+                                 [](const DataDir& d) {
+                                     WriteFile(d / kBadName, Wave40Text());
+                                     WriteFile(d / (kBadName + "1"),
+                                               "{\"PlayerXP\":5}");  // newer, but not whole
+                                     Put(d, "garbage");
+                                 },
+                                 {},
+                                 {"damaged", "PlayerStatsData.json.bad2",
+                                  "PlayerStatsData.json.bad\n(wave 40, 900 XP)"},
+                                 true},
+                      NoticeCase{"DamagedWithNothingAside",
+                                 [](const DataDir& d) { Put(d, "garbage"); },
+                                 {},
+                                 {"damaged", "PlayerStatsData.json.bad", "no whole copy"},
+                                 false},
+                      NoticeCase{"Unreadable",
+                                 [](const DataDir& d) { Put(d, Wave40Text()); },
+                                 [](FaultyStorage& s) { s.failSaveReads = "Input/output error"; },
+                                 {"could not be read", "Input/output error", "NOT be saved"},
+                                 false},
+                      NoticeCase{"DamagedAndStuck",
+                                 [](const DataDir& d) { Put(d, "garbage"); },
+                                 [](FaultyStorage& s) { s.failRenames = "Operation not permitted"; },
+                                 {"could\nnot be put aside", "NOT be saved"},
+                                 false},
+                      NoticeCase{"AnotherGame",
+                                 [](const DataDir& d) { Put(d, Wave40Text()); },
+                                 {},
+                                 {"Another wavetap game", "NOT be saved"},
+                                 false}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The restore puts the newest whole copy back (the damaged file stays aside) and Continue plays on
+// from it.
+TEST(StartScreenNotice, RestoreBringsTheCopyBackAndContinuePlaysIt) {
+    DataDir dir;
+    WriteFile(dir / kBadName, Wave40Text());
+    Put(dir, "garbage");
+    StartScreenGame game(dir, {});
+    ASSERT_TRUE(game.Shown("SaveNotice"));
+    game.ButtonOf("Restore")->Click();
+    game.Frames(1);
+    EXPECT_EQ(ReadFile(dir / kSave), Wave40Text());
+    EXPECT_EQ(ReadFile(dir / (kBadName + "1")), "garbage") << "the damaged file stays aside";
+    EXPECT_NE(game.Message().find("restored from\nPlayerStatsData.json.bad"), std::string::npos)
+        << game.Message();
+    EXPECT_FALSE(game.ButtonOf("Restore")->gameObject().activeInHierarchy());
+    game.ButtonOf("OK")->Click();
+    game.Frames(1);
+    game.Find("MenuUI/Play")->GetComponent<engine::Button>()->Click();
+    game.Frames(1);
+    engine::Button* cont = game.Find("StartUI/Continue")->GetComponent<engine::Button>();
+    ASSERT_TRUE(cont->IsInteractable()) << "Continue does not see the restored save";
+    cont->Click();
+    game.Frames(30);
+    ASSERT_EQ(game.eng.ActiveSceneName(), "InfiniteScene");
+    EXPECT_EQ(PlayerData::Instance()->playerStats.PlayerXP, 900);
+    InfiniteSpawner* spawner = game.eng.activeScene()->FindFirst<InfiniteSpawner>();
+    ASSERT_NE(spawner, nullptr);
+    EXPECT_GE(spawner->waveCounter, 40);
 }
 
 // A disk that refuses writes: each save point fails with its cause and leaves the old file, but
