@@ -60,6 +60,7 @@ std::unique_ptr<GameSession> GameSession::Open(const LaunchOptions& options, con
     SetUpGame(engine, dataDir, SeedFor(options));
     engine.SetDevice(std::make_unique<SdlDevice>());
     if (s->audio_) engine.SetAudio(s->audio_.get());
+    engine.safeArea = {static_cast<float>(options.safeTop), static_cast<float>(options.safeBottom)};
     if (setUp) setUp(engine);
     s->sceneRenderer_ = std::make_unique<SceneRenderer>(s->renderer_);
     engine.SetRenderer(s->sceneRenderer_.get());

@@ -48,6 +48,18 @@ bool ParseSize(const std::string& s, int& w, int& h) {
     return true;
 }
 
+// "T,B": two whole numbers of pixels, up to 4096 each.
+bool ParseInsets(const std::string& s, int& top, int& bottom) {
+    size_t comma = s.find(',');
+    if (comma == std::string::npos) return false;
+    uint64_t a = 0, b = 0;
+    if (!ParseU64(s.substr(0, comma), a) || !ParseU64(s.substr(comma + 1), b)) return false;
+    if (a > 4096 || b > 4096) return false;
+    top = static_cast<int>(a);
+    bottom = static_cast<int>(b);
+    return true;
+}
+
 // "all", or difficulties by id or name separated by commas ("1,3", "easy,hard"), each once.
 bool ParseDifficulties(const std::string& s, std::vector<int>& out) {
     static constexpr const char* kNames[] = {"easy", "medium", "hard"};
@@ -148,6 +160,12 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
             if (!value(v)) return r;
             if (!ParseSize(v, o.windowWidth, o.windowHeight)) {
                 r.error = "--window-size wants WIDTHxHEIGHT between 64 and 8192, not \"" + v + "\"";
+                return r;
+            }
+        } else if (a == "--safe-area") {
+            if (!value(v)) return r;
+            if (!ParseInsets(v, o.safeTop, o.safeBottom)) {
+                r.error = "--safe-area wants TOP,BOTTOM in pixels (0 to 4096 each), not \"" + v + "\"";
                 return r;
             }
         } else if (a == "--renderer") {
@@ -254,7 +272,7 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
 std::string UsageText() {
     return "usage: wavetap [--bot] [--continue] [--seconds S] [--seed N] [--data-dir DIR]\n"
            "               [--screenshot FILE.png] [--window-size WxH] [--headless]\n"
-           "               [--difficulty D] [--tap-interval T]\n"
+           "               [--difficulty D] [--tap-interval T] [--safe-area T,B]\n"
            "               [--renderer auto|accelerated|software] [--frame-rate]\n"
            "       wavetap --screens DIR [--window-size WxH]\n"
            "  --bot          the autoplayer plays (in a scratch data folder unless --data-dir is given)\n"
@@ -266,6 +284,8 @@ std::string UsageText() {
            "  --screens DIR  draw every screen a player can reach into DIR, one PNG each named by\n"
            "                 screen, with DIR/index.html; no window needed\n"
            "  --window-size  window size in pixels (default 540x960)\n"
+           "  --safe-area T,B  keep the HUD and buttons T pixels clear of the top edge (a status bar,\n"
+           "                 a camera cut-out) and B of the bottom (a gesture bar); also for --screens\n"
            "  --renderer R   auto (default: a graphics card, unless its driver draws in software),\n"
            "                 accelerated or software\n"
            "  --frame-rate   print the frames a second (median and slowest second) when the window\n"

@@ -20,6 +20,9 @@ struct LaunchOptions {
     std::string screensDir;        // a picture of every screen a player can reach, into this folder
     int windowWidth = 540;         // half a phone's 1080 x 1920, so it fits a desktop screen
     int windowHeight = 960;
+    // Bands at the screen's top and bottom, in pixels, that the HUD and buttons keep clear of (a
+    // phone's status bar and camera cut-out, its gesture bar).
+    int safeTop = 0, safeBottom = 0;
     // How the window draws: "auto" picks (a graphics card, unless the driver only draws in
     // software, where the game's own software path is faster), or "accelerated" or "software".
     std::string renderer = "auto";

@@ -118,6 +118,7 @@ int RunScreenAlbum(const LaunchOptions& options) {
             engine::Engine engine;
             SetUpGame(engine, data, options.seed.value_or(1));
             engine.screenSize = {static_cast<float>(w), static_cast<float>(h)};
+            engine.safeArea = {static_cast<float>(options.safeTop), static_cast<float>(options.safeBottom)};
             entry.problem = stop.reach(engine);
             if (entry.problem.empty()) entry.problem = Draw(engine, w, h, (dir / entry.file).string());
         }

@@ -7,6 +7,7 @@
 #include "content/ConfirmDialog.h"
 #include "content/DifficultyCaption.h"
 #include "content/PagedList.h"
+#include "content/SafeArea.h"
 #include "content/Templates.h"
 #include "content/UiKit.h"
 #include "engine/audio.h"
@@ -184,6 +185,7 @@ void BuildHud(GameObject& canvas, UIManager& ui) {
     auto& band = hud.AddComponent<engine::Image>();
     band.color = {0, 0, 0, 0.35f};
     band.raycastTarget = false;
+    BleedIntoBand(hud, true);
     // The first row: health, XP and the pause button in from the corner.
     const float row = kHudHeight / 2 - 38 - ui::kTap / 2;
     ui.playerHealthDisplay = &ui::Label(hud, "Health", "Health: 100/100", {-250, row}, {460, 60}, 44,
@@ -745,6 +747,7 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
                              {0.05f, 0.06f, 0.1f, 0.85f}, engine::Image::Shape::Rect),
                    ui::kBottom);
     ui::Fade(menu, 1);
+    BleedIntoBand(menu, false);
     ui.DefultMenuUI = &menu;
     // Four columns in from the screen's sides, two rows up from its foot.
     const float width = (1080 - 2 * ui::kEdge - 3 * ui::kGap) / 4;

@@ -167,6 +167,16 @@ std::vector<TourStop> MakeTour() {
     add("credits", "Credits", chain({StartScreen, press("MenuUI/Credits")}));
     add("start-settings", "Settings from the start screen", chain({StartScreen, press("MenuUI/Settings")}));
 
+    // A phone with a status bar and camera cut-out along the top (44 dp) and a gesture bar along
+    // the bottom (16 dp): what hangs from the top edge and stands on the bottom edge moves clear.
+    Step phoneBands = [](Engine& e) {
+        const float dp = e.screenSize.x / 360.0f;
+        e.safeArea = {44 * dp, 16 * dp};
+        return std::string();
+    };
+    add("start-safe-area", "Start screen clear of a status bar, a camera cut-out and a gesture bar",
+        chain({phoneBands, StartScreen}));
+
     // ---- the run screen
     add("run", "A run in the infinite mode", InfiniteRun);
     add("shop", "Upgrade shop", chain({InfiniteRun, press("DefaultMenu/Shop")}));
@@ -180,6 +190,8 @@ std::vector<TourStop> MakeTour() {
         chain({InfiniteRun, press("DefaultMenu/Style"), press("CosmeticMenu/Backgrounds")}));
     add("style-gate", "Choosing the gate's glow",
         chain({InfiniteRun, press("DefaultMenu/Style"), press("CosmeticMenu/GateColour")}));
+    add("run-safe-area", "A run clear of a status bar, a camera cut-out and a gesture bar",
+        chain({phoneBands, InfiniteRun}));
     add("settings", "Settings from the run", chain({InfiniteRun, press("DefaultMenu/SettingsButton")}));
     // A hit landing on the hero, as most players see it and with less flashing asked for.
     auto hit = [](bool reduced) {

@@ -1,5 +1,6 @@
 #include "content/UiKit.h"
 
+#include "content/SafeArea.h"
 #include "game/effects/ButtonBounce.h"
 
 namespace content::ui {
@@ -34,7 +35,11 @@ GameObject& Canvas(engine::Scene& s, std::string name, int sortingOrder) {
     auto& rt = c.AddComponent<RectTransform>();
     rt.size = canvas.referenceResolution;
     // Made first and in order, so the layers are drawn from the bottom up whatever is built later.
-    for (Layer layer : kLayers) Stretch(c, LayerName(layer));
+    for (Layer layer : kLayers) {
+        GameObject& o = Stretch(c, LayerName(layer));
+        // Everything but the flash over the world keeps clear of the status and gesture bars.
+        if (layer != Layer::DamageFlash) o.AddComponent<SafeAreaLayer>();
+    }
     return c;
 }
 

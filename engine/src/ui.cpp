@@ -44,6 +44,15 @@ Frame ChildFrame(const Frame& parent, const GameObject& child) {
             f.size = parent.size;
             Vec2 shift = Mul(Mul(rt->pivot - parent.pivot, parent.size), parent.scale);
             f.pivotPos = parent.pivotPos + shift + offset;
+            if (rt->insetTop != 0 || rt->insetBottom != 0) {
+                // The rectangle between the insets: its foot rises by the bottom inset and its
+                // height loses both; the pivot keeps its place within it.
+                const float height = std::max(0.0f, parent.size.y - rt->insetTop - rt->insetBottom);
+                const float foot = parent.pivotPos.y - parent.pivot.y * parent.size.y * parent.scale.y +
+                                   rt->insetBottom * parent.scale.y;
+                f.size.y = height;
+                f.pivotPos.y = foot + rt->pivot.y * height * parent.scale.y + offset.y;
+            }
         } else {
             f.size = rt->size;
             Vec2 fromPivot = Mul(Mul(rt->anchor - parent.pivot, parent.size), parent.scale);

@@ -33,6 +33,8 @@ TEST(AppLaunchOptions, NothingGivenPlaysForARealPlayer) {
     EXPECT_EQ(o.windowHeight, 960);
     EXPECT_EQ(o.renderer, "auto");
     EXPECT_FALSE(o.frameRate);
+    EXPECT_EQ(o.safeTop, 0);
+    EXPECT_EQ(o.safeBottom, 0);
 }
 
 TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
@@ -58,13 +60,15 @@ TEST(AppLaunchOptions, EveryOptionTakesItsValue) {
     EXPECT_TRUE(o.frameRate);
 
     // Seed 0 is a seed, not "none"; the other corner of the window sizes; help in its short form.
-    auto q = ParseLaunchOptions({"--seed", "0", "--window-size", "8192X64", "-h"});
+    auto q = ParseLaunchOptions({"--seed", "0", "--window-size", "8192X64", "-h", "--safe-area", "132,4096"});
     ASSERT_TRUE(q.ok()) << q.error;
     ASSERT_TRUE(q.options.seed.has_value());
     EXPECT_EQ(*q.options.seed, 0u);
     EXPECT_EQ(q.options.windowWidth, 8192);
     EXPECT_EQ(q.options.windowHeight, 64);
     EXPECT_TRUE(q.help);
+    EXPECT_EQ(q.options.safeTop, 132);
+    EXPECT_EQ(q.options.safeBottom, 4096);
     EXPECT_FALSE(q.options.continueGame) << "--continue only when given";
 }
 
@@ -160,6 +164,9 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--window-size", "-540x960"}, "\"-540x960\""},
         RejectCase{{"--window-size", "99999999999999999999x960"}, "99999999999999999999x960"},
         // Unknown options, also a known one in another spelling.
+        RejectCase{{"--safe-area"}, "--safe-area"}, RejectCase{{"--safe-area", "120"}, "\"120\""},
+        RejectCase{{"--safe-area", "-1,0"}, "\"-1,0\""}, RejectCase{{"--safe-area", "0,4097"}, "\"0,4097\""},
+        RejectCase{{"--safe-area", "1,2,3"}, "\"1,2,3\""}, RejectCase{{"--safe-area", "1,"}, "\"1,\""},
         RejectCase{{"--renderer", "gpu"}, "\"gpu\""}, RejectCase{{"--frobnicate"}, "--frobnicate"},
         RejectCase{{"--bot", "bot"}, "\"bot\""}, RejectCase{{"--seconds=5"}, "--seconds=5"},
         RejectCase{{"--help", "--nope"}, "--nope"},

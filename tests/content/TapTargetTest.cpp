@@ -204,6 +204,59 @@ TEST(TapTargets, OnEveryScreenTheReachableControlsStandApartInsideTheScreen) {
     }
 }
 
+// A phone's status bar and camera cut-out (44 dp) and its gesture bar (16 dp): on the start screen
+// and in a run every control and every HUD text stays clear of both bands, though without them the
+// pause button and the speaker sit in the top band.
+TEST(TapTargets, ControlsAndTheHudKeepClearOfThePhonesBands) {
+    for (const Screen& screen : kScreens) {
+        for (const char* stopName : {"start-safe-area", "run-safe-area"}) {
+            SCOPED_TRACE(std::string(stopName) + " at " + screen.name);
+            const content::TourStop* stop = nullptr;
+            for (const content::TourStop& t : content::ScreenTour())
+                if (t.name == stopName) stop = &t;
+            ASSERT_NE(stop, nullptr);
+            const float dp = screen.size.x / 360;
+            auto pixelsOf = [&](engine::Engine& e, const GameObject& o) {
+                auto r = o.GetComponent<engine::RectTransform>()->RectInCanvas();
+                engine::Canvas* c = o.GetComponent<engine::RectTransform>()->canvas();
+                return std::pair{c->CanvasToScreen(r.min, e.screenSize).y,
+                                 c->CanvasToScreen(r.max, e.screenSize).y};
+            };
+            // Without the bands: the top-edge button is in the band's place.
+            {
+                TempDir dir(std::string("bandless-") + screen.name);
+                engine::Engine e;
+                content::SetUpGameEngine(e, dir.path.string(), 1);
+                e.screenSize = screen.size;
+                ASSERT_EQ(stop->reach(e), "");
+                e.safeArea = {};
+                content::RunFrames(e, 0.1f);
+                const char* corner = std::string(stopName) == "run-safe-area" ? "PauseButton" : "SoundButton";
+                auto [low, high] = pixelsOf(e, *e.activeScene()->FindByName(corner));
+                EXPECT_GT(high, screen.size.y - 44 * dp) << corner << " reaches into the band's place";
+            }
+            TempDir dir(std::string("bands-") + screen.name);
+            engine::Engine e;
+            content::SetUpGameEngine(e, dir.path.string(), 1);
+            e.screenSize = screen.size;
+            ASSERT_EQ(stop->reach(e), "");
+            ASSERT_FLOAT_EQ(e.safeArea.top, 44 * dp);
+            Reach r = Examine(e, screen.size);
+            std::vector<const GameObject*> shown = r.controls;
+            for (const auto& o : e.activeScene()->objects())
+                if (o->GetComponent<engine::Text>() && o->activeInHierarchy() && o->transform.parent() &&
+                    o->transform.parent()->name == "HUD")
+                    shown.push_back(o.get());
+            ASSERT_FALSE(shown.empty());
+            for (const GameObject* o : shown) {
+                auto [low, high] = pixelsOf(e, *o);
+                EXPECT_LE(high, screen.size.y - e.safeArea.top + 0.5f) << PathOf(*o) << " in the top band";
+                EXPECT_GE(low, e.safeArea.bottom - 0.5f) << PathOf(*o) << " in the bottom band";
+            }
+        }
+    }
+}
+
 // The checks themselves find what they are for: a small button, one partly under a panel, two that
 // overlap, one in a corner, and leave a sound one alone.
 TEST(TapTargets, TheChecksCatchSmallCoveredOverlappingAndCornerControls) {

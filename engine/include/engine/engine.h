@@ -91,6 +91,13 @@ class Engine {
 
     // Screen size in pixels (the host sets it; headless uses the canvas's reference size).
     Vec2 screenSize{1080, 1920};
+    // Bands along the screen's top and bottom edges, in pixels, that controls and the HUD keep
+    // clear of: a phone's status bar and camera cut-out above, its gesture bar below (the host sets
+    // them; none by default).
+    struct Insets {
+        float top = 0, bottom = 0;
+    };
+    Insets safeArea;
 
     // ---- services (never null; defaults are headless ones) ----
     Storage& storage() { return *storage_; }

@@ -61,6 +61,9 @@ class RectTransform : public Component {
     // (0.5, 1) the middle of its top edge, (0.5, 0) the middle of its bottom edge.
     Vec2 anchor{0.5f, 0.5f};
     bool stretch = false;  // fill the parent's rectangle (size and anchor ignored)
+    // A stretched rectangle stops this far (in the parent's units) short of the parent's top and
+    // bottom edges.
+    float insetTop = 0, insetBottom = 0;
 
     Vec2 anchoredPosition() const { return {transform().localPosition.x, transform().localPosition.y}; }
     void SetAnchoredPosition(Vec2 p) {
