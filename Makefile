@@ -11,8 +11,29 @@ SHELL := /bin/bash
 # nothing to do: a build with no work prints nothing.
 QUIET_BUILD = -- --no-print-directory | sed -u '/^\[ *[0-9]*%\] Built target /d'
 
-.PHONY: all deps configure build test check run bench asan clang lint format format-check layers ci fuzz clean \
-	arm64-deps arm64-build arm64-test
+# $(call configure,PRESET,FOLDER): configures a preset's build folder, after making sure this user
+# can write it (a `sudo make` leaves one owned by root).
+configure = scripts/check-build-dir $(2) && cmake --preset $(1) >/dev/null
+
+# $(call golden-game,RUNNER,WHAT): RUNNER (a headless runner's command) plays the 600 s game of seed
+# GOLDEN_SEED, whose results line must be the pinned one.
+GOLDEN := tests/content/GoldenGames.jsonl
+GOLDEN_SEED := 7
+define golden-game
+dir=$$(mktemp -d) && \
+  line=$$($(1) --bot --seconds 600 --seed $(GOLDEN_SEED) --data-dir $$dir 2>/dev/null); rm -rf $$dir; \
+  if [ -n "$$line" ] && grep -qxF "$$line" $(GOLDEN); then \
+    echo "$(2) 600 s game of seed $(GOLDEN_SEED) gives its golden line"; \
+  else \
+    echo "$(2) 600 s game of seed $(GOLDEN_SEED) differs from $(GOLDEN)"; \
+    echo "  pinned: $$(grep -F '{"seed":$(GOLDEN_SEED),' $(GOLDEN))"; \
+    echo "  now:    $$line"; \
+    exit 1; \
+  fi
+endef
+
+.PHONY: all deps configure build test check run bench release asan clang lint format format-check layers ci fuzz \
+	clean arm64-deps arm64-build arm64-test
 
 all: build
 
@@ -20,10 +41,10 @@ deps:
 	@scripts/install-deps
 
 configure: deps
-	@cmake --preset $(PRESET) >/dev/null
+	@$(call configure,$(PRESET),$(BUILD))
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) $(QUIET_BUILD)
 
 # Every test.
 test: build
@@ -41,26 +62,38 @@ run: configure
 bench: build
 	@$(BUILD)/bin/wavetap_bench $(ARGS)
 
+# The optimised build (-O3) a packager or a player after speed makes, with warnings as errors: the
+# game, the headless runner and the benchmarks, and the headless runner's game must not change.
+release: deps
+	@$(call configure,release,build-release)
+	@cmake --build build-release --target wavetap wavetap_headless wavetap_bench -j $(JOBS) $(QUIET_BUILD)
+	@$(call golden-game,build-release/bin/wavetap_headless,release: the optimised headless runner's)
+
 asan: deps
-	@cmake --preset asan >/dev/null
-	@cmake --build build-asan -j $(JOBS)
+	@$(call configure,asan,build-asan)
+	@cmake --build build-asan -j $(JOBS) $(QUIET_BUILD)
 	@cd build-asan && ctest --output-on-failure -j $(JOBS) --timeout 900
 
 # Everything, fuzz targets included, built by clang with warnings as errors.
-clang: deps
-	@cmake --preset clang >/dev/null
-	@cmake --build build-clang -j $(JOBS)
+clang:
+	@scripts/install-deps clang
+	@$(call configure,clang,build-clang)
+	@cmake --build build-clang -j $(JOBS) $(QUIET_BUILD)
 
-# clang-tidy's bug-prone and performance checks over engine/, game/, content/ and app/ (.clang-tidy).
-lint: deps
-	@cmake --preset clang >/dev/null
+# clang-tidy's bug-prone and performance checks over engine/, game/, content/ and app/ (.clang-tidy),
+# with the clang build's compile commands (configured, not built).
+lint:
+	@scripts/install-deps lint
+	@$(call configure,clang,build-clang)
 	@scripts/lint build-clang $(JOBS)
 
 # Formats every C++ file with the repository's .clang-format; format-check only reports.
 format:
+	@scripts/install-deps format
 	@scripts/check-format --fix
 
 format-check:
+	@scripts/install-deps format
 	@scripts/check-format
 
 # SDL stays in app/, and no layer includes one above it.
@@ -71,17 +104,16 @@ layers:
 ci:
 	@.ci/run
 
-fuzz: deps
-	@cmake --preset fuzz >/dev/null
-	@cmake --build build-fuzz -j $(JOBS)
+fuzz:
+	@scripts/install-deps clang
+	@$(call configure,fuzz,build-fuzz)
+	@cmake --build build-fuzz -j $(JOBS) $(QUIET_BUILD)
 
 # ARM64, the phones' processor: a cross build with Debian's aarch64 toolchain whose tests and a
 # 600 s seeded headless game run under qemu's user-mode emulation with the target's library root.
 ARM64_BUILD := build-arm64
 ARM64_ROOT := $(CURDIR)/$(ARM64_BUILD)/target-root
 ARM64_RUN := qemu-aarch64 -L /usr/aarch64-linux-gnu
-GOLDEN := tests/content/GoldenGames.jsonl
-GOLDEN_SEED := 7
 
 arm64-deps:
 	@scripts/install-deps arm64
@@ -99,22 +131,12 @@ $(ARM64_ROOT)/.ready: | arm64-deps
 	@touch $@
 
 arm64-build: $(ARM64_ROOT)/.ready
-	@cmake --preset arm64 >/dev/null
-	@cmake --build $(ARM64_BUILD) -j $(JOBS)
+	@$(call configure,arm64,$(ARM64_BUILD))
+	@cmake --build $(ARM64_BUILD) -j $(JOBS) $(QUIET_BUILD)
 
 arm64-test: arm64-build
 	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1800
-	@dir=$$(mktemp -d) && \
-	  line=$$($(ARM64_RUN) $(ARM64_BUILD)/bin/wavetap_headless --bot --seconds 600 --seed $(GOLDEN_SEED) \
-	    --data-dir $$dir 2>/dev/null); rm -rf $$dir; \
-	  if [ -n "$$line" ] && grep -qxF "$$line" $(GOLDEN); then \
-	    echo "arm64-test: the ARM64 headless runner's 600 s game of seed $(GOLDEN_SEED) gives its golden line"; \
-	  else \
-	    echo "arm64-test: the ARM64 headless runner's 600 s game of seed $(GOLDEN_SEED) differs from $(GOLDEN)"; \
-	    echo "  pinned: $$(grep -F '{"seed":$(GOLDEN_SEED),' $(GOLDEN))"; \
-	    echo "  now:    $$line"; \
-	    exit 1; \
-	  fi
+	@$(call golden-game,$(ARM64_RUN) $(ARM64_BUILD)/bin/wavetap_headless,arm64-test: the ARM64 headless runner's)
 
 clean:
-	rm -rf $(BUILD) build-asan build-clang build-fuzz $(ARM64_BUILD)
+	rm -rf $(BUILD) build-release build-asan build-clang build-fuzz $(ARM64_BUILD)
