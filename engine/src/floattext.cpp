@@ -1,5 +1,6 @@
 #include "engine/floattext.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -169,7 +170,8 @@ template <typename T>
 std::to_chars_result WriteShortest(char* first, char* last, T v) {
     const std::string text = ShortestText(v);
     if (static_cast<size_t>(last - first) < text.size()) return {last, std::errc::value_too_large};
-    std::memcpy(first, text.data(), text.size());
+    // Like std::to_chars: the characters alone, no terminating zero.
+    std::copy(text.begin(), text.end(), first);
     return {first + text.size(), std::errc()};
 }
 
