@@ -21,8 +21,18 @@ void Animator::OnCreate() {
     }
 }
 
+namespace {
+// Sets a named flag; a name not seen before joins the map.
+void Set(std::map<std::string, bool, std::less<>>& flags, std::string_view name, bool value) {
+    if (auto it = flags.find(name); it != flags.end())
+        it->second = value;
+    else
+        flags.emplace(std::string(name), value);
+}
+}  // namespace
+
 void Animator::SetBool(std::string_view name, bool value) {
-    bools_[std::string(name)] = value;
+    Set(bools_, name, value);
 }
 
 bool Animator::GetBool(std::string_view name) const {
@@ -31,10 +41,10 @@ bool Animator::GetBool(std::string_view name) const {
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    triggers_[std::string(name)] = true;
+    Set(triggers_, name, true);
 }
 void Animator::ResetTrigger(std::string_view name) {
-    triggers_[std::string(name)] = false;
+    Set(triggers_, name, false);
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
@@ -44,12 +54,23 @@ bool Animator::IsTriggerSet(std::string_view name) const {
 
 float Animator::NormalizedTime() const {
     if (!controller) return 0;
-    const AnimState* s = controller->FindState(state_);
+    const AnimState* s = CurrentState();
     if (!s || s->length <= 0) return 1;
     return stateTime_ / s->length;
 }
 
+const AnimState* Animator::CurrentState() const {
+    // Looked up again only when the state or the machine changed.
+    if (stateOf_ != controller.get() || !stateFound_) {
+        stateOf_ = controller.get();
+        current_ = controller ? controller->FindState(state_) : nullptr;
+        stateFound_ = true;
+    }
+    return current_;
+}
+
 void Animator::Enter(const std::string& state) {
+    stateFound_ = false;
     state_ = state;
     stateTime_ = 0;
     endsReported_ = 0;
@@ -77,14 +98,16 @@ void Animator::Advance(float dt) {
     if (state_.empty()) Enter(controller->states.front().name);
     stateTime_ += dt * speed;
 
-    const AnimState* s = controller->FindState(state_);
+    // Held for the events below, which may hand this animator another machine.
+    const std::shared_ptr<const AnimatorController> machine = controller;
+    const AnimState* s = CurrentState();
     if (s && s->length > 0) {
         int completed = static_cast<int>(std::floor(stateTime_ / s->length));
         if (!s->loop && completed > 1) completed = 1;
         while (endsReported_ < completed) {
             ++endsReported_;
             if (!s->endEvent.empty()) {
-                std::string ev = s->endEvent;
+                const std::string& ev = s->endEvent;
                 // The event goes to every component of this object that exposes it.
                 for (size_t i = 0; i < gameObject().components().size(); ++i)
                     gameObject().components()[i]->CallOperation(ev);
@@ -100,7 +123,7 @@ void Animator::Advance(float dt) {
         if (t.atEnd && normalized < 1) continue;
         if (!ConditionsHold(t)) continue;
         for (auto& c : t.conditions)
-            if (c.kind == AnimCondition::Kind::Trigger) triggers_[c.parameter] = false;
+            if (c.kind == AnimCondition::Kind::Trigger) Set(triggers_, c.parameter, false);
         Enter(t.to);
         break;
     }

@@ -6,6 +6,7 @@
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
+#include "physics_world.h"
 
 namespace engine {
 
@@ -62,6 +63,7 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     Vec3 worldScale = lossyScale();
     if (parent_) std::erase(parent_->transform.children_, owner_);
     parent_ = newParent;
+    owner_->scene().physics().BodiesChanged();  // a body above a volume may have come or gone
     if (parent_) parent_->transform.children_.push_back(owner_);
     if (keepWorld) {
         SetPosition(worldPos);
@@ -79,6 +81,15 @@ GameObject* Transform::Find(std::string_view childName) const {
 }
 
 // ---------------- GameObject ----------------
+
+Tag& Tag::operator=(std::string_view text) {
+    text_.assign(text.data(), text.size());
+    if (!text_.empty() && !owner_->tagged_) {
+        owner_->tagged_ = true;
+        owner_->scene_->AddTagged(*owner_);
+    }
+    return *this;
+}
 
 GameObject::GameObject(Scene& scene, uint64_t id, std::string n)
     : name(std::move(n)), scene_(&scene), id_(id) {
@@ -124,9 +135,14 @@ GameObject& GameObject::AddChild(std::string childName) {
 // ---------------- Component ----------------
 
 namespace detail {
+namespace {
+std::atomic<uint32_t> gNextTypeSlot{0};
+}
 uint32_t NewTypeSlot() {
-    static std::atomic<uint32_t> next{0};
-    return next.fetch_add(1, std::memory_order_relaxed);
+    return gNextTypeSlot.fetch_add(1, std::memory_order_relaxed);
+}
+uint32_t TypeSlotCount() {
+    return gNextTypeSlot.load(std::memory_order_relaxed);
 }
 }  // namespace detail
 

@@ -16,6 +16,9 @@ constexpr uint8_t kBody = 2;     // a body sits on the object or an ancestor
 constexpr uint8_t kAligned = 4;  // the box's axes are exactly the world axes: its AABB is the box
 constexpr uint8_t kLarge = 8;    // too big for the grid: tested against everything by AABB
 
+// Up to this many volumes the contact search tests every pair.
+constexpr size_t kAllPairsUpTo = 24;
+
 // A box covering more grid cells than this is kept out of the grid.
 constexpr uint64_t kMaxCellsPerBox = 64;
 
@@ -167,7 +170,15 @@ Body::~Body() {
 // ---------------------------------------------------------------------------------------------
 // Registration
 
-PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {}
+PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {
+    // Room for a game's worth of contacts and reports from the start, so a step rarely grows a list.
+    constexpr size_t kRoom = 64;
+    contacts_.reserve(kRoom);
+    pairs_.reserve(kRoom);
+    starts_.reserve(kRoom);
+    ends_.reserve(kRoom);
+    deliverScratch_.reserve(16);
+}
 
 PhysicsWorld::~PhysicsWorld() {
     // Volumes and bodies outliving the world must not call back into it.
@@ -273,19 +284,16 @@ bool PhysicsWorld::HasBody(const GameObject& o) const {
 }
 
 bool PhysicsWorld::EntryHasBody(Entry& e) {
+    // While no body has come, gone, started or stopped and no object has changed its parent, the
+    // answer found last time holds.
+    if (e.bodyVersion == bodiesVersion_) return e.bodyOwner != nullptr;
     const GameObject* obj = e.object.Address();
-    // While no body has come, gone, started or stopped, the one found last time still counts if
-    // it is still on the object or above it (the object may have been re-parented).
-    if (e.bodyOwner && e.bodyVersion == bodiesVersion_) {
-        for (const GameObject* g = obj; g; g = g->transform.parent())
-            if (g == e.bodyOwner) return true;
-    }
     e.bodyOwner = nullptr;
+    e.bodyVersion = bodiesVersion_;
     for (const GameObject* g = obj; g; g = g->transform.parent())
         for (const auto& comp : g->components())
             if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->moving_) {
                 e.bodyOwner = g;
-                e.bodyVersion = bodiesVersion_;
                 return true;
             }
     return false;
@@ -547,7 +555,9 @@ void PhysicsWorld::Step(float dt) {
     }
 
     PrepareBoxes();
-    if (useBruteForce)
+    // A handful of volumes is quicker tested all against all than laid out on the grid; both find
+    // the same contacts.
+    if (useBruteForce || entries_.size() <= kAllPairsUpTo)
         FindPairsBrute(pairs_);
     else
         FindPairs(pairs_);

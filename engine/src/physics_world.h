@@ -45,7 +45,7 @@ class PhysicsWorld {
         bool hasBody = false;
         uint64_t serial = 0;                    // registration number; 0 for a free slot
         const GameObject* bodyOwner = nullptr;  // where a body was last found (self or an ancestor)
-        uint64_t bodyVersion = 0;               // bodiesVersion_ when it was found
+        uint64_t bodyVersion = 0;               // bodiesVersion_ when it was looked for
     };
     // Per-slot state of the current contact pass.
     struct SlotBox {
@@ -72,6 +72,7 @@ class PhysicsWorld {
     void DeliverTo(const Report& r, bool toA, bool start, std::vector<Ref<Component>>& scratch);
     void CompactBodies();
     friend class Body;
+    friend class Transform;
     void BodiesChanged() { ++bodiesVersion_; }
 
     std::vector<Entry> entries_;  // indexed by physicsId - 1; empty slots reused

@@ -79,9 +79,11 @@ void Scene::Destroy(GameObject* object, float delaySeconds) {
         book_->delayedDestroys.push_back({Ref<GameObject>(object), engine_.time().time + delaySeconds});
         return;
     }
-    std::vector<GameObject*> subtree;
-    CollectSubtree(object, subtree);
-    for (GameObject* o : subtree) o->destroyRequested_ = true;
+    // Every object of the subtree is remembered: the flush goes over these, not the whole scene.
+    std::vector<GameObject*>& doomed = book_->destroyRequested;
+    const size_t from = doomed.size();
+    CollectSubtree(object, doomed);
+    for (size_t i = from; i < doomed.size(); ++i) doomed[i]->destroyRequested_ = true;
     book_->anyDestroyPending = true;
 }
 
@@ -97,16 +99,26 @@ GameObject* Scene::FindByName(std::string_view objectName, bool includeInactive)
 }
 
 GameObject* Scene::FindWithTag(std::string_view tag) const {
-    for (auto& o : objects_)
-        if (o->tag == tag && o->activeInHierarchy()) return o.get();
+    for (GameObject* o : book_->tagged)
+        if (o->tag == tag && o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (auto& o : objects_)
-        if (o->tag == tag && o->activeInHierarchy()) out.push_back(o.get());
+    for (GameObject* o : book_->tagged)
+        if (o->tag == tag && o->activeInHierarchy()) out.push_back(o);
     return out;
+}
+
+void Scene::AddTagged(GameObject& o) {
+    // In creation order, as the objects themselves; tags are mostly given to the newest object.
+    auto& tagged = book_->tagged;
+    auto byId = [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); };
+    if (tagged.empty() || byId(tagged.back(), &o))
+        tagged.push_back(&o);
+    else
+        tagged.insert(std::upper_bound(tagged.begin(), tagged.end(), &o, byId), &o);
 }
 
 Camera* Scene::mainCamera() const {
@@ -204,7 +216,9 @@ void Scene::Register(Component& c) {
 bool Scene::ClassIs(const Component& c, uint32_t slot, Matcher isA) const {
     if (slot >= book_->verdicts.size()) book_->verdicts.resize(slot + 1);
     std::vector<uint8_t>& row = book_->verdicts[slot];
-    if (c.typeSlot_ >= row.size()) row.resize(c.typeSlot_ + 1, 0);
+    // Room for every class known so far and some to come, so later answers rarely make the row grow.
+    if (c.typeSlot_ >= row.size())
+        row.resize(std::max<size_t>(c.typeSlot_ + 1, detail::TypeSlotCount() + 64), 0);
     uint8_t& v = row[c.typeSlot_];
     if (v == 0) v = isA(&c) ? 1 : 2;
     return v == 1;
@@ -306,9 +320,18 @@ void Scene::StartPending() {
 }
 
 void Scene::OnActivationChanged(GameObject& root, bool nowActive) {
-    // Every object below whose effective state follows the root's.
+    // Every object below whose effective state follows the root's. The hooks below may change
+    // activation again: each level of that gets lists of its own, kept for the next time.
+    auto& pool = book_->activationLists;
+    const size_t depth = book_->activationDepth;
+    if (pool.size() < 2 * (depth + 1)) pool.resize(2 * (depth + 1));
     std::vector<GameObject*> changed;
-    std::vector<GameObject*> stack{&root};
+    std::vector<GameObject*> stack;
+    changed.swap(pool[2 * depth]);
+    stack.swap(pool[2 * depth + 1]);
+    changed.clear();
+    stack.clear();
+    stack.push_back(&root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
@@ -316,6 +339,21 @@ void Scene::OnActivationChanged(GameObject& root, bool nowActive) {
         changed.push_back(o);
         for (GameObject* c : o->transform.children_) stack.push_back(c);
     }
+    struct Level {
+        Scene::Book& book;
+        size_t depth;
+        std::vector<GameObject*>& changed;
+        std::vector<GameObject*>& stack;
+        ~Level() {
+            --book.activationDepth;
+            // The pool may have grown (and moved) while the hooks ran.
+            changed.clear();
+            book.activationLists[2 * depth].swap(changed);
+            book.activationLists[2 * depth + 1].swap(stack);
+        }
+    };
+    ++book_->activationDepth;
+    Level level{*book_, depth, changed, stack};
     if (building_ > 0 && nowActive) return;  // the build's end runs the pending hooks
     for (GameObject* o : changed) {
         for (size_t i = 0; i < o->components_.size(); ++i) {
@@ -383,11 +421,13 @@ void Scene::RegisterAnimator(Animator& a) {
 }
 
 void Scene::RunAnimators(float dt) {
-    std::erase_if(book_->animators, [](const Ref<Animator>& a) { return !a; });
-    // The list as it stood when the pass began: animators made while it runs wait for the next.
-    book_->animatorPass = book_->animators;
-    for (auto& ref : book_->animatorPass) {
-        Animator* a = ref.get();
+    auto& animators = book_->animators;
+    std::erase_if(animators, [](const Ref<Animator>& a) { return !a; });
+    // The list as it stood when the pass began: animators made while it runs join at its end and
+    // wait for the next pass.
+    const size_t n = animators.size();
+    for (size_t i = 0; i < n; ++i) {
+        Animator* a = animators[i].get();
         if (a && a->isActiveAndEnabled() && !a->gameObject().IsDestroyed()) a->Advance(dt);
     }
 }
@@ -400,7 +440,14 @@ RoutineHandle Scene::StartRoutine(Component& owner, Routine routine) {
         Log::Warning("Routine not started: \"" + owner.gameObject().name + "\" is inactive");
         return {};
     }
-    auto entry = std::make_unique<RoutineEntry>();
+    // Entries of ended routines are used again: a routine's start makes no allocation of its own.
+    std::unique_ptr<RoutineEntry> entry;
+    if (!book_->spareRoutines.empty()) {
+        entry = std::move(book_->spareRoutines.back());
+        book_->spareRoutines.pop_back();
+    } else {
+        entry = std::make_unique<RoutineEntry>();
+    }
     entry->id = NextId();
     entry->handle = routine.Release();
     entry->owner = Ref<Component>(&owner);
@@ -420,7 +467,6 @@ void Scene::ResumeEntry(RoutineEntry& e) {
     std::exception_ptr error = e.handle.promise().error;
     if (e.handle.done() || e.finished) {
         e.finished = true;
-        *e.done = true;
         e.handle.destroy();
         e.handle = {};
     }
@@ -432,7 +478,6 @@ void Scene::StopRoutine(RoutineHandle h) {
     for (auto& e : book_->routines) {
         if (e->id != h.id || e->finished) continue;
         e->finished = true;
-        *e->done = true;
         if (!e->running && e->handle) {
             e->handle.destroy();
             e->handle = {};
@@ -444,7 +489,6 @@ void Scene::StopRoutinesOf(const Component& owner) {
     for (auto& e : book_->routines) {
         if (e->ownerAddress != &owner || e->finished) continue;
         e->finished = true;
-        *e->done = true;
         if (!e->running && e->handle) {
             e->handle.destroy();
             e->handle = {};
@@ -459,18 +503,24 @@ bool Scene::IsRunning(RoutineHandle h) const {
     return false;
 }
 
-std::shared_ptr<const bool> Scene::RoutineDoneFlag(RoutineHandle h) const {
-    for (auto& e : book_->routines)
-        if (e->id == h.id) return e->done;
-    return std::make_shared<bool>(true);
-}
-
 void Scene::SweepRoutines() {
-    std::erase_if(book_->routines, [](const std::unique_ptr<RoutineEntry>& e) {
-        if (!e->finished || e->running) return false;
+    auto& routines = book_->routines;
+    size_t out = 0;
+    for (size_t i = 0; i < routines.size(); ++i) {
+        std::unique_ptr<RoutineEntry>& e = routines[i];
+        if (!e->finished || e->running) {
+            if (out != i) routines[out] = std::move(e);
+            ++out;
+            continue;
+        }
         if (e->handle) e->handle.destroy();
-        return true;
-    });
+        e->handle = {};
+        e->owner.Reset();
+        e->ownerAddress = nullptr;
+        e->running = e->finished = false;
+        book_->spareRoutines.push_back(std::move(e));
+    }
+    routines.resize(out);
 }
 
 void Scene::RunRoutines() {
@@ -482,7 +532,6 @@ void Scene::RunRoutines() {
         Component* owner = e.owner.get();
         if (!owner) {
             e.finished = true;
-            *e.done = true;
             continue;
         }
         if (owner->gameObject().IsDestroyed()) continue;  // goes with its object at the frame's end
@@ -504,13 +553,13 @@ void Scene::RunRoutines() {
                 ready = !w.condition || w.condition();
                 break;
             case WaitKind::Child:
-                ready = !w.childDone || *w.childDone;
+                ready = !IsRunning(RoutineHandle{w.child});
                 break;
         }
         if (!ready || e.finished) continue;
         w.kind = WaitKind::None;
         w.condition = nullptr;
-        w.childDone.reset();
+        w.child = 0;
         ResumeEntry(*book_->routines[i]);
     }
     // Delayed calls by name.
@@ -560,15 +609,20 @@ void Scene::FlushDestroyed() {
     if (!book_->anyDestroyPending) return;
     book_->anyDestroyPending = false;
     // Children of a destroyed object go with it, even those attached after the request.
-    std::vector<GameObject*> requested;
-    for (auto& o : objects_)
-        if (o->destroyRequested_) requested.push_back(o.get());
-    std::vector<GameObject*> below;
-    for (GameObject* o : requested) CollectSubtree(o, below);
-    for (GameObject* o : below) o->destroyRequested_ = true;
-    std::vector<GameObject*> doomed;  // in scene order
-    for (auto& o : objects_)
-        if (o->destroyRequested_) doomed.push_back(o.get());
+    std::vector<GameObject*> doomed;
+    doomed.swap(book_->flushScratch);
+    doomed.clear();
+    for (GameObject* o : book_->destroyRequested) CollectSubtree(o, doomed);
+    book_->destroyRequested.clear();
+    // In scene order, which is the order of the objects' numbers.
+    std::sort(doomed.begin(), doomed.end(),
+              [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    bool anyTagged = false;
+    for (GameObject* o : doomed) {
+        o->destroyRequested_ = true;
+        anyTagged |= o->tagged_;
+    }
     for (GameObject* o : doomed) {
         for (auto& c : o->components_) {
             StopRoutinesOf(*c);
@@ -584,12 +638,31 @@ void Scene::FlushDestroyed() {
         GameObject* p = o->transform.parent_;
         if (p && !p->destroyRequested_) std::erase(p->transform.children_, o);
     }
+    // Objects destroyed by the hooks above go too, as they are marked; the list of requests starts
+    // afresh.
+    const bool destroyedByHooks = !book_->destroyRequested.empty();
+    book_->destroyRequested.clear();
     std::vector<std::unique_ptr<GameObject>> removed;
-    auto it =
-        std::stable_partition(objects_.begin(), objects_.end(),
-                              [](const std::unique_ptr<GameObject>& o) { return !o->destroyRequested_; });
-    for (auto j = it; j != objects_.end(); ++j) removed.push_back(std::move(*j));
-    objects_.erase(it, objects_.end());
+    removed.swap(book_->removedScratch);
+    // The survivors close up in their order from the first doomed object on (objects are in the
+    // order of their numbers).
+    auto first = destroyedByHooks || doomed.empty()
+                     ? objects_.begin()
+                     : std::lower_bound(
+                           objects_.begin(), objects_.end(), doomed.front()->id(),
+                           [](const std::unique_ptr<GameObject>& o, uint64_t id) { return o->id() < id; });
+    auto out = first;
+    for (auto j = first; j != objects_.end(); ++j) {
+        if ((*j)->destroyRequested_) {
+            anyTagged |= (*j)->tagged_;
+            removed.push_back(std::move(*j));
+        } else {
+            if (out != j) *out = std::move(*j);
+            ++out;
+        }
+    }
+    objects_.erase(out, objects_.end());
+    if (anyTagged) std::erase_if(book_->tagged, [](const GameObject* o) { return o->destroyRequested_; });
     for (auto& o : removed)
         for (auto& c : o->components_) {
             book_->classes[c->typeSlot_].dirty = true;
@@ -601,6 +674,9 @@ void Scene::FlushDestroyed() {
         o->transform.children_.clear();
     }
     removed.clear();  // components' destructors unregister from physics here
+    doomed.clear();
+    book_->flushScratch.swap(doomed);
+    book_->removedScratch.swap(removed);
 }
 
 }  // namespace engine

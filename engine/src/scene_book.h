@@ -12,6 +12,7 @@
 #include "engine/handle.h"
 #include "engine/routine.h"
 #include "engine/scene.h"
+#include "engine/ui.h"
 #include "physics_world.h"
 
 namespace engine {
@@ -23,7 +24,6 @@ struct Scene::RoutineEntry {
     const Component* ownerAddress = nullptr;
     bool running = false;
     bool finished = false;
-    std::shared_ptr<bool> done = std::make_shared<bool>(false);
 };
 
 // For a class that is looked up: the class lists whose components are of it (itself and its
@@ -35,7 +35,12 @@ struct Scene::Query {
 };
 
 struct Scene::Book {
-    explicit Book(Scene& scene) : physics(scene) {}
+    explicit Book(Scene& scene) : physics(scene) {
+        // Room for the routines a game has under way at once, so a start or a sweep rarely grows
+        // the lists.
+        routines.reserve(64);
+        spareRoutines.reserve(64);
+    }
 
     // Every live component of one class, in scene order: by object (creation order, which is the
     // order of objects_), then by place on the object.
@@ -58,11 +63,15 @@ struct Scene::Book {
     std::vector<Ref<Component>> pendingCreate;
     std::vector<Ref<Component>> pendingStart;
     std::vector<std::unique_ptr<RoutineEntry>> routines;
+    std::vector<std::unique_ptr<RoutineEntry>> spareRoutines;  // entries of ended routines, for the next
     std::vector<DelayedCall> calls;
     std::vector<DelayedDestroy> delayedDestroys;
     std::vector<Ref<Animator>> animators;
-    std::vector<Ref<Animator>> animatorPass;  // the animators of the current pass
     bool anyDestroyPending = false;
+    std::vector<GameObject*> destroyRequested;  // every object marked since the last flush
+    std::vector<GameObject*> flushScratch;
+    std::vector<std::unique_ptr<GameObject>> removedScratch;
+    std::vector<GameObject*> tagged;  // objects given a tag, in creation order
 
     std::vector<ClassList> classes;                       // by class number
     std::vector<uint32_t> presentClasses;                 // class numbers in order of first appearance
@@ -70,10 +79,23 @@ struct Scene::Book {
     std::vector<Component*> hookLists[3];                 // fixed step, frame, after frame; scene order
     bool hookListsDirty = false;
     std::vector<Component*> phase;  // the current phase's components
+    // The lists of the activation changes under way, two per level of nesting.
+    std::vector<std::vector<GameObject*>> activationLists;
+    size_t activationDepth = 0;
     mutable std::vector<std::vector<uint8_t>>
         verdicts;  // [looked-up class][class]: 0 not yet, 1 is, 2 is not
 
+    // The event system's: the widget the pointer went down on while it is held, and the pass's
+    // list of screen canvases.
+    Ref<Selectable> pressed;
+    std::vector<Canvas*> canvases;
+
     PhysicsWorld physics;
+};
+
+// How the engine's passes outside Scene (the event system) reach a scene's bookkeeping.
+struct SceneBookAccess {
+    static Scene::Book& Of(const Scene& scene) { return *scene.book_; }
 };
 
 }  // namespace engine

@@ -8,6 +8,7 @@
 
 #include "engine/engine.h"
 #include "engine/scene.h"
+#include "scene_book.h"
 #include "ui_pass.h"
 
 namespace engine {
@@ -81,20 +82,12 @@ RectTransform::CanvasRect ToRect(const Frame& f) {
 }
 
 // The frame of an object: from its nearest canvas (ancestor or self) down to it; without a
-// canvas, from the top of its tree with the origin as the parent's pivot.
+// canvas, from the top of its tree with the origin as the parent's pivot. Walks up, then lays out
+// on the way back down, so no list of the chain is made.
 Frame FrameOf(const GameObject& o) {
-    std::vector<const GameObject*> chain;
-    const Canvas* canvas = nullptr;
-    for (const GameObject* p = &o; p; p = p->transform.parent()) {
-        if (auto* c = p->GetComponent<Canvas>()) {
-            canvas = c;
-            break;
-        }
-        chain.push_back(p);
-    }
-    Frame f = canvas ? CanvasFrame(*canvas) : Frame{};
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) f = ChildFrame(f, **it);
-    return f;
+    if (auto* c = o.GetComponent<Canvas>()) return CanvasFrame(*c);
+    const GameObject* parent = o.transform.parent();
+    return ChildFrame(parent ? FrameOf(*parent) : Frame{}, o);
 }
 
 bool BlocksRaycasts(const GameObject& o) {
@@ -269,19 +262,28 @@ float EffectiveAlpha(const GameObject& o) {
     return a;
 }
 
-std::vector<Canvas*> ScreenCanvases(const Scene& scene) {
-    std::vector<Canvas*> out;
+void ScreenCanvases(const Scene& scene, std::vector<Canvas*>& out) {
+    out.clear();
     scene.ForEach<Canvas>([&](Canvas* c) {
         if (c->enabled() && !c->worldSpace) out.push_back(c);
     });
-    std::stable_sort(out.begin(), out.end(),
-                     [](const Canvas* a, const Canvas* b) { return a->sortingOrder < b->sortingOrder; });
+    // By sorting order, creation order among equals (an insertion sort: a scene has a few).
+    for (size_t i = 1; i < out.size(); ++i)
+        for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j)
+            std::swap(out[j], out[j - 1]);
+}
+
+std::vector<Canvas*> ScreenCanvases(const Scene& scene) {
+    std::vector<Canvas*> out;
+    ScreenCanvases(scene, out);
     return out;
 }
 
 BackAction* TopmostBackAction(const Scene& scene) {
     BackAction* top = nullptr;
-    for (Canvas* c : ScreenCanvases(scene)) BackWalk(c->gameObject(), top);
+    std::vector<Canvas*>& canvases = SceneBookAccess::Of(scene).canvases;
+    ScreenCanvases(scene, canvases);
+    for (Canvas* c : canvases) BackWalk(c->gameObject(), top);
     return top;
 }
 
@@ -294,7 +296,9 @@ void FitCanvases(const Scene& scene, Vec2 screenSize) {
 
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
     const GameObject* top = nullptr;
-    for (Canvas* c : ScreenCanvases(scene)) {
+    std::vector<Canvas*>& canvases = SceneBookAccess::Of(scene).canvases;
+    ScreenCanvases(scene, canvases);
+    for (Canvas* c : canvases) {
         c->FitTo(screenSize);
         const GameObject* hit = nullptr;
         HitWalk(c->gameObject(), CanvasFrame(*c), c->ScreenToCanvas(screenPoint, screenSize), hit);
@@ -334,31 +338,28 @@ void ProcessPointer(Engine& engine, Scene& scene) {
     GameObject* hit = active ? HitTest(scene, in.pointerPosition, screen) : nullptr;
     engine.pointerOverUI = hit != nullptr;
 
-    // The press lives in the widgets' own flag, so a scene switch or a destroyed widget leaves
-    // nothing stale behind.
-    std::vector<Selectable*> pressed;
-    scene.ForEach<Selectable>(
-        [&](Selectable* s) {
-            if (s->pressed) pressed.push_back(s);
-        },
-        true);
+    // The press lives in the widget's own flag, and the scene remembers which widget holds it, so
+    // a scene switch or a destroyed widget leaves nothing stale behind and no widget is searched.
+    Ref<Selectable>& held = SceneBookAccess::Of(scene).pressed;
+    Selectable* pressed = held.get();
+    if (pressed && !pressed->pressed) pressed = nullptr;
 
     if (!active) {
-        for (auto* s : pressed) s->pressed = false;  // the release was never reported
+        if (pressed) pressed->pressed = false;  // the release was never reported
+        if (held.Address()) held.Reset();
         return;
     }
 
-    Selectable* target = nullptr;
     if (in.pointerDown) {
-        for (auto* s : pressed) s->pressed = false;
-        pressed.clear();
+        if (pressed) pressed->pressed = false;
+        pressed = nullptr;
         if (Selectable* h = HandlerOf(hit); h && CanUse(*h)) {
             h->pressed = true;
-            pressed.push_back(h);
+            pressed = h;
         }
     }
-    if (!pressed.empty()) target = pressed.front();
-    for (size_t i = 1; i < pressed.size(); ++i) pressed[i]->pressed = false;
+    if (held.Address() != pressed || (pressed && !held)) held = Ref<Selectable>(pressed);
+    Selectable* target = pressed;
     if (!target) return;
 
     if (auto* slider = dynamic_cast<Slider*>(target); slider && CanUse(*slider))
@@ -366,6 +367,7 @@ void ProcessPointer(Engine& engine, Scene& scene) {
 
     if (in.pointerUp) {
         target->pressed = false;
+        held.Reset();
         if (HandlerOf(hit) != target) return;  // released elsewhere: no click
         if (auto* b = dynamic_cast<Button*>(target))
             b->Click();

@@ -97,6 +97,31 @@ TEST_F(PhysicsScene, WalkerThroughVolumeStartsOnceAndEndsOnce) {
     EXPECT_TRUE(log.empty());
 }
 
+// A volume is carried by a body above it: put under one it makes contacts, taken out again it
+// makes none, though no body came, went, started or stopped.
+TEST_F(PhysicsScene, AVolumeMovedUnderABodyOrOutFromUnderItFollows) {
+    GameObject* mover = nullptr;
+    GameObject* box = nullptr;
+    Load([&](Scene& s) {
+        Box(s, "gate", {0, 0, 0});
+        box = &Box(s, "box", {0, 0, 0});
+        mover = &s.CreateObject("mover");
+        mover->AddComponent<Body>();  // standing still
+    });
+    Frames(3);
+    EXPECT_TRUE(log.empty()) << "two volumes without a body touch nothing";
+    box->transform.SetParent(mover);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-box", "start box<-gate"}));
+    log.clear();
+    box->transform.SetParent(nullptr);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-box", "end box<-gate"}));
+    log.clear();
+    Frames(3);
+    EXPECT_TRUE(log.empty());
+}
+
 TEST_F(PhysicsScene, FacesTouchingAreAContact) {
     Load([&](Scene& s) {
         Box(s, "gate", {0, 0, 0}, {2, 2, 2});

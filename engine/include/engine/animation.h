@@ -68,12 +68,17 @@ class Animator : public Component {
   private:
     void Enter(const std::string& state);
     bool ConditionsHold(const AnimTransition& t) const;
+    const AnimState* CurrentState() const;
 
     std::map<std::string, bool, std::less<>> bools_;
     std::map<std::string, bool, std::less<>> triggers_;
     std::string state_;
     float stateTime_ = 0;
     int endsReported_ = 0;
+    // The current state's entry in the machine, as last looked up.
+    mutable const AnimatorController* stateOf_ = nullptr;
+    mutable const AnimState* current_ = nullptr;
+    mutable bool stateFound_ = false;
 };
 
 }  // namespace engine

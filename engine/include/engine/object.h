@@ -26,6 +26,7 @@ namespace detail {
 // A small number for every component class, handed out the first time the class is used; the
 // scenes index their per-class lists by it.
 uint32_t NewTypeSlot();
+uint32_t TypeSlotCount();  // the numbers handed out so far
 template <class T>
 uint32_t TypeSlot() {
     static const uint32_t slot = NewTypeSlot();
@@ -90,10 +91,30 @@ class Transform {
     std::vector<GameObject*> children_;
 };
 
+// An object's tag, the text the scene finds objects by ("Enemy", "VFX"). It reads and compares as a
+// string; assigning it lets the scene keep its tagged objects apart, so a look-up by tag goes over
+// those alone.
+class Tag {
+  public:
+    Tag& operator=(std::string_view text);
+    Tag& operator=(const Tag& other) { return *this = std::string_view(other.text_); }
+    const std::string& str() const { return text_; }
+    operator const std::string&() const { return text_; }
+    operator std::string_view() const { return text_; }
+    bool empty() const { return text_.empty(); }
+    bool operator==(std::string_view text) const { return text_ == text; }
+
+  private:
+    friend class GameObject;
+    explicit Tag(GameObject& owner) : owner_(&owner) {}
+    GameObject* owner_;
+    std::string text_;
+};
+
 class GameObject : public Lifetime {
   public:
     std::string name;
-    std::string tag;
+    Tag tag{*this};
     Transform transform;
 
     GameObject(const GameObject&) = delete;
@@ -165,6 +186,7 @@ class GameObject : public Lifetime {
     friend class Scene;
     friend class Transform;
     friend class Component;
+    friend class Tag;
     GameObject(Scene& scene, uint64_t id, std::string name);
     template <class T>
     bool Is(const Component& c) const;
@@ -175,6 +197,7 @@ class GameObject : public Lifetime {
     uint64_t id_;
     bool activeSelf_ = true;
     bool destroyRequested_ = false;
+    bool tagged_ = false;  // in the scene's list of tagged objects
     std::vector<std::unique_ptr<Component>> components_;
 };
 

@@ -9,6 +9,7 @@
 //   }
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -31,10 +32,10 @@ enum class WaitKind { None, NextFrame, ScaledSeconds, UnscaledSeconds, Until, Ch
 
 struct WaitState {
     WaitKind kind = WaitKind::None;
-    double target = 0;                      // clock value to reach (seconds kinds)
-    std::function<bool()> condition;        // Until
-    std::shared_ptr<const bool> childDone;  // Child
-    uint64_t setFrame = 0;                  // frame in which the wait began
+    double target = 0;                // clock value to reach (seconds kinds)
+    std::function<bool()> condition;  // Until
+    uint64_t child = 0;               // Child: the routine waited for
+    uint64_t setFrame = 0;            // frame in which the wait began
 };
 
 class Routine {
@@ -46,6 +47,11 @@ class Routine {
         WaitState wait;
         Component* owner = nullptr;
         std::exception_ptr error;
+
+        // Routine frames come from a pool of this thread's: starting a routine allocates nothing
+        // once a frame of its size has been used and given back.
+        static void* operator new(std::size_t size);
+        static void operator delete(void* frame, std::size_t size) noexcept;
 
         Routine get_return_object() { return Routine(Handle::from_promise(*this)); }
         coro::suspend_always initial_suspend() noexcept { return {}; }

@@ -116,6 +116,8 @@ class Scene {
     friend class Transform;
     friend class Animator;
     friend class Routine;
+    friend class Tag;
+    friend struct SceneBookAccess;  // the engine's own passes (engine/src/scene_book.h)
 
     // ---- the engine's frame loop ----
     void RunCreatedHooks();  // pending created hooks of active objects
@@ -143,9 +145,9 @@ class Scene {
     void Register(Component& c);  // joins its class's list and the lists of the hooks it has
     void OnComponentAttached(Component& c);
     void QueueStart(Component& c);
-    std::shared_ptr<const bool> RoutineDoneFlag(RoutineHandle h) const;
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
+    void AddTagged(GameObject& o);  // the object was given a tag
 
     // The frame loop's bookkeeping: the per-class and per-hook lists, routines, delayed calls and
     // destructions, the physics world (engine/src/scene_book.h).

@@ -233,6 +233,8 @@ BackAction* TopmostBackAction(const Scene& scene);
 float EffectiveAlpha(const GameObject& o);
 // Every screen-space canvas of the scene, in drawing order (sorting order, then creation).
 std::vector<Canvas*> ScreenCanvases(const Scene& scene);
+// The same into a list of the caller's (a pass that runs every frame keeps its own).
+void ScreenCanvases(const Scene& scene, std::vector<Canvas*>& out);
 // The topmost raycast target under a screen point, or nullptr. The canvases are laid out for
 // that screen first.
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
