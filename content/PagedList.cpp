@@ -20,7 +20,15 @@ void PagedList::PreviousPage() {
 void PagedList::Arrange() {
     auto* own = GetComponent<engine::RectTransform>();
     if (!own) return;
+    // Arranged every frame: the list of rows keeps its room from one frame to the next.
     std::vector<engine::GameObject*> rows;
+    rows.swap(rowList_);
+    rows.clear();
+    struct GiveBack {
+        std::vector<engine::GameObject*>& rows;
+        std::vector<engine::GameObject*>& keep;
+        ~GiveBack() { keep.swap(rows); }
+    } giveBack{rows, rowList_};
     for (engine::GameObject* child : transform().children())
         if (!child->IsDestroyed() && child->GetComponent<engine::RectTransform>()) rows.push_back(child);
     const int n = static_cast<int>(rows.size());

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "engine/handle.h"
 #include "engine/object.h"
@@ -34,6 +35,7 @@ class PagedList : public engine::Component {
     int pages_ = 1;
     int rows_ = -1;            // how many rows the last arrangement held
     uint64_t arrangedAt_ = 0;  // the frame of the last arrangement
+    std::vector<engine::GameObject*> rowList_;
 };
 
 // Keeps an element as tall as its parent less `top` and `bottom` (in the parent's units), whatever

@@ -13,6 +13,9 @@ constexpr float kTapEffectSeconds = 1.0f;
 }  // namespace
 
 PlayerController::PlayerController() {
+    // Room for a crowd in the attack box, so contacts and strikes rarely grow the lists.
+    touchingEnemies.reserve(16);
+    struck_.reserve(16);
     Expose("EndSwing", [this] { EndSwing(); });
 }
 
@@ -42,13 +45,17 @@ void PlayerController::OnFrame() {
 
     // The damage lands at the tap itself. Hits may place effects or kill; work on the list as it
     // stood at the tap.
-    const std::vector<engine::Ref<BaseEnemy>> struck = touchingEnemies;
+    std::vector<engine::Ref<BaseEnemy>> struck;
+    struck.swap(struck_);  // its room, kept from the last strike
+    struck = touchingEnemies;
     for (const engine::Ref<BaseEnemy>& enemyRef : struck) {
         BaseEnemy* enemy = enemyRef.get();
         PlayerData* store = PlayerData::Instance();
         if (!enemy || !store) continue;
         enemy->TakeDamage(store->playerStats.PAtkDam);
     }
+    struck.clear();
+    struck_.swap(struck);
 }
 
 void PlayerController::EndSwing() {

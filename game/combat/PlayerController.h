@@ -41,4 +41,5 @@ class PlayerController : public engine::Component {
 
   private:
     bool IsPointerOverUI() const;
+    std::vector<engine::Ref<BaseEnemy>> struck_;  // the last strike's list, for its room
 };

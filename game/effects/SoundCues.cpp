@@ -40,10 +40,16 @@ void PlayCue(engine::Scene& scene, std::string_view clip) {
     const double now = scene.engine().time().unscaledTime;
     auto last = player->lastPlayed.find(clip);
     if (last != player->lastPlayed.end() && now - last->second < kRepeatGap) return;
-    player->lastPlayed[std::string(clip)] = now;
+    if (last != player->lastPlayed.end())
+        last->second = now;
+    else
+        player->lastPlayed.emplace(std::string(clip), now);
+    // The last source of the cue's clip (there is one a clip).
     engine::AudioSource* source = nullptr;
-    for (auto* s : cues->GetComponents<engine::AudioSource>())
-        if (s->clip == clip) source = s;
+    cues->FindComponent<engine::AudioSource>([&](engine::AudioSource& s) {
+        if (s.clip == clip) source = &s;
+        return false;
+    });
     if (!source) {
         source = &cues->AddComponent<engine::AudioSource>();
         source->clip = std::string(clip);

@@ -31,7 +31,8 @@ void ObjectiveListUI::PopulateObjectives() {
 
 void ObjectiveListUI::OnFrame() {
     // A claimed row is gone (or going): its Ref is dead or its object marked for destruction.
-    const auto rows = activeUIs;
-    for (const auto& row : rows)
+    // A copy, as a refresh may rebuild the list; kept between frames so the copy allocates nothing.
+    rowsThisFrame_ = activeUIs;
+    for (const auto& row : rowsThisFrame_)
         if (ObjectiveUI* ui = row.get(); ui && !ui->gameObject().IsDestroyed()) ui->Refresh();
 }

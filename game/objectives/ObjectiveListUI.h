@@ -27,4 +27,7 @@ class ObjectiveListUI : public engine::Component {
 
   private:
     std::vector<engine::Ref<ObjectiveUI>> activeUIs;
+
+  private:
+    std::vector<engine::Ref<ObjectiveUI>> rowsThisFrame_;
 };

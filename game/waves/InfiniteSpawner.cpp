@@ -261,7 +261,7 @@ engine::Vec3 InfiniteSpawner::GetRandomPosition() {
 }
 
 bool InfiniteSpawner::AreAllEnemiesDead() const {
-    return scene().FindAllWithTag("Enemy").empty();
+    return scene().FindWithTag("Enemy") == nullptr;
 }
 
 int InfiniteSpawner::GetRandomGateID() {
