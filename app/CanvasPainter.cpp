@@ -196,7 +196,9 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
     const SDL_FRect groove{r.x, r.y + (r.h - grooveHeight) * 0.5f, r.w, grooveHeight};
 
     if (auto* img = o.GetComponent<engine::Image>(); img && img->enabled()) {
-        Color c = WithAlpha(StateTint(img->color, selectable), alpha);
+        // A bar given colours of its own is drawn in exactly those: they were chosen for contrast.
+        const bool ownColours = slider && slider->fillColor;
+        Color c = WithAlpha(ownColours ? img->color : StateTint(img->color, selectable), alpha);
         SDL_FRect fr = dragged ? groove : r;
         float fill = engine::Clamp01(img->fillAmount);
         fr.w *= fill;
@@ -231,7 +233,8 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
         float inset = std::max(1.0f, r.h * 0.16f);
         SDL_FRect track{r.x + inset, r.y + inset, r.w - 2 * inset, r.h - 2 * inset};
         if (dragged) track = groove;
-        Color fill = WithAlpha(StateTint(SliderFill(*slider), slider), alpha);
+        Color fill =
+            WithAlpha(slider->fillColor ? *slider->fillColor : StateTint(SliderFill(*slider), slider), alpha);
         if (track.w > 0 && track.h > 0 && t > 0) {
             SDL_FRect f{track.x, track.y, track.w * t, track.h};
             batch_.RoundedRect(f, std::min(f.h * 0.5f, f.w * 0.5f), ToSdl(fill));
@@ -309,7 +312,8 @@ void CanvasPainter::DrawElement(const GameObject& o, const engine::RectTransform
             } else if (selectable && !selectable->IsInteractable()) {
                 tint.a *= 0.6f;
             }
-            const auto& layout = text_.LayoutText(text->text, text->richText, text->bold, px, box.w, box.h);
+            const auto& layout = text_.LayoutText(text->text, text->richText, text->bold, px, box.w, box.h,
+                                                  canvas_->minFontSize * scale_);
             text_.Draw(layout, box, text->align, tint, alpha);
         }
     }

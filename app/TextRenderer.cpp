@@ -108,7 +108,9 @@ TTF_Font* TextRenderer::Font(int size, bool bold) {
     TTF_Font* f = nullptr;
     if (ready()) {
         f = TTF_OpenFont((bold ? boldPath_ : regularPath_).c_str(), size);
-        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT);
+        // Subpixel positions: at a phone's small sizes whole-pixel advances leave uneven gaps between
+        // letters, enough to split a word in two.
+        if (f) TTF_SetFontHinting(f, TTF_HINTING_LIGHT_SUBPIXEL);
     }
     fonts_[key] = f;
     return f;
@@ -207,7 +209,7 @@ TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold
 }
 
 const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool rich, bool bold, float px,
-                                                     float boxW, float boxH) {
+                                                     float boxW, float boxH, float minPx) {
     std::string key;
     key.reserve(text.size() + 48);
     key += text;
@@ -219,6 +221,8 @@ const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool
     key += std::to_string(std::lround(boxW));
     key += ',';
     key += std::to_string(std::lround(boxH));
+    key += ',';
+    key += std::to_string(std::lround(minPx * 4));
     auto found = layouts_.find(key);
     if (found != layouts_.end()) {
         found->second.lastUsed = frame_;
@@ -292,11 +296,11 @@ const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool
 
     Layout l = layoutAt(px);
     // Shrink to fit, the way a label with best fit does, but never below a readable size.
-    const float minPx = std::max(9.0f, px * 0.3f);
-    for (int i = 0; i < 14 && l.px > minPx; ++i) {
+    const float floor = std::min(px, minPx > 0 ? minPx : std::max(9.0f, px * 0.3f));
+    for (int i = 0; i < 14 && l.px > floor; ++i) {
         bool fits = l.width <= boxW * 1.02f + 1 && l.height <= boxH * 1.08f + 1;
         if (fits) break;
-        l = layoutAt(std::max(minPx, l.px * 0.9f));
+        l = layoutAt(std::max(floor, l.px * 0.9f));
     }
     auto& entry = layouts_[key];
     entry.layout = std::move(l);

@@ -49,9 +49,10 @@ class TextRenderer {
         float width = 0, height = 0;
     };
 
-    // Lays text out for a box of boxW x boxH pixels at `px`, shrinking until it fits (down to a
-    // readable minimum). `rich` reads colour and bold tags.
-    const Layout& LayoutText(std::string_view text, bool rich, bool bold, float px, float boxW, float boxH);
+    // Lays text out for a box of boxW x boxH pixels at `px`, shrinking until it fits, but not below
+    // `minPx` (0: a readable minimum of its own). `rich` reads colour and bold tags.
+    const Layout& LayoutText(std::string_view text, bool rich, bool bold, float px, float boxW, float boxH,
+                             float minPx = 0);
     // Draws a layout into a box: lines centred vertically, aligned horizontally. `tint` is the
     // label's colour, `alpha` the fade of the groups above it.
     void Draw(const Layout& layout, SDL_FRect box, engine::Text::Align align, engine::Color tint,

@@ -250,7 +250,7 @@ void BuildShop(GameObject& canvas, UIManager& ui) {
     ui.MaxHealthCostUI->text = "20 xp";
     ui.HealAmount = &item("Heal", "Heal", {260, -26}, [u] { u->Heal(); });
     ui.HealAmount->text = "Heal 5HP";
-    ui::Label(shop, "HealCost", "10 xp", {260, -164}, {470, 36}, 30, pal::TextDim);
+    ui::Label(shop, "HealCost", "10 xp", {260, -164}, {470, 44}, ui::kMinText, pal::TextDim);
     Bind(ui::Button(shop, "Back", "Back", {0, -276}, {300, ui::kTap}, pal::ButtonGrey),
          [u] { u->UpgradeMenuOff(); });
 }
@@ -358,8 +358,8 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
              [u, op] { (u->*op)(); });
         *names[slot] =
             &ui::Label(menu, "Slot" + n + "Name", "Empty", {x, kTopEdge - 369}, {320, 50}, 40, pal::Text);
-        *dmgs[slot] = &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, kTopEdge - 420}, {320, 44}, 34,
-                                 pal::TextDim);
+        *dmgs[slot] = &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, kTopEdge - 420}, {320, 44},
+                                 ui::kMinText, pal::TextDim);
 
         // The slot's chooser fills the panel's lower part; it lays out in the panel's own units.
         GameObject& carrier = Hidden(ui::Element(menu, "Slider" + n + "Carrier", {0, 0}, {1000, kHeight}));
@@ -402,7 +402,7 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
     ui.ResurrectMenu = &menu;
     ui::OnBack(menu, [u] { u->ResurrectMenuOff(); });
     ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 171}, {860, 70}, 50, pal::Gold).bold = true;
-    ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 95}, {860, 50}, 34,
+    ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 95}, {860, 50}, ui::kMinText,
               pal::TextDim);
     Bind(ui::Button(menu, "Choose", "Resurrect", {-200, -122}, {340, ui::kTap}, pal::ButtonGreen),
          [u] { u->ResurrectChoiceMenuOn(); });
@@ -434,13 +434,13 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
         // The locked stand-in sits under the real button and shows while that one is hidden.
         Button& lockedButton =
             ui::Button(choice, std::string("Locked") + k.label, std::string(k.label) + "\nnone to raise", pos,
-                       {296, ui::kTap}, pal::ButtonGrey, 32);
+                       {296, ui::kTap}, pal::ButtonGrey, ui::kMinText);
         lockedButton.interactable = false;
         *locked[i] = &lockedButton;
         // Bound once the confirmation is built: each purchase is asked first.
         Button& b = ui::Button(choice, std::string("Resurrect") + k.label,
                                std::string(k.label) + "\n" + std::to_string(k.price) + " xp", pos,
-                               {296, ui::kTap}, pal::ButtonGreen, 32);
+                               {296, ui::kTap}, pal::ButtonGreen, ui::kMinText);
         b.gameObject().SetActive(false);
         *live[i] = &b;
     }
@@ -530,14 +530,14 @@ void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgr
 
     GameObject& bg = Hidden(ui::Element(menu, "BackgroundSelect", {0, -40}, {1000, 230}));
     ui.BackgroundSelect = &bg;
-    ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 85}, {1000, 50}, 32,
+    ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 85}, {1000, 50}, ui::kMinText,
               pal::TextDim);
     auto& bgSlider = ui::Slider(bg, "BackgroundSlider", {0, -30}, {800, ui::kTap}, 1, 5, true, 1);
     if (backgrounds) backgrounds->sceneSlider = &bgSlider;
 
     GameObject& gc = Hidden(ui::Element(menu, "GateCosmeticMenu", {0, -40}, {1000, 230}));
     ui.GateCosmeticMenu = &gc;
-    ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 85}, {1000, 50}, 32,
+    ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 85}, {1000, 50}, ui::kMinText,
               pal::TextDim);
     ui.gateSlider = &ui::Slider(gc, "GateSlider", {0, -30}, {800, ui::kTap}, 1, 4, true, 1);
 }
@@ -555,7 +555,7 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     fell.bold = true;
     fell.gameObject().AddComponent<GlitchEffect>();
     fell.gameObject().AddComponent<FlashComfort>();
-    ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, 34,
+    ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, ui::kMinText,
               pal::TextDim);
     Bind(ui::Button(death, "Rise", "Rise again", {0, -172}, {420, ui::kTap}, pal::ButtonGreen),
          [u] { u->CloseInfiniteMenu(); });

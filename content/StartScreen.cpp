@@ -179,7 +179,7 @@ void BuildStartScreen(engine::Scene& s) {
         ui::Label(so, "Title", slide.title, {0, 360}, {900, 100}, 66, pal::Gold).bold = true;
         ui::Label(so, "Body", slide.body, {0, 40}, {900, 520}, 46, pal::Text);
         ui::Label(so, "Page", std::to_string(i) + " / " + std::to_string(std::size(kSlides)), {0, -330},
-                  {300, 50}, 34, pal::TextDim);
+                  {300, 50}, ui::kMinText, pal::TextDim);
         tm.tutorialSlides.emplace_back(&so);
     }
     if (GameObject* last = tm.tutorialSlides.back().get())
@@ -217,7 +217,7 @@ void BuildStartScreen(engine::Scene& s) {
         BuildSettings(canvas, {engine::Ref<engine::AudioSource>(&click)}, &settingsButton, true);
 
     // The speaker in the corner: the sound's state at a glance, and one press to change it.
-    Button& speaker = ui::Button(front, "SoundButton", "", {390, -130}, {220, 180}, pal::ButtonGrey);
+    Button& speaker = ui::Button(front, "SoundButton", "", {360, -130}, {280, 180}, pal::ButtonGrey);
     ui::Anchor(speaker.gameObject(), ui::kTop);
     GameObject& speakerIcon = ui::Element(speaker.gameObject(), "Icon", {0, 22}, {110, 110});
     auto& iconImage = speakerIcon.AddComponent<engine::Image>();
@@ -227,7 +227,7 @@ void BuildStartScreen(engine::Scene& s) {
     sound.settings = &settings;
     sound.icon = &iconImage;
     sound.caption =
-        &ui::Label(speaker.gameObject(), "Caption", "Sound on", {0, -58}, {210, 50}, 34, pal::Text);
+        &ui::Label(speaker.gameObject(), "Caption", "Sound on", {0, -58}, {270, 50}, ui::kMinText, pal::Text);
     SoundButton* sb = &sound;
     Bind(speaker, [sb] { sb->Flip(); });
 }

@@ -165,18 +165,20 @@ Template ObjectiveRowTemplate() {
         bg.color = ui::palette::PanelLight;
         bg.shape = engine::Image::Shape::RoundedRect;
         auto& row = root.AddComponent<ObjectiveUI>();
-        row.descriptionText = &ui::Label(root, "Description", "", {-185, 0}, {520, 130}, 32,
+        row.descriptionText = &ui::Label(root, "Description", "", {-205, 0}, {480, 130}, 38,
                                          ui::palette::Text, engine::Text::Align::Left);
-        auto& slider = ui::Slider(root, "Progress", {185, 0}, {200, 34}, 0, 1, false, 0);
+        // The count above the bar, so it reads over the row and never over the bar's fill.
+        auto& slider = ui::Slider(root, "Progress", {155, -34}, {200, 30}, 0, 1, false, 0);
         slider.interactable = false;
         slider.GetComponent<engine::Image>()->raycastTarget = false;
         slider.gameObject().AddComponent<BarStyle>();
         row.progressSlider = &slider;
-        row.progressText = &ui::Label(root, "ProgressText", "", {185, 0}, {200, 44}, 26, ui::palette::Text);
-        row.rewardText = &ui::Label(root, "Reward", "", {370, 0}, {150, 60}, 30, ui::palette::Gold,
+        row.progressText =
+            &ui::Label(root, "ProgressText", "", {155, 20}, {200, 44}, ui::kMinText, ui::palette::Text);
+        row.rewardText = &ui::Label(root, "Reward", "", {355, 0}, {180, 60}, ui::kMinText, ui::palette::Gold,
                                     engine::Text::Align::Right);
         auto& claim =
-            ui::Button(root, "Claim", "Claim", {185, 0}, {200, ui::kTap}, ui::palette::ButtonGreen, 36);
+            ui::Button(root, "Claim", "Claim", {155, 0}, {200, ui::kTap}, ui::palette::ButtonGreen, 36);
         row.claimButton = &claim;
     });
     return t;

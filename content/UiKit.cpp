@@ -1,5 +1,7 @@
 #include "content/UiKit.h"
 
+#include <algorithm>
+
 #include "content/SafeArea.h"
 #include "game/effects/ButtonBounce.h"
 
@@ -32,6 +34,7 @@ GameObject& Canvas(engine::Scene& s, std::string name, int sortingOrder) {
     GameObject& c = s.CreateObject(std::move(name));
     auto& canvas = c.AddComponent<engine::Canvas>();
     canvas.sortingOrder = sortingOrder;
+    canvas.minFontSize = kMinText;
     auto& rt = c.AddComponent<RectTransform>();
     rt.size = canvas.referenceResolution;
     // Made first and in order, so the layers are drawn from the bottom up whatever is built later.
@@ -94,7 +97,10 @@ engine::Button& Button(GameObject& parent, std::string name, std::string caption
     auto& b = o.AddComponent<engine::Button>();
     o.AddComponent<ButtonBounce>();
     if (!caption.empty()) {
-        auto& t = Label(o, "Caption", std::move(caption), {0, 0}, size, fontSize, palette::Text);
+        // Padded in from the face's edges, so a long caption never touches them.
+        const Vec2 room{std::max(size.x - 2 * kPad, size.x * 0.5f),
+                        std::max(size.y - 2 * kDp * 2, size.y * 0.5f)};
+        auto& t = Label(o, "Caption", std::move(caption), {0, 0}, room, fontSize, palette::Text);
         t.bold = true;
     }
     return b;

@@ -52,6 +52,11 @@ inline constexpr float kTap = 48 * kDp;
 inline constexpr float kGap = 8 * kDp;
 // From the screen's sides and bottom to the nearest button, clear of a phone's rounded corners.
 inline constexpr float kEdge = 12 * kDp;
+// The smallest text on a screen, 12 sp: labels are written at least this size and never shrunk
+// below it.
+inline constexpr float kMinText = 12 * kDp;
+// Between a button's edge and its caption.
+inline constexpr float kPad = 4 * kDp;
 
 // Lays an element out from a point of its parent's rectangle: (0.5, 1) the middle of the top edge,
 // (0.5, 0) the middle of the bottom edge. A layer fills the canvas, so its top edge is the screen's.

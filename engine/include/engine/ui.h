@@ -96,6 +96,9 @@ class Canvas : public Component {
     // a screen taller still, or wider than the reference, shows the layout with bars.
     float maxAspect = 21.0f / 9.0f;
     bool worldSpace = false;  // world-space canvases (health bars) are drawn in 3D and not hit-tested
+    // The smallest a label of this canvas is drawn, in canvas units: a text too long for its box
+    // shrinks to fit, but never below this (0: the front end's own floor).
+    float minFontSize = 0;
     int sortingOrder = 0;
 
     // The canvas's size in canvas units on a screen of that many pixels.
