@@ -236,7 +236,7 @@ const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool
         runs.push_back({std::string(text), std::nullopt, false});
     std::vector<Atom> atoms = Atomize(runs, bold);
 
-    auto layoutAt = [&](float size) {
+    auto layoutAt = [&](float size, float wrapW) {
         Layout l;
         l.px = size;
         TTF_Font* f = Font(LadderSize(size), bold);
@@ -260,7 +260,7 @@ const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool
             float wordW = MeasureWidth(a.text, a.bold, size);
             // A word glued to the one before (a colour change inside it) cannot be broken off.
             bool glued = pendingSpaces.empty() && !line.pieces.empty();
-            if (!glued && !line.pieces.empty() && line.width + spaceW + wordW > boxW) {
+            if (!glued && !line.pieces.empty() && line.width + spaceW + wordW > wrapW) {
                 l.lines.emplace_back();
                 pendingSpaces.clear();
                 spaceW = 0;
@@ -294,13 +294,29 @@ const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool
         return l;
     };
 
-    Layout l = layoutAt(px);
+    Layout l = layoutAt(px, boxW);
     // Shrink to fit, the way a label with best fit does, but never below a readable size.
     const float floor = std::min(px, minPx > 0 ? minPx : std::max(9.0f, px * 0.3f));
     for (int i = 0; i < 14 && l.px > floor; ++i) {
         bool fits = l.width <= boxW * 1.02f + 1 && l.height <= boxH * 1.08f + 1;
         if (fits) break;
-        l = layoutAt(std::max(floor, l.px * 0.9f));
+        l = layoutAt(std::max(floor, l.px * 0.9f), boxW);
+    }
+    // Wrapped lines are evened out: the narrowest width that needs no more lines, so a question
+    // never ends with its last word alone on a line.
+    if (l.lines.size() >= 2 && l.width <= boxW * 1.02f + 1) {
+        const size_t lines = l.lines.size();
+        float lo = l.width / static_cast<float>(lines), hi = l.width;
+        for (int i = 0; i < 10 && hi - lo > 1; ++i) {
+            const float mid = (lo + hi) * 0.5f;
+            Layout narrower = layoutAt(l.px, mid);
+            if (narrower.lines.size() <= lines) {
+                hi = mid;
+                l = std::move(narrower);
+            } else {
+                lo = mid;
+            }
+        }
     }
     auto& entry = layouts_[key];
     entry.layout = std::move(l);

@@ -88,3 +88,31 @@ TEST(TextSizes, EveryShownLabelIsReadableAndFits) {
         }
     }
 }
+
+// A question too long for one line breaks into even lines: its last word never stands alone,
+// and it still takes no more lines than it must.
+TEST(TextSizes, WrappedLinesAreEvenNotAWordAlone) {
+    crowd::SoftwareTarget target(64, 64);
+    ASSERT_NE(target.renderer, nullptr) << SDL_GetError();
+    app::DrawCalls calls(target.renderer);
+    app::TextRenderer text(calls, app::RenderPath::Software);
+    ASSERT_TRUE(text.ready()) << "no font";
+    const float px = 40;
+    for (const char* question : {"Resurrect a Dark Knight for 84 xp?", "Buy back a Statue for 1200 xp?",
+                                 "Start a new game? Your saved game will be wiped."}) {
+        SCOPED_TRACE(question);
+        std::string s = question;
+        // Just too narrow for the last word: a greedy wrap would leave it alone.
+        const float width = text.MeasureWidth(s.substr(0, s.rfind(' ')), false, px) + 2;
+        const auto& l = text.LayoutText(s, false, false, px, width, 1000);
+        ASSERT_EQ(l.lines.size(), 2u);
+        EXPECT_NEAR(l.px, px, 1e-3f) << "not shrunk";
+        for (const auto& line : l.lines) {
+            std::string words;
+            for (const auto& p : line.pieces) words += p.text;
+            while (!words.empty() && words.back() == ' ') words.pop_back();
+            EXPECT_NE(words.find(' '), std::string::npos) << "a word alone: \"" << words << "\"";
+            EXPECT_LE(line.width, width + 1);
+        }
+    }
+}
