@@ -54,10 +54,43 @@ void Autoplayer::Say(const std::string& line) const {
     if (options_.progress) options_.progress(line);
 }
 
+namespace {
+// Whether the object still stands where the path names it: its name and its parents' names, from
+// the last segment up to the first (the first names an object found anywhere in the scene).
+bool StandsAt(const GameObject* o, std::string_view path) {
+    for (;;) {
+        const size_t slash = path.rfind('/');
+        const std::string_view seg = slash == std::string_view::npos ? path : path.substr(slash + 1);
+        if (!o || o->name != seg) return false;
+        if (slash == std::string_view::npos) return true;
+        path = path.substr(0, slash);
+        o = o->transform.parent();
+    }
+}
+}  // namespace
+
 GameObject* Autoplayer::Resolve(const std::string& path) const {
     engine::Scene* s = engine_.activeScene();
     if (!s) return nullptr;
-    // The names between the slashes, read in place (this runs several times a frame).
+    // The object found for the path last time, while it lives and stands there: objects join a
+    // scene at its end, so the first of a name stays the first until it goes.
+    auto known = resolved_.find(path);
+    if (known != resolved_.end()) {
+        if (GameObject* o = known->second.get(); o && StandsAt(o, path)) return o;
+    }
+    GameObject* o = Find(*s, path);
+    if (o) {
+        if (known != resolved_.end())
+            known->second = o;
+        else
+            resolved_.emplace(path, o);
+    }
+    return o;
+}
+
+GameObject* Autoplayer::Find(engine::Scene& scene, const std::string& path) const {
+    engine::Scene* s = &scene;
+    // The names between the slashes, read in place.
     GameObject* o = nullptr;
     for (size_t from = 0; from < path.size();) {
         const size_t slash = path.find('/', from);

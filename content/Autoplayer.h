@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
@@ -49,12 +50,15 @@ class Autoplayer {
     engine::FrameInput TapObject(engine::GameObject* o, bool* ok);
     engine::FrameInput TapField();
     engine::GameObject* Resolve(const std::string& path) const;
+    engine::GameObject* Find(engine::Scene& scene, const std::string& path) const;
     bool Shown(const std::string& path) const;
     void Say(const std::string& line) const;
 
     engine::Engine& engine_;
     AutoplayerOptions options_;
     std::deque<Step> plan_;
+    // What each path named when last looked up (the scene's objects are not searched every frame).
+    mutable std::unordered_map<std::string, engine::Ref<engine::GameObject>> resolved_;
     double nextUiTime_ = 0;
     double nextFieldTap_ = 0;
     double nextShopCheck_ = 0;

@@ -12,15 +12,22 @@ void SafeAreaLayer::Apply() {
     engine::Canvas* canvas = rt ? rt->canvas() : nullptr;
     if (!canvas) return;
     const engine::Vec2 screen = engine().screenSize;
+    const engine::Engine::Insets& safe = engine().safeArea;
+    Basis basis{
+        screen,       safe.top,       safe.bottom, canvas, canvas->referenceResolution, canvas->maxAspect,
+        rt->insetTop, rt->insetBottom};
+    if (last_ && *last_ == basis) return;
     const float scale = canvas->ScaleFactor(screen);
     if (!(scale > 0)) return;
     const engine::Vec2 half = canvas->SizeFor(screen) * 0.5f;
     // Pixels are counted up from the screen's foot: the bars are what lies beyond the canvas.
     const float topBar = screen.y - canvas->CanvasToScreen({0, half.y}, screen).y;
     const float footBar = canvas->CanvasToScreen({0, -half.y}, screen).y;
-    const engine::Engine::Insets& safe = engine().safeArea;
     rt->insetTop = std::max(0.0f, safe.top - topBar) / scale;
     rt->insetBottom = std::max(0.0f, safe.bottom - footBar) / scale;
+    basis.insetTop = rt->insetTop;
+    basis.insetBottom = rt->insetBottom;
+    last_ = basis;
 }
 
 void SafeAreaBleed::Apply() {

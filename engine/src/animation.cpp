@@ -15,41 +15,53 @@ const AnimState* AnimatorController::FindState(std::string_view name) const {
 void Animator::OnCreate() {
     scene().RegisterAnimator(*this);
     if (controller) {
-        for (auto& b : controller->bools) bools_.try_emplace(b, false);
-        for (auto& t : controller->triggers) triggers_.try_emplace(t, false);
+        for (auto& b : controller->bools)
+            if (!FindFlag(bools_, b)) bools_.push_back({b, false});
+        for (auto& t : controller->triggers)
+            if (!FindFlag(triggers_, t)) triggers_.push_back({t, false});
         if (!controller->states.empty() && state_.empty()) Enter(controller->states.front().name);
     }
 }
 
-namespace {
-// Sets a named flag; a name not seen before joins the map.
-void Set(std::map<std::string, bool, std::less<>>& flags, std::string_view name, bool value) {
-    if (auto it = flags.find(name); it != flags.end())
-        it->second = value;
-    else
-        flags.emplace(std::string(name), value);
+Animator::Flag* Animator::FindFlag(Flags& flags, std::string_view name) {
+    for (Flag& f : flags)
+        if (f.name == name) return &f;
+    return nullptr;
 }
-}  // namespace
+
+const Animator::Flag* Animator::FindFlag(const Flags& flags, std::string_view name) {
+    for (const Flag& f : flags)
+        if (f.name == name) return &f;
+    return nullptr;
+}
+
+// Sets a named flag; a name not seen before joins the list.
+void Animator::SetFlag(Flags& flags, std::string_view name, bool value) {
+    if (Flag* f = FindFlag(flags, name))
+        f->value = value;
+    else
+        flags.push_back({std::string(name), value});
+}
 
 void Animator::SetBool(std::string_view name, bool value) {
-    Set(bools_, name, value);
+    SetFlag(bools_, name, value);
 }
 
 bool Animator::GetBool(std::string_view name) const {
-    auto it = bools_.find(name);
-    return it != bools_.end() && it->second;
+    const Flag* f = FindFlag(bools_, name);
+    return f && f->value;
 }
 
 void Animator::SetTrigger(std::string_view name) {
-    Set(triggers_, name, true);
+    SetFlag(triggers_, name, true);
 }
 void Animator::ResetTrigger(std::string_view name) {
-    Set(triggers_, name, false);
+    SetFlag(triggers_, name, false);
 }
 
 bool Animator::IsTriggerSet(std::string_view name) const {
-    auto it = triggers_.find(name);
-    return it != triggers_.end() && it->second;
+    const Flag* f = FindFlag(triggers_, name);
+    return f && f->value;
 }
 
 float Animator::NormalizedTime() const {
@@ -98,8 +110,8 @@ void Animator::Advance(float dt) {
     if (state_.empty()) Enter(controller->states.front().name);
     stateTime_ += dt * speed;
 
-    // Held for the events below, which may hand this animator another machine.
-    const std::shared_ptr<const AnimatorController> machine = controller;
+    // Held once an event runs: it may hand this animator another machine.
+    std::shared_ptr<const AnimatorController> machine;
     const AnimState* s = CurrentState();
     if (s && s->length > 0) {
         int completed = static_cast<int>(std::floor(stateTime_ / s->length));
@@ -107,6 +119,7 @@ void Animator::Advance(float dt) {
         while (endsReported_ < completed) {
             ++endsReported_;
             if (!s->endEvent.empty()) {
+                if (!machine) machine = controller;
                 const std::string& ev = s->endEvent;
                 // The event goes to every component of this object that exposes it.
                 for (size_t i = 0; i < gameObject().components().size(); ++i)
@@ -123,7 +136,7 @@ void Animator::Advance(float dt) {
         if (t.atEnd && normalized < 1) continue;
         if (!ConditionsHold(t)) continue;
         for (auto& c : t.conditions)
-            if (c.kind == AnimCondition::Kind::Trigger) Set(triggers_, c.parameter, false);
+            if (c.kind == AnimCondition::Kind::Trigger) SetFlag(triggers_, c.parameter, false);
         Enter(t.to);
         break;
     }

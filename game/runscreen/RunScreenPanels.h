@@ -2,7 +2,12 @@
 // widgets, and writing labels, each skipping a reference the scene left unset.
 #pragma once
 
+#include <algorithm>
+#include <charconv>
+#include <cstring>
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "engine/handle.h"
 #include "engine/object.h"
@@ -26,6 +31,30 @@ inline bool IsShown(const engine::Ref<engine::GameObject>& panel) {
 
 inline void SetText(const engine::Ref<engine::Text>& label, std::string text) {
     if (engine::Text* t = label.get()) t->text = std::move(text);
+}
+
+// Writes "<prefix><a>" or, with a second number, "<prefix><a><between><b>" (the HUD's counters,
+// every step): formed in place, and the label is only touched when it reads otherwise.
+inline void SetCounterText(const engine::Ref<engine::Text>& label, std::string_view prefix, long long a,
+                           std::string_view between = {}, std::optional<long long> b = std::nullopt) {
+    engine::Text* t = label.get();
+    if (!t) return;
+    char buffer[96];
+    char* const end = buffer + sizeof buffer;
+    char* p = buffer;
+    auto put = [&](std::string_view part) {
+        const size_t n = std::min(part.size(), static_cast<size_t>(end - p));
+        std::memcpy(p, part.data(), n);
+        p += n;
+    };
+    put(prefix);
+    p = std::to_chars(p, end, a).ptr;
+    if (b) {
+        put(between);
+        p = std::to_chars(p, end, *b).ptr;
+    }
+    const std::string_view text(buffer, static_cast<size_t>(p - buffer));
+    if (t->text != text) t->text.assign(text);
 }
 
 }  // namespace runscreen

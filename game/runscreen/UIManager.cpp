@@ -19,7 +19,7 @@
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/InfiniteSpawner.h"
 
-using runscreen::SetText;
+using runscreen::SetCounterText;
 using runscreen::Show;
 using runscreen::ShowObjectOf;
 
@@ -107,12 +107,12 @@ void UIManager::OnFixedStep() {
     InfiniteSpawner* spawner = infiniteSpawner.get();
 
     // A last blow can take health below zero; the record keeps it, the player is shown 0.
-    SetText(playerHealthDisplay, "Health: " + std::to_string(std::max(record->PlayerHealth, 0)) + "/" +
-                                     std::to_string(record->PlayerMaxHealth));
-    SetText(xpDisplay, "XP: " + std::to_string(record->PlayerXP));
-    if (spawner) SetText(waveGateDisplay, "G-Wave: " + std::to_string(spawner->waveGateCounter));
-    SetText(waveDisplay, "Wave: " + std::to_string(engine::RoundHalfEven(record->InfiniteWaveCount)));
-    if (spawner) SetText(NextWaveStart, "Start Wave " + std::to_string(spawner->waveCounter));
+    SetCounterText(playerHealthDisplay, "Health: ", std::max(record->PlayerHealth, 0), "/",
+                   record->PlayerMaxHealth);
+    SetCounterText(xpDisplay, "XP: ", record->PlayerXP);
+    if (spawner) SetCounterText(waveGateDisplay, "G-Wave: ", spawner->waveGateCounter);
+    SetCounterText(waveDisplay, "Wave: ", engine::RoundHalfEven(record->InfiniteWaveCount));
+    if (spawner) SetCounterText(NextWaveStart, "Start Wave ", spawner->waveCounter);
 
     if (record->InfiniteWaveCount > record->InfiniteHighscore)
         record->InfiniteHighscore = record->InfiniteWaveCount;
@@ -123,8 +123,7 @@ void UIManager::OnFixedStep() {
 void UIManager::AdjustHighscoreUI() {
     PlayerStats* record = Record();
     if (!record) return;
-    SetText(InfiniteHighscoreUI,
-            "Highscore: " + std::to_string(engine::RoundHalfEven(record->InfiniteHighscore)));
+    SetCounterText(InfiniteHighscoreUI, "Highscore: ", engine::RoundHalfEven(record->InfiniteHighscore));
 }
 
 // ---------------------------------------------------------------- death screen

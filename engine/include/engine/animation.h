@@ -43,7 +43,7 @@ struct AnimatorController {
     const AnimState* FindState(std::string_view name) const;
 };
 
-class Animator : public Component {
+class Animator final : public Component {
   public:
     std::shared_ptr<const AnimatorController> controller;
     float speed = 1;
@@ -70,8 +70,17 @@ class Animator : public Component {
     bool ConditionsHold(const AnimTransition& t) const;
     const AnimState* CurrentState() const;
 
-    std::map<std::string, bool, std::less<>> bools_;
-    std::map<std::string, bool, std::less<>> triggers_;
+    // Named flags: a machine has a few, so a short list searched in order beats a tree.
+    struct Flag {
+        std::string name;
+        bool value = false;
+    };
+    using Flags = std::vector<Flag>;
+    static Flag* FindFlag(Flags& flags, std::string_view name);
+    static const Flag* FindFlag(const Flags& flags, std::string_view name);
+    static void SetFlag(Flags& flags, std::string_view name, bool value);
+    Flags bools_;
+    Flags triggers_;
     std::string state_;
     float stateTime_ = 0;
     int endsReported_ = 0;

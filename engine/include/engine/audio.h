@@ -8,7 +8,7 @@
 
 namespace engine {
 
-class AudioSource : public Component {
+class AudioSource final : public Component {
   public:
     std::string clip;
     float volume = 1;

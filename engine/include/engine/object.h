@@ -273,7 +273,11 @@ class Component : public Lifetime {
 template <class T>
 bool GameObject::Is(const Component& c) const {
     const uint32_t slot = detail::TypeSlot<T>();
-    return c.typeSlot_ == slot || detail::SceneClassIs(*scene_, c, slot, &detail::IsA<T>);
+    // A class without subclasses is its own number alone.
+    if constexpr (std::is_final_v<T>)
+        return c.typeSlot_ == slot;
+    else
+        return c.typeSlot_ == slot || detail::SceneClassIs(*scene_, c, slot, &detail::IsA<T>);
 }
 
 namespace detail {

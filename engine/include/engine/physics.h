@@ -16,7 +16,7 @@ class PhysicsWorld;  // the scene's contact pass, the engine's own
 
 // A box volume: centre and size in the object's local space, turned and scaled by its world
 // transform. Reports go to the components of its own object.
-class Collider : public Component {
+class Collider final : public Component {
   public:
     Vec3 center{0, 0, 0};
     Vec3 size{1, 1, 1};
@@ -45,7 +45,7 @@ class Collider : public Component {
 };
 
 // A body whose velocity is set by game code; the fixed step moves its object by velocity × dt.
-class Body : public Component {
+class Body final : public Component {
   public:
     Vec3 velocity{0, 0, 0};
     void OnCreate() override;

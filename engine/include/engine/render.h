@@ -14,7 +14,7 @@
 
 namespace engine {
 
-class Camera : public Component {
+class Camera final : public Component {
   public:
     bool isMain = true;
     float fieldOfView = 60;  // vertical, degrees
@@ -58,7 +58,7 @@ struct Model {
     std::vector<ModelPart> parts;
 };
 
-class MeshRenderer : public Component {
+class MeshRenderer final : public Component {
   public:
     std::shared_ptr<const Model> model;
     std::vector<Material> materials;
@@ -71,7 +71,7 @@ class MeshRenderer : public Component {
 
 // A visual effect with named four-component properties ("InnerGateColor", "OuterGateColor").
 // `effect` names what the front end draws ("gate", "blood", "hit", "tapring" ...).
-class VisualEffect : public Component {
+class VisualEffect final : public Component {
   public:
     std::string effect;
     std::map<std::string, Color, std::less<>> vectors;
@@ -82,7 +82,7 @@ class VisualEffect : public Component {
 };
 
 // Background scenery drawn behind the world: a ground colour, a sky colour and props.
-class Backdrop : public Component {
+class Backdrop final : public Component {
   public:
     Color sky{0.3f, 0.5f, 0.8f, 1};
     Color ground{0.3f, 0.5f, 0.3f, 1};

@@ -53,7 +53,7 @@ class UIEvent {
     int lastId_ = 0;
 };
 
-class RectTransform : public Component {
+class RectTransform final : public Component {
   public:
     Vec2 size{100, 100};
     Vec2 pivot{0.5f, 0.5f};
@@ -88,7 +88,7 @@ class RectTransform : public Component {
     Canvas* canvas() const;
 };
 
-class Canvas : public Component {
+class Canvas final : public Component {
   public:
     Vec2 referenceResolution{1080, 1920};
     // The tallest shape the canvas takes, as height over width. On a screen taller than the
@@ -129,7 +129,7 @@ class Graphic : public Component {
     bool raycastTarget = true;
 };
 
-class Image : public Graphic {
+class Image final : public Graphic {
   public:
     enum class Shape { Rect, RoundedRect, Circle, Ring, Icon };
     Shape shape = Shape::Rect;
@@ -137,7 +137,7 @@ class Image : public Graphic {
     float fillAmount = 1;  // horizontal fill for bars
 };
 
-class Text : public Graphic {
+class Text final : public Graphic {
   public:
     enum class Align { Left, Center, Right };
     std::string text;
@@ -149,7 +149,7 @@ class Text : public Graphic {
 };
 
 // Text placed in the 3D world (rising damage and boost texts), facing the camera.
-class WorldText : public Component {
+class WorldText final : public Component {
   public:
     std::string text;
     Color color = Color::White();
@@ -157,7 +157,7 @@ class WorldText : public Component {
 };
 
 // Fades a subtree and decides whether it takes input.
-class FadeGroup : public Component {
+class FadeGroup final : public Component {
   public:
     float alpha = 1;
     bool interactable = true;
@@ -172,7 +172,7 @@ class Selectable : public Component {
     bool pressed = false;  // the pointer went down on it and is still held (drawn pressed)
 };
 
-class Button : public Selectable {
+class Button final : public Selectable {
   public:
     UIEvent<> onClick;
     // A click as the event system makes it (tests and the autoplayer use it too). Ignored when
@@ -180,7 +180,7 @@ class Button : public Selectable {
     void Click();
 };
 
-class Slider : public Selectable {
+class Slider final : public Selectable {
   public:
     float minValue = 0;
     float maxValue = 1;
@@ -206,7 +206,7 @@ class Slider : public Selectable {
     float value_ = 0;
 };
 
-class Toggle : public Selectable {
+class Toggle final : public Selectable {
   public:
     UIEvent<bool> onValueChanged;
     bool isOn() const { return isOn_; }
@@ -223,7 +223,7 @@ class Toggle : public Selectable {
 // What the back key (Escape on desktop) does while this object is shown. Of all the shown ones, the
 // one drawn on top acts, so the back key closes the topmost open panel; one placed low (on the HUD
 // or a screen's main menu) acts when nothing above it is open.
-class BackAction : public Component {
+class BackAction final : public Component {
   public:
     std::function<void()> onBack;
 };
