@@ -5,7 +5,9 @@
 #include <utility>
 #include <vector>
 
+#include "CaseNames.h"
 #include "engine/engine.h"
+#include "engine/frameclock.h"
 #include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/math.h"
@@ -551,3 +553,39 @@ TEST(RandomNumbers, RangesStayInBoundsAndTheSameSeedGivesTheSameDraws) {
     EXPECT_EQ(a.Range(5, 5), 5);
     EXPECT_EQ(a.Range(1.0f, 1.0f), 1.0f);
 }
+
+// The window's frame clock: real time becomes whole frames of 1/60 s, at the speed asked, and a
+// stall is dropped rather than caught up.
+struct FrameClockCase {
+    const char* name;
+    double speed;
+    std::vector<double> calls;  // real seconds passed before each call
+    std::vector<int> due;
+};
+
+void PrintTo(const FrameClockCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FrameClockSteps : public ::testing::TestWithParam<FrameClockCase> {};
+
+TEST_P(FrameClockSteps, AnswersTheFramesDue) {
+    const FrameClockCase& c = GetParam();
+    engine::FrameClock clock(1.0 / 60.0, 4);
+    clock.SetSpeed(c.speed);
+    std::vector<int> due;
+    for (double s : c.calls) due.push_back(clock.Advance(s));
+    EXPECT_EQ(due, c.due);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    FrameClock, FrameClockSteps,
+    ::testing::Values(FrameClockCase{"OneAFrame", 1, {1.0 / 60, 1.0 / 60, 1.0 / 60}, {1, 1, 1}},
+                      FrameClockCase{
+                          "FastDisplay", 1, {1.0 / 144, 1.0 / 144, 1.0 / 144, 1.0 / 144}, {0, 0, 1, 0}},
+                      FrameClockCase{"SlowDisplay", 1, {1.0 / 30, 1.0 / 30}, {2, 2}},
+                      FrameClockCase{"StallDropped", 1, {5.0, 1.0 / 60}, {4, 1}},
+                      FrameClockCase{"FourTimes", 4, {1.0 / 60, 1.0 / 60}, {4, 4}},
+                      FrameClockCase{"Paused", 0, {1.0, 1.0}, {0, 0}},
+                      FrameClockCase{"NoTimeBackwards", 1, {-1.0, 1.0 / 60}, {0, 1}}),
+    case_names::Printed());

@@ -20,6 +20,7 @@ struct FrameInput {
     bool pointerHeld = false;  // it is down now
     Vec2 pointerPosition{};
     bool backPressed = false;  // the phone's back key (Escape on desktop)
+    bool operator==(const FrameInput&) const = default;
 };
 
 // ---- device ----
