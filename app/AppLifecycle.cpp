@@ -1,10 +1,8 @@
 #include "app/AppLifecycle.h"
 
-#include "content/PlayerAway.h"
-
 namespace app {
 
-AppLifecycle::AppLifecycle(engine::Engine& engine) : engine_(engine) {}
+AppLifecycle::AppLifecycle(content::PlaySession& session) : session_(session) {}
 
 AppLifecycle::~AppLifecycle() {
     if (watching_) SDL_DelEventWatch(&AppLifecycle::Watch, this);
@@ -12,35 +10,22 @@ AppLifecycle::~AppLifecycle() {
 
 void AppLifecycle::OnFocusLost() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    engine_.MakeCurrent();
-    content::OnPlayerAway(engine_, content::Away::FocusLost, ProgressLoaded());
+    session_.Away(content::Away::FocusLost);
 }
 
 void AppLifecycle::OnEnterBackground() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (quit_) return;
-    engine_.MakeCurrent();
-    content::OnPlayerAway(engine_, content::Away::Background, ProgressLoaded());
+    session_.Away(content::Away::Background);
 }
 
 void AppLifecycle::Quit() {
     std::lock_guard<std::recursive_mutex> guard(lock_);
-    if (quit_) return;
-    quit_ = true;
-    engine_.MakeCurrent();
-    if (engine_.activeScene() && !ProgressLoaded()) {
-        engine_.SetRenderer(nullptr);
-        for (int i = 0; i < 3 && !ProgressLoaded(); ++i) {
-            bool switching = engine_.SceneSwitchPending();
-            engine_.Tick(0.0f);
-            FrameDone(switching);
-        }
-    }
-    engine_.Quit();
+    session_.Quit();
 }
 
-void AppLifecycle::FrameDone(bool sceneSwitched) {
-    sceneFrames_ = sceneSwitched ? 1 : sceneFrames_ + 1;
+void AppLifecycle::Frame(const engine::FrameInput& input) {
+    std::lock_guard<std::recursive_mutex> guard(lock_);
+    session_.Frame(input);
 }
 
 void AppLifecycle::InstallEventWatch() {

@@ -9,30 +9,24 @@
 
 #include <mutex>
 
+#include "content/PlaySession.h"
 #include "engine/engine.h"
 
 namespace app {
 
 class AppLifecycle {
   public:
-    explicit AppLifecycle(engine::Engine& engine);
+    explicit AppLifecycle(content::PlaySession& session);
     ~AppLifecycle();
     AppLifecycle(const AppLifecycle&) = delete;
     AppLifecycle& operator=(const AppLifecycle&) = delete;
 
     void OnFocusLost();
     void OnEnterBackground();
-    // The application ends: a scene too young to have read the save file yet runs its first frames
-    // (with nothing drawn) so the quit does not write start-of-scene values over the player's
-    // progress; then every quit hook runs.
+    // The application ends (content::PlaySession::Quit).
     void Quit();
-
-    // The frame loop reports each finished frame and whether it began with a scene switch.
-    void FrameDone(bool sceneSwitched);
-    int sceneFrames() const { return sceneFrames_; }
-    // The profile store reads the save file one frame after its scene starts; before that, a save
-    // would write the store's fresh values over the file.
-    bool ProgressLoaded() const { return sceneFrames_ >= 2; }
+    // One frame of play, under the engine lock.
+    void Frame(const engine::FrameInput& input);
 
     // Background and termination reach SDL on the system's thread on a phone; watching for them
     // there (under the engine lock the frame loop holds while it ticks) saves before the system
@@ -43,10 +37,8 @@ class AppLifecycle {
   private:
     static int Watch(void* self, SDL_Event* e);
 
-    engine::Engine& engine_;
-    int sceneFrames_ = 0;
+    content::PlaySession& session_;
     bool watching_ = false;
-    bool quit_ = false;
     std::recursive_mutex lock_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <SDL_image.h>
 
+#include <filesystem>
 #include <mutex>
+#include <system_error>
 
 #include "app/RendererChoice.h"
 #include "app/SdlDevice.h"
@@ -21,6 +23,21 @@ engine::FrameInput Merge(engine::FrameInput player, const engine::FrameInput& bo
     player.pointerPosition = bot.pointerPosition;
     player.backPressed = player.backPressed || bot.backPressed;
     return player;
+}
+
+// Where the window's game is recorded: --record's file, else the newest place of the data folder's
+// ring of last games (none for the autoplayer's scratch folder, which goes with the run).
+std::string RecordPath(const LaunchOptions& options, const std::string& dataDir) {
+    if (!options.record.empty()) {
+        std::error_code ec;
+        std::filesystem::path p = std::filesystem::absolute(options.record, ec);
+        return ec ? options.record : p.string();
+    }
+    if (options.dataDir.empty() && options.bot) return {};
+    std::string why;
+    std::string path = content::StartLastGameRing(dataDir, &why);
+    if (path.empty()) engine::Log::Warning("This game is not recorded: " + why);
+    return path;
 }
 
 }  // namespace
@@ -57,7 +74,8 @@ std::unique_ptr<GameSession> GameSession::Open(const LaunchOptions& options, con
 
     s->engine_ = std::make_unique<engine::Engine>();
     engine::Engine& engine = *s->engine_;
-    SetUpGame(engine, dataDir, SeedFor(options));
+    const uint64_t seed = SeedFor(options);
+    SetUpGame(engine, dataDir, seed);
     engine.SetDevice(std::make_unique<SdlDevice>());
     if (s->audio_) engine.SetAudio(s->audio_.get());
     engine.safeArea = {static_cast<float>(options.safeTop), static_cast<float>(options.safeBottom)};
@@ -66,9 +84,16 @@ std::unique_ptr<GameSession> GameSession::Open(const LaunchOptions& options, con
     engine.SetRenderer(s->sceneRenderer_.get());
 
     s->input_ = std::make_unique<PointerInput>(mouseArrivesAsTouch);
-    s->life_ = std::make_unique<AppLifecycle>(engine);
-    s->life_->InstallEventWatch();
+    s->play_ = std::make_unique<content::PlaySession>(engine, seed);
+    s->life_ = std::make_unique<AppLifecycle>(*s->play_);
     s->UpdateScreen();
+    // The game is recorded from its first frame, with the save file as it is before any scene reads it.
+    const std::string recordPath = RecordPath(options, dataDir);
+    if (!recordPath.empty()) {
+        s->recorder_ = std::make_unique<content::ReplayRecorder>(engine, recordPath, dataDir, seed);
+        s->play_->SetRecorder(s->recorder_.get());
+    }
+    s->life_->InstallEventWatch();
 
     if (!LoadFirstScene(engine)) return fail("no scene to start");
     if (options.bot) s->bot_ = MakeBot(engine, options.continueGame);
@@ -79,6 +104,9 @@ GameSession::~GameSession() {
     // The autoplayer and the lifecycle hold the engine; the engine holds the renderer and sound.
     bot_ = nullptr;
     life_.reset();
+    if (play_) play_->SetRecorder(nullptr);
+    recorder_.reset();
+    play_.reset();
     input_.reset();
     if (engine_) {
         engine_->SetRenderer(nullptr);
@@ -95,7 +123,10 @@ void GameSession::UpdateScreen() {
     int pw = 0, ph = 0, ww = 0, wh = 0;
     SDL_GetRendererOutputSize(renderer_, &pw, &ph);
     SDL_GetWindowSize(window_, &ww, &wh);
-    engine_->screenSize = {static_cast<float>(pw), static_cast<float>(ph)};
+    {
+        std::lock_guard<std::recursive_mutex> guard(life_->engineLock());
+        play_->Resize({static_cast<float>(pw), static_cast<float>(ph)});
+    }
     input_->SetScreen(engine_->screenSize, {static_cast<float>(ww), static_cast<float>(wh)});
 }
 
@@ -124,22 +155,29 @@ void GameSession::OnEnterBackground() {
     life_->OnEnterBackground();
 }
 
-void GameSession::Step(float dt) {
+int GameSession::Step(double dt) {
     UpdateScreen();
-    engine::FrameInput in = input_->TakeFrame();
-    std::lock_guard<std::recursive_mutex> guard(life_->engineLock());
-    if (bot_) in = Merge(in, bot_(*engine_));
-    bool switching = engine_->SceneSwitchPending();
-    engine_->Tick(dt, in);
-    life_->FrameDone(switching);
+    const int due = clock_.Advance(dt);
+    for (int i = 0; i < due && !QuitRequested(); ++i) {
+        // Events reach the first frame due; the ones after it see the pointer as it stays.
+        engine::FrameInput in = input_->TakeFrame();
+        std::lock_guard<std::recursive_mutex> guard(life_->engineLock());
+        if (bot_) in = Merge(in, bot_(*engine_));
+        life_->Frame(in);
+    }
+    return due;
 }
 
 bool GameSession::QuitRequested() const {
     return engine_->QuitRequested();
 }
 
-void GameSession::Quit() {
+std::string GameSession::Quit() {
+    if (play_->quit()) return results_;
     life_->Quit();
+    results_ = play_->Results();
+    if (recorder_) recorder_->End(play_->frame(), results_);
+    return results_;
 }
 
 }  // namespace app

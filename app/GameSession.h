@@ -1,7 +1,9 @@
 // The game in a window, whatever drives its frames: the window and its renderer, sound, haptics,
 // the engine with the game's scenes, the pointer and the autoplayer. A platform's loop (the
 // desktop's blocking loop, the browser page's per-frame callback) opens one, feeds it SDL's
-// events and calls Step once a frame with the time that passed.
+// events and calls Step once a frame with the time that passed. The game itself moves in whole
+// frames of 1/60 s (engine::FrameClock), so it is the same game a replay of it plays; it is
+// recorded as it is played (`--record FILE`, else the data folder's ring of last games).
 #pragma once
 
 #include <SDL.h>
@@ -15,7 +17,10 @@
 #include "app/PointerInput.h"
 #include "app/SceneRenderer.h"
 #include "app/SdlAudio.h"
+#include "content/PlaySession.h"
+#include "content/ReplayRecorder.h"
 #include "engine/engine.h"
+#include "engine/frameclock.h"
 
 namespace app {
 
@@ -35,12 +40,20 @@ class GameSession {
     // One event from SDL's queue (window changes, pointer, keys). Quit and app-foreground events
     // are the loop's own business and are ignored here.
     void Handle(const SDL_Event& e);
-    // One frame: the size of the drawable, the frame's input (the player's hand wins over the
-    // autoplayer's), the engine's tick of `dt` seconds, under the engine lock.
-    void Step(float dt);
+    // `dt` seconds of real time passed: the size of the drawable, then each frame now due with its
+    // input (the player's hand wins over the autoplayer's), under the engine lock. Answers the
+    // frames played (0: nothing new to present).
+    int Step(double dt);
     void Present() { SDL_RenderPresent(renderer_); }
-    // The application ends: every quit hook runs (the profile saves).
-    void Quit();
+    // The app comes back from the background: the time away is not played.
+    void Resume() { clock_.Reset(); }
+    // Seconds until the next frame is due.
+    double UntilNextFrame() const { return clock_.UntilNext(); }
+    // The application ends: every quit hook runs (the profile saves), the recording is closed with
+    // the results line, which is answered.
+    std::string Quit();
+    // Where the game is recorded (empty: nowhere).
+    std::string replayPath() const { return recorder_ ? recorder_->path() : std::string(); }
     bool QuitRequested() const;
     // Focus lost or the page hidden: a held pointer is dropped and the game saves and pauses.
     void OnFocusLost();
@@ -65,6 +78,10 @@ class GameSession {
     std::string rendererDescription_;
     std::unique_ptr<SdlAudio> audio_;
     std::unique_ptr<engine::Engine> engine_;
+    std::unique_ptr<content::PlaySession> play_;
+    std::unique_ptr<content::ReplayRecorder> recorder_;
+    engine::FrameClock clock_;
+    std::string results_;
     std::unique_ptr<SceneRenderer> sceneRenderer_;
     std::unique_ptr<PointerInput> input_;
     std::unique_ptr<AppLifecycle> life_;

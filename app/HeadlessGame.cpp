@@ -10,9 +10,56 @@
 #include "app/SceneRenderer.h"
 #include "app/Screenshot.h"
 #include "content/HeadlessRunner.h"
+#include "content/ReplayPlayback.h"
 #include "engine/engine.h"
 
 namespace app {
+
+bool DrawToPng(engine::Engine& engine, const std::string& file, std::string* why) {
+    if (!engine.activeScene()) {
+        if (why) *why = "no scene to draw";
+        return false;
+    }
+    // No display, but SDL can still draw into memory with its software renderer.
+    IMG_Init(IMG_INIT_PNG);
+    const int w = static_cast<int>(engine.screenSize.x), ht = static_cast<int>(engine.screenSize.y);
+    SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, ht, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer* soft = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
+    bool ok = false;
+    if (why) *why = SDL_GetError();
+    if (soft) {
+        {
+            SceneRenderer renderer(soft);
+            renderer.Render(*engine.activeScene());
+            ok = SaveScreenshot(soft, file, why);
+        }
+        SDL_DestroyRenderer(soft);
+    }
+    if (target) SDL_FreeSurface(target);
+    return ok;
+}
+
+int RunReplayHeadless(const LaunchOptions& options) {
+    std::string error;
+    const std::string dataDir = MakeScratchDataDir(&error);
+    if (dataDir.empty()) {
+        std::fprintf(stderr, "wavetap: %s\n", error.c_str());
+        return 1;
+    }
+    ScratchFolder scratchFolder(dataDir);
+    content::ReplayRunOptions r;
+    r.dataDir = dataDir;
+    if (options.screenshotAt) {
+        r.shotSeconds = *options.screenshotAt;
+        r.atShot = [&](engine::Engine& engine) {
+            std::string why;
+            if (DrawToPng(engine, options.screenshotAtFile, &why)) return true;
+            std::fprintf(stderr, "wavetap: screenshot not written: %s\n", why.c_str());
+            return false;
+        };
+    }
+    return content::RunReplay(options.replay, r);
+}
 
 int RunHeadlessGame(const LaunchOptions& options) {
     std::string error;
@@ -39,25 +86,13 @@ int RunHeadlessGame(const LaunchOptions& options) {
     if (!options.screenshot.empty()) {
         h.afterLastFrame = [&](engine::Engine& engine) {
             if (!engine.activeScene()) return;
-            // No display, but SDL can still draw into memory with its software renderer.
-            IMG_Init(IMG_INIT_PNG);
-            const int w = options.windowWidth, ht = options.windowHeight;
-            SDL_Surface* target = SDL_CreateRGBSurfaceWithFormat(0, w, ht, 32, SDL_PIXELFORMAT_ARGB8888);
-            SDL_Renderer* soft = target ? SDL_CreateSoftwareRenderer(target) : nullptr;
-            std::string why = SDL_GetError();
-            if (soft) {
-                engine.screenSize = {static_cast<float>(w), static_cast<float>(ht)};
-                {
-                    SceneRenderer renderer(soft);
-                    renderer.Render(*engine.activeScene());
-                    if (!SaveScreenshot(soft, options.screenshot, &why)) code = 1;
-                }
-                SDL_DestroyRenderer(soft);
-            } else {
+            engine.screenSize = {static_cast<float>(options.windowWidth),
+                                 static_cast<float>(options.windowHeight)};
+            std::string why;
+            if (!DrawToPng(engine, options.screenshot, &why)) {
                 code = 1;
+                std::fprintf(stderr, "wavetap: screenshot not written: %s\n", why.c_str());
             }
-            if (code) std::fprintf(stderr, "wavetap: screenshot not written: %s\n", why.c_str());
-            if (target) SDL_FreeSurface(target);
         };
     }
     int run = content::RunHeadless(h);

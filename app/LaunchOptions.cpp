@@ -242,6 +242,38 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
                 return r;
             }
             o.out = v;
+        } else if (a == "--record") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--record wants a file name";
+                return r;
+            }
+            o.record = v;
+        } else if (a == "--replay") {
+            if (!value(v)) return r;
+            if (v.empty()) {
+                r.error = "--replay wants a replay file";
+                return r;
+            }
+            o.replay = v;
+        } else if (a == "--window") {
+            o.window = true;
+        } else if (a == "--screenshot-at") {
+            if (!value(v)) return r;
+            float s = 0;
+            if (!ParseFloat(v, s, content::kMostHeadlessSeconds) || s < 0) {
+                r.error = "--screenshot-at wants the seconds of play and a PNG file, not \"" + v + "\"";
+                return r;
+            }
+            std::string file;
+            if (!value(file) || file.empty()) {
+                r.error = "--screenshot-at wants the seconds of play and a PNG file";
+                return r;
+            }
+            double exact = 0;
+            std::from_chars(v.data(), v.data() + v.size(), exact, std::chars_format::general);
+            o.screenshotAt = exact;
+            o.screenshotAtFile = file;
         } else {
             r.error = "unknown option \"" + a + "\"";
             return r;
@@ -266,13 +298,24 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
         r.error =
             "--balance plays its own seeds in scratch folders: --headless, --continue, --seed, "
             "--data-dir and --screenshot do not go with it";
+    if (!o.replay.empty() &&
+        (o.bot || o.headless || o.continueGame || o.balance || o.seed || o.seconds || !o.dataDir.empty() ||
+         !o.screenshot.empty() || !o.screensDir.empty() || !o.record.empty() || !o.difficulties.empty() ||
+         o.tapInterval || std::find(args.begin(), args.end(), "--window-size") != args.end()))
+        r.error = "--replay plays the recorded game as it was: only --window or --screenshot-at go with it";
+    if (o.replay.empty() && (o.window || o.screenshotAt))
+        r.error = "--window and --screenshot-at belong to --replay";
+    if (o.window && o.screenshotAt)
+        r.error = "--screenshot-at draws the headless replay's frame, without --window";
+    if (!o.record.empty() && (o.headless || o.balance || !o.screensDir.empty()))
+        r.error = "--record records the game in the window";
     return r;
 }
 
 std::string UsageText() {
     return "usage: wavetap [--bot] [--continue] [--seconds S] [--seed N] [--data-dir DIR]\n"
            "               [--screenshot FILE.png] [--window-size WxH] [--headless]\n"
-           "               [--difficulty D] [--tap-interval T] [--safe-area T,B]\n"
+           "               [--difficulty D] [--tap-interval T] [--safe-area T,B] [--record F]\n"
            "               [--renderer auto|accelerated|software] [--frame-rate]\n"
            "       wavetap --screens DIR [--window-size WxH]\n"
            "  --bot          the autoplayer plays (in a scratch data folder unless --data-dir is given)\n"
@@ -295,6 +338,15 @@ std::string UsageText() {
            "  --difficulty D the saved difficulty before the game: 1 easy, 2 medium, 3 hard\n"
            "                 (with --balance a list like 1,3 or all, the default)\n"
            "  --tap-interval T  the autoplayer's seconds between strikes (default 0.12)\n"
+           "  --record F     record the window's game into F (the last three games are kept anyway,\n"
+           "                 in the data folder's replays/)\n"
+           "\n"
+           "       wavetap --replay F [--window [--window-size WxH]] [--screenshot-at SECONDS F.png]\n"
+           "  plays the recorded game F again, headless as fast as the machine allows (or --window: at\n"
+           "  its own speed; Space pauses, 4 plays four times as fast), prints its results line and\n"
+           "  names the first second that plays differently from the recording (exit code 1); a damaged\n"
+           "  file or one from another build is exit code 2. --screenshot-at draws the frame at SECONDS\n"
+           "  of play into F.png\n"
            "\n"
            "       wavetap --balance --out DIR [--seeds N] [--seconds S] [--difficulty all|1,2,3]\n"
            "               [--tap-interval T] [--jobs J] [--shard K/N]\n"

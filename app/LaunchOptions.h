@@ -38,6 +38,12 @@ struct LaunchOptions {
     int shard = 0;                   // with shards: play only shard `shard` (1-based) of the sweep's games
     int shards = 0;                  // 0: the whole sweep
     std::vector<std::string> merge;  // shard folders of one sweep to merge into `out`
+    // Replays: the window game recorded into this file (besides the ring of the last games).
+    std::string record;
+    std::string replay;                  // a recorded game to play again (headless unless `window`)
+    bool window = false;                 // the replay in a window at its own speed
+    std::optional<double> screenshotAt;  // the replay's frame at these seconds of play ...
+    std::string screenshotAtFile;        // ... drawn into this PNG
 };
 
 struct LaunchParse {

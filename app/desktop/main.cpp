@@ -25,8 +25,25 @@ int main(int argc, char** argv) {
     if (!parsed.options.screensDir.empty()) return app::RunScreenAlbum(parsed.options);
     if (parsed.options.balance || !parsed.options.merge.empty()) return app::RunBalance(parsed.options);
     if (parsed.options.headless) return app::RunHeadlessGame(parsed.options);
+    if (!parsed.options.replay.empty() && !parsed.options.window) {
+        int code = app::RunReplayHeadless(parsed.options);
+        SDL_Quit();
+        return code;
+    }
 
     std::string why;
+    if (!parsed.options.replay.empty()) {
+        if (!app::StartVideo(&why)) {
+            std::fprintf(
+                stderr,
+                "wavetap: no display (%s) to show the replay in; without --window it plays headless\n",
+                why.c_str());
+            return 1;
+        }
+        int code = app::RunReplayWindow(parsed.options);
+        SDL_Quit();
+        return code;
+    }
     if (!app::StartVideo(&why)) {
         // Nothing to show it on: the autoplayer plays the headless demo instead. The note goes to
         // stderr with the demo's progress lines; stdout carries only its results line.

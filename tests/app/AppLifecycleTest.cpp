@@ -29,15 +29,12 @@ class Game {
   public:
     Game() : dir_("life") {
         content::SetUpGameEngine(eng, dir_.path(), 3);
-        life = std::make_unique<AppLifecycle>(eng);
+        session = std::make_unique<content::PlaySession>(eng, 3);
+        life = std::make_unique<AppLifecycle>(*session);
     }
     ~Game() { life.reset(); }
 
-    void Frame(const engine::FrameInput& in = {}) {
-        bool switching = eng.SceneSwitchPending();
-        eng.Tick(1.0f / 60.0f, in);
-        life->FrameDone(switching);
-    }
+    void Frame(const engine::FrameInput& in = {}) { life->Frame(in); }
     void Frames(int n) {
         for (int i = 0; i < n; ++i) Frame();
     }
@@ -64,6 +61,7 @@ class Game {
     json Save() const { return json::parse(SaveText(), nullptr, false); }
 
     engine::Engine eng;
+    std::unique_ptr<content::PlaySession> session;
     std::unique_ptr<AppLifecycle> life;
     engine::CapturingLog log;
 

@@ -106,6 +106,15 @@ TEST(AppLaunchOptions, BalanceReportAndTheAutoplayersPace) {
     EXPECT_EQ(merge.options.merge, (std::vector<std::string>{"a", "b c"}));
     EXPECT_EQ(merge.options.out, "r");
     EXPECT_FALSE(merge.options.balance);
+
+    auto shot = ParseLaunchOptions({"--replay", "g.replay", "--screenshot-at", "12.5", "f.png"});
+    ASSERT_TRUE(shot.ok()) << shot.error;
+    EXPECT_EQ(shot.options.replay, "g.replay");
+    EXPECT_EQ(shot.options.screenshotAt, 12.5);
+    EXPECT_EQ(shot.options.screenshotAtFile, "f.png");
+    auto rec = ParseLaunchOptions({"--bot", "--record", "my.replay", "--seed", "4"});
+    ASSERT_TRUE(rec.ok()) << rec.error;
+    EXPECT_EQ(rec.options.record, "my.replay");
 }
 
 struct RejectCase {
@@ -191,7 +200,17 @@ INSTANTIATE_TEST_SUITE_P(
         RejectCase{{"--shard", "1/4"}, "--balance"}, RejectCase{{"--merge", "a"}, "--out"},
         RejectCase{{"--merge", "--out", "r"}, "--merge"},
         RejectCase{{"--merge", "a", "--out", "r", "--seeds", "3"}, "--merge"},
-        RejectCase{{"--merge", "a", "--out", "r", "--balance"}, "--merge"}),
+        RejectCase{{"--merge", "a", "--out", "r", "--balance"}, "--merge"},
+        // A replay plays as recorded: nothing that would change its game goes with it.
+        RejectCase{{"--replay", "g", "--seed", "3"}, "--replay"},
+        RejectCase{{"--replay", "g", "--bot"}, "--replay"},
+        RejectCase{{"--replay", "g", "--data-dir", "d"}, "--replay"},
+        RejectCase{{"--replay", "g", "--window-size", "540x960"}, "--replay"},
+        RejectCase{{"--window"}, "--replay"}, RejectCase{{"--screenshot-at", "3", "f.png"}, "--replay"},
+        RejectCase{{"--replay", "g", "--screenshot-at", "3"}, "--screenshot-at"},
+        RejectCase{{"--replay", "g", "--screenshot-at", "-1", "f.png"}, "\"-1\""},
+        RejectCase{{"--replay", "g", "--window", "--screenshot-at", "1", "f.png"}, "--window"},
+        RejectCase{{"--record", "f", "--headless"}, "--record"}, RejectCase{{"--record", ""}, "--record"}),
     [](const ::testing::TestParamInfo<RejectCase>& info) {
         // The command line in letters and digits, e.g. "seconds_5s".
         std::string name;
@@ -220,6 +239,7 @@ TEST(AppLaunchOptions, BinaryExitCodesAndUsage) {
     EXPECT_EQ(help.out, app::UsageText());
 
     for (const char* option : {"--bot", "--continue", "--seconds", "--seed", "--data-dir", "--screenshot",
-                               "--window-size", "--headless", "--screens", "--balance", "--shard", "--merge"})
+                               "--window-size", "--headless", "--screens", "--balance", "--shard", "--merge",
+                               "--record", "--replay", "--window", "--screenshot-at"})
         EXPECT_TRUE(apptest::Contains(app::UsageText(), option)) << option;
 }
