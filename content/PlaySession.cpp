@@ -4,6 +4,7 @@
 
 #include "content/HeadlessRunner.h"
 #include "content/ReplayRecorder.h"
+#include "game/enemies/BaseEnemy.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerStatsJson.h"
 #include "game/runscreen/UIManager.h"
@@ -43,17 +44,20 @@ StateSample SampleState(engine::Engine& e, int64_t frame) {
         if (c <= ' ' || c > '~') c = '_';
     engine::Scene* scene = e.activeScene();
     if (!scene) return s;
+    // The places of what plays (the enemies, in scene order) and the clock; the scenery and the
+    // panels around them are free to change without a recorded game drifting.
     Hash world;
     world.Add(static_cast<float>(e.time().time));
     world.Add(e.time().timeScale);
-    for (const auto& object : scene->objects()) {
-        if (!object->activeInHierarchy()) continue;
-        world.Add(object->name);
-        const engine::Vec3 p = object->transform.position();
+    uint32_t enemies = 0;
+    scene->ForEach<BaseEnemy>([&](BaseEnemy* enemy) {
+        const engine::Vec3 p = enemy->transform().position();
         world.Add(p.x);
         world.Add(p.y);
         world.Add(p.z);
-    }
+        ++enemies;
+    });
+    world.Add(enemies);
     s.world = world.Value();
     if (PlayerData* pd = scene->FindFirst<PlayerData>(true)) {
         const PlayerStats& st = pd->playerStats;

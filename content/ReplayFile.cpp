@@ -138,7 +138,7 @@ std::string DescribeDifference(const StateSample& a, const StateSample& b) {
     num("health", a.health, b.health);
     num("kills", a.kills, b.kills);
     if (a.record != b.record) add("the player's record differs");
-    if (a.world != b.world) add("the objects' places differ");
+    if (a.world != b.world) add("the clock or the enemies' places differ");
     return out;
 }
 

@@ -34,7 +34,7 @@ struct StateSample {
     int64_t frame = 0;
     std::string scene;  // printable characters only (others read as '_')
     int64_t wave = 0, xp = 0, health = 0, kills = 0;
-    uint32_t world = 0;   // every active object's place, in scene order
+    uint32_t world = 0;   // the clock and every enemy's place, in scene order
     uint32_t record = 0;  // the player's whole record as the save file would hold it
     bool operator==(const StateSample&) const = default;
 };
