@@ -32,6 +32,21 @@ dir=$$(mktemp -d) && \
   fi
 endef
 
+# $(call replayed-games,RUNNER,WHAT): RUNNER (a headless runner's command) plays each window game
+# recorded in tests/replays again and must print the results line the window printed.
+define replayed-games
+for replay in tests/replays/*.replay; do \
+  line=$$($(1) --replay $$replay 2>/dev/null); \
+  if [ -n "$$line" ] && [ "$$line" = "$$(cat $${replay%.replay}.results)" ]; then \
+    echo "$(2) replays $$replay to the results line the window printed"; \
+  else \
+    echo "$(2) replays $$replay differently from $${replay%.replay}.results"; \
+    echo "  now: $$line"; \
+    exit 1; \
+  fi; \
+done
+endef
+
 .PHONY: all deps configure build test check run bench release asan clang lint format format-check layers ci fuzz \
 	clean arm64-deps arm64-build arm64-test
 
@@ -137,6 +152,7 @@ arm64-build: $(ARM64_ROOT)/.ready
 arm64-test: arm64-build
 	@cd $(ARM64_BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 1800
 	@$(call golden-game,$(ARM64_RUN) $(ARM64_BUILD)/bin/wavetap_headless,arm64-test: the ARM64 headless runner's)
+	@$(call replayed-games,$(ARM64_RUN) $(ARM64_BUILD)/bin/wavetap_headless,arm64-test: the ARM64 headless runner)
 
 clean:
 	rm -rf $(BUILD) build-release build-asan build-clang build-fuzz $(ARM64_BUILD)

@@ -271,7 +271,7 @@ LaunchParse ParseLaunchOptions(const std::vector<std::string>& args) {
                 return r;
             }
             double exact = 0;
-            std::from_chars(v.data(), v.data() + v.size(), exact, std::chars_format::general);
+            engine::FromChars(v.data(), v.data() + v.size(), exact);
             o.screenshotAt = exact;
             o.screenshotAtFile = file;
         } else {

@@ -61,7 +61,7 @@ StateSample SampleState(engine::Engine& e, int64_t frame) {
     s.world = world.Value();
     if (PlayerData* pd = scene->FindFirst<PlayerData>(true)) {
         const PlayerStats& st = pd->playerStats;
-        s.wave = static_cast<int64_t>(st.InfiniteWaveCount);
+        s.wave = engine::RoundHalfEven(st.InfiniteWaveCount);
         s.xp = st.PlayerXP;
         s.health = st.PlayerHealth;
         s.kills = int64_t{st.zombieKills} + st.tankKills + st.goblinKills + st.wolfKills + st.dKnightKills +

@@ -5,6 +5,8 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "engine/floattext.h"
+
 #ifndef WAVETAP_SOURCE_REVISION
 #define WAVETAP_SOURCE_REVISION "unknown"
 #endif
@@ -21,7 +23,7 @@ constexpr int kDown = 1, kUp = 2, kHeld = 4, kBack = 8;
 
 std::string Float(float v) {
     char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    auto r = engine::ToChars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
 }
 
@@ -107,7 +109,7 @@ bool Whole(std::string_view s, T& out, int base = 10) {
 
 bool Finite(std::string_view s, float& out) {
     if (s.empty() || s[0] == '+') return false;
-    auto r = std::from_chars(s.data(), s.data() + s.size(), out, std::chars_format::general);
+    auto r = engine::FromChars(s.data(), s.data() + s.size(), out);
     return r.ec == std::errc() && r.ptr == s.data() + s.size() && std::isfinite(out);
 }
 
