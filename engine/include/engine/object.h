@@ -97,7 +97,10 @@ class Transform {
 class Tag {
   public:
     Tag& operator=(std::string_view text);
-    Tag& operator=(const Tag& other) { return *this = std::string_view(other.text_); }
+    Tag& operator=(const Tag& other) {
+        if (this != &other) *this = std::string_view(other.text_);
+        return *this;
+    }
     const std::string& str() const { return text_; }
     operator const std::string&() const { return text_; }
     operator std::string_view() const { return text_; }
