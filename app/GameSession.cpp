@@ -27,7 +27,7 @@ engine::FrameInput Merge(engine::FrameInput player, const engine::FrameInput& bo
 
 // Where the window's game is recorded: --record's file, else the newest place of the data folder's
 // ring of last games (none for the autoplayer's scratch folder, which goes with the run).
-std::string RecordPath(const LaunchOptions& options, const std::string& dataDir) {
+std::string RecordPath(const LaunchOptions& options, engine::Storage& storage) {
     if (!options.record.empty()) {
         std::error_code ec;
         std::filesystem::path p = std::filesystem::absolute(options.record, ec);
@@ -35,7 +35,7 @@ std::string RecordPath(const LaunchOptions& options, const std::string& dataDir)
     }
     if (options.dataDir.empty() && options.bot) return {};
     std::string why;
-    std::string path = content::StartLastGameRing(dataDir, &why);
+    std::string path = content::StartLastGameRing(storage, &why);
     if (path.empty()) engine::Log::Warning("This game is not recorded: " + why);
     return path;
 }
@@ -88,9 +88,9 @@ std::unique_ptr<GameSession> GameSession::Open(const LaunchOptions& options, con
     s->life_ = std::make_unique<AppLifecycle>(*s->play_);
     s->UpdateScreen();
     // The game is recorded from its first frame, with the save file as it is before any scene reads it.
-    const std::string recordPath = RecordPath(options, dataDir);
+    const std::string recordPath = RecordPath(options, engine.storage());
     if (!recordPath.empty()) {
-        s->recorder_ = std::make_unique<content::ReplayRecorder>(engine, recordPath, dataDir, seed);
+        s->recorder_ = std::make_unique<content::ReplayRecorder>(engine, recordPath, seed);
         s->play_->SetRecorder(s->recorder_.get());
     }
     s->life_->InstallEventWatch();

@@ -19,14 +19,14 @@ std::optional<std::string> FileBytes(engine::Storage& disk, const std::string& p
     return bytes;
 }
 
-ReplayStart StartOf(engine::Engine& engine, const std::string& dataDir, uint64_t seed) {
-    engine::FileStorage disk(dataDir);
+ReplayStart StartOf(engine::Engine& engine, uint64_t seed) {
+    engine::Storage& disk = engine.storage();
+    const std::string dataDir = disk.PersistentDataPath();
     ReplayStart start;
     start.build = ReplayBuildName();
     start.seed = seed;
     start.screen = engine.screenSize;
-    start.record =
-        FileBytes(disk, dataDir + "/" + std::string(PlayerSaveFile::kFileName), PlayerStatsJson::kMaxBytes);
+    start.record = FileBytes(disk, PlayerSaveFile::Path(disk), PlayerStatsJson::kMaxBytes);
     start.settings = FileBytes(disk, dataDir + "/preferences.json", engine::FilePreferences::kMaxBytes);
     return start;
 }
@@ -40,12 +40,8 @@ engine::FrameInput NextQuietInput(const engine::FrameInput& input) {
     return next;
 }
 
-ReplayRecorder::ReplayRecorder(engine::Engine& engine, std::string path, const std::string& dataDir,
-                               uint64_t seed)
-    : engine_(engine),
-      path_(std::move(path)),
-      writer_(StartOf(engine, dataDir, seed)),
-      disk_(std::make_unique<engine::FileStorage>(dataDir)) {}
+ReplayRecorder::ReplayRecorder(engine::Engine& engine, std::string path, uint64_t seed)
+    : engine_(engine), path_(std::move(path)), writer_(StartOf(engine, seed)) {}
 
 void ReplayRecorder::Add(const ReplayEvent& e) {
     writer_.Add(e);
@@ -77,7 +73,7 @@ void ReplayRecorder::End(int64_t frames, const std::string& results) {
 bool ReplayRecorder::Write(int64_t framesPlayed) {
     lastWrite_ = framesPlayed;
     std::string why;
-    if (disk_->WriteAllAtomic(path_, writer_.Text(framesPlayed), &why)) {
+    if (engine_.storage().WriteAllAtomic(path_, writer_.Text(framesPlayed), &why)) {
         failed_ = false;
         return true;
     }
@@ -86,9 +82,14 @@ bool ReplayRecorder::Write(int64_t framesPlayed) {
     return false;
 }
 
-std::string StartLastGameRing(const std::string& dataDir, std::string* error) {
+std::string StartLastGameRing(engine::Storage& storage, std::string* error) {
     namespace fs = std::filesystem;
-    const fs::path dir = fs::path(dataDir) / "replays";
+    std::string why;
+    if (storage.ClaimFolder(&why) != engine::FolderClaim::Held) {
+        if (error) *error = why.empty() ? "the data folder is not this game's" : why;
+        return {};
+    }
+    const fs::path dir = fs::path(storage.PersistentDataPath()) / "replays";
     std::error_code ec;
     fs::create_directories(dir, ec);
     if (ec || !fs::is_directory(dir, ec)) {
@@ -102,6 +103,7 @@ std::string StartLastGameRing(const std::string& dataDir, std::string* error) {
     // Only regular files of the ring's own names are moved or removed.
     for (int i = kLastGamesKept; i >= 1; --i) {
         const fs::path from = slot(i);
+        storage.RemoveStaleTemporaries(from.string());
         if (!fs::is_regular_file(fs::symlink_status(from, ec))) continue;
         if (i == kLastGamesKept)
             fs::remove(from, ec);

@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "content/ReplayFile.h"
@@ -17,10 +16,10 @@ class ReplayRecorder {
     // Frames between two writes of the file.
     static constexpr int64_t kWriteEveryFrames = 600;
 
-    // Records into `path` (replaced whole each time). The start holds the engine's seed given, the
-    // canvas size and the bytes of the save file and the settings in `dataDir` as they are now:
-    // make it before the first scene loads.
-    ReplayRecorder(engine::Engine& engine, std::string path, const std::string& dataDir, uint64_t seed);
+    // Records into `path` (replaced whole each time, through the engine's storage). The start holds
+    // the seed given, the canvas size and the bytes of the save file and the settings in the
+    // engine's data folder as they are now: make it before the first scene loads.
+    ReplayRecorder(engine::Engine& engine, std::string path, uint64_t seed);
 
     void Add(const ReplayEvent& e);
     void Add(const StateSample& s);
@@ -41,7 +40,6 @@ class ReplayRecorder {
     engine::Engine& engine_;
     std::string path_;
     ReplayWriter writer_;
-    std::unique_ptr<engine::Storage> disk_;
     engine::FrameInput expected_;
     int64_t lastWrite_ = 0;
     bool failed_ = false;
@@ -51,11 +49,12 @@ class ReplayRecorder {
 // nothing goes down or up, no back key.
 engine::FrameInput NextQuietInput(const engine::FrameInput& input);
 
-// The ring of the last games in the data folder: `dataDir`/replays/last-game.replay is the newest,
-// then last-game-2.replay and last-game-3.replay. Moves each one up (the oldest goes) and answers
-// the path for the game about to start; empty with the reason in *error when the folder cannot be
-// made. Nothing else in the data folder is touched.
-std::string StartLastGameRing(const std::string& dataDir, std::string* error);
+// The ring of the last games in the storage's data folder: replays/last-game.replay is the newest,
+// then last-game-2.replay and last-game-3.replay. Moves each one up (the oldest goes), removes the
+// temporary files of writes a crash cut short, and answers the path for the game about to start.
+// Empty with the reason in *error when the folder cannot be made, or when another game holds the
+// data folder (its ring is its own). Nothing else in the data folder is touched.
+std::string StartLastGameRing(engine::Storage& storage, std::string* error);
 // How many games the ring keeps.
 constexpr int kLastGamesKept = 3;
 

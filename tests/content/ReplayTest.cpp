@@ -262,7 +262,7 @@ RecordedGame Record(const Folder& dir, uint64_t seed) {
     content::SetUpGameEngine(e, data, seed);
     e.screenSize = {540, 960};
     content::PlaySession session(e, seed);
-    content::ReplayRecorder recorder(e, g.file, data, seed);
+    content::ReplayRecorder recorder(e, g.file, seed);
     session.SetRecorder(&recorder);
     if (!e.LoadSceneNow(scenes::kStartScreen)) return g;
     content::AutoplayerOptions quiet;
@@ -381,17 +381,27 @@ TEST_F(ReplayGame, ADriftNamesTheFirstSecondThatDiffers) {
     EXPECT_GT(second * 60, lost) << q.drift;
 }
 
+// A crash mid-write leaves a temporary file beside a ring's replay; the next start removes it.
+// A second game on a folder another game holds leaves that game's ring alone.
 TEST(ReplayRing, KeepsTheLastThreeGamesAndNothingElse) {
     Folder dir("ring");
     WriteFile(dir / "PlayerStatsData.json", "the save");
     fs::create_directories(dir / "replays");
     WriteFile(dir / "replays/notes.txt", "mine");
+    engine::FileStorage storage(dir.path.string());
     for (int game = 1; game <= 4; ++game) {
         std::string why;
-        const std::string path = content::StartLastGameRing(dir.path.string(), &why);
+        const std::string path = content::StartLastGameRing(storage, &why);
         ASSERT_EQ(path, dir / "replays/last-game.replay") << why;
         WriteFile(path, "game " + std::to_string(game));
+        WriteFile(path + engine::FileStorage::kTemporaryInfix + "a1b2c3", "cut short");
     }
+    EXPECT_FALSE(fs::exists(
+        dir / ("replays/last-game-2.replay" + std::string(engine::FileStorage::kTemporaryInfix) + "a1b2c3")));
+    engine::FileStorage second(dir.path.string());
+    std::string why;
+    EXPECT_EQ(content::StartLastGameRing(second, &why), "");
+    EXPECT_NE(why.find("another game"), std::string::npos) << why;
     EXPECT_EQ(ReadFile(dir / "replays/last-game.replay"), "game 4");
     EXPECT_EQ(ReadFile(dir / "replays/last-game-2.replay"), "game 3");
     EXPECT_EQ(ReadFile(dir / "replays/last-game-3.replay"), "game 2");
