@@ -6,10 +6,13 @@
 // component on every box that takes its own reports, which is what a game pays per frame.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "bench/AllocationCount.h"
 #include "engine/engine.h"
 #include "engine/physics.h"
 #include "physics_world.h"
@@ -115,6 +118,8 @@ void RunLanes(benchmark::State& state, bool allPairs, bool wholeFrames = false) 
     const int n = static_cast<int>(state.range(0));
     auto run = std::make_unique<LanesRun>(n, wholeFrames);
     run->physics().useBruteForce = allPairs;
+    // Allocations of the steps themselves (a run's rebuild is not counted).
+    uint64_t allocations = 0;
     for (auto _ : state) {
         if (run->Done()) {
             state.PauseTiming();
@@ -123,8 +128,12 @@ void RunLanes(benchmark::State& state, bool allPairs, bool wholeFrames = false) 
             run->physics().useBruteForce = allPairs;
             state.ResumeTiming();
         }
+        const uint64_t a0 = alloc_count::ThisThread();
         run->Step();
+        allocations += alloc_count::ThisThread() - a0;
     }
+    state.counters["allocs_per_step"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
     // Finish the run in progress outside the timing so its counts can be checked too. A large
     // all-pairs run is finished by the grid search, which finds the same contacts much sooner.
     if (allPairs && n > 2000) run->physics().useBruteForce = false;

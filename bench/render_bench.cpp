@@ -6,9 +6,12 @@
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 
 #include "app/SceneRenderer.h"
+#include "bench/AllocationCount.h"
 #include "bench/CrowdScene.h"
 
 namespace {
@@ -31,10 +34,13 @@ void DrawCrowd(benchmark::State& state, SDL_Renderer* target, app::RenderPath pa
     engine::Transform* camera = scene->mainCamera() ? &scene->mainCamera()->transform() : nullptr;
     const engine::Vec3 rest = camera ? camera->localPosition : engine::Vec3{};
     size_t models = 0, polygons = 0, drawCalls = 0, frame = 0;
+    uint64_t allocations = 0;
     for (auto _ : state) {
         if (movingCamera && camera)
             camera->localPosition = rest + engine::Vec3{0.001f * static_cast<float>(++frame % 2), 0, 0};
+        const uint64_t a0 = alloc_count::ThisThread();
         renderer.Render(*scene);
+        allocations += alloc_count::ThisThread() - a0;
         if (present) SDL_RenderPresent(target);
         models = renderer.stats().models;
         polygons = renderer.stats().worldPolygons;
@@ -45,6 +51,9 @@ void DrawCrowd(benchmark::State& state, SDL_Renderer* target, app::RenderPath pa
     state.counters["models"] = static_cast<double>(models);
     state.counters["polygons"] = static_cast<double>(polygons);
     state.counters["drawCalls"] = static_cast<double>(drawCalls);
+    // Heap allocations of our own drawing code (and SDL's) per drawn frame.
+    state.counters["allocs_per_frame"] =
+        static_cast<double>(allocations) / static_cast<double>(std::max<int64_t>(state.iterations(), 1));
 }
 
 void RenderCrowd(benchmark::State& state, app::RenderPath path, bool movingCamera) {

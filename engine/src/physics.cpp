@@ -358,22 +358,37 @@ void PhysicsWorld::PrepareBoxes() {
         const Collider* c = e.collider.Address();
         if (e.serial == 0 || !c) continue;
         Collider::WorldBox& b = boxes_[i];
-        b = c->ComputeWorldBox();
-        Vec3 ext;
-        ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y +
-                std::fabs(b.axis[2].x) * b.half.z;
-        ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y +
-                std::fabs(b.axis[2].y) * b.half.z;
-        ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y +
-                std::fabs(b.axis[2].z) * b.half.z;
+        const Transform& t = c->gameObject().transform;
+        bool aligned;
+        if (!t.parent() && IsIdentity(t.localRotation)) {
+            // A top-level box that is not turned (most of a crowd): ComputeWorldBox's one step.
+            b.center = t.localPosition + Scale(t.localScale, c->center);
+            b.axis[0] = {1, 0, 0};
+            b.axis[1] = {0, 1, 0};
+            b.axis[2] = {0, 0, 1};
+            b.half = {std::fabs(c->size.x * t.localScale.x) * 0.5f,
+                      std::fabs(c->size.y * t.localScale.y) * 0.5f,
+                      std::fabs(c->size.z * t.localScale.z) * 0.5f};
+            aligned = true;
+        } else {
+            b = c->ComputeWorldBox();
+            aligned = b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1};
+        }
+        Vec3 ext = b.half;  // an aligned box's reach along each world axis
+        if (!aligned) {
+            ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y +
+                    std::fabs(b.axis[2].x) * b.half.z;
+            ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y +
+                    std::fabs(b.axis[2].y) * b.half.z;
+            ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y +
+                    std::fabs(b.axis[2].z) * b.half.z;
+        }
         s.lo = b.center - ext;
         s.hi = b.center + ext;
         if (!Finite(s.lo) || !Finite(s.hi)) continue;  // a broken transform touches nothing
         e.hasBody = EntryHasBody(e);
         s.object = e.object.Address();
-        s.flags = kValid | (e.hasBody ? kBody : 0);
-        if (b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1})
-            s.flags |= kAligned;
+        s.flags = kValid | (e.hasBody ? kBody : 0) | (aligned ? kAligned : 0);
     }
 }
 
@@ -453,16 +468,22 @@ void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
         size_t tableSize = 16;
         while (tableSize < size_t{m} * 2) tableSize <<= 1;
         const uint32_t mask = static_cast<uint32_t>(tableSize - 1);
-        cellTable_.assign(tableSize, CellEntry{0, 0});
+        // A table slot belongs to this step only when it carries this step's stamp, so the table
+        // is not cleared every step; it is when its size changes or the stamps run out.
+        if (cellTable_.size() != tableSize || ++cellStamp_ == 0) {
+            cellTable_.assign(tableSize, TableSlot{0, 0, 0});
+            cellStamp_ = 1;
+        }
+        const uint32_t stamp = cellStamp_;
         cellNext_.resize(m);
-        CellEntry* table = cellTable_.data();
+        TableSlot* table = cellTable_.data();
         uint32_t* next = cellNext_.data();
         const CellEntry* cells = cells_.data();
         for (uint32_t e = 0; e < m; ++e) {
             const uint32_t h = cells[e].cell;
             uint32_t t = h & mask;
-            while (table[t].slot != 0 && table[t].cell != h) t = (t + 1) & mask;
-            table[t].cell = h;
+            while (table[t].stamp == stamp && table[t].cell != h) t = (t + 1) & mask;
+            if (table[t].stamp != stamp) table[t] = TableSlot{h, 0, stamp};
             const uint32_t head = table[t].slot;
             next[e] = head;
             if (head) next[head - 1] |= kNotHead;

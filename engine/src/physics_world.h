@@ -88,8 +88,14 @@ class PhysicsWorld {
     std::vector<float> extents_;
     std::vector<uint32_t> large_;
     std::vector<CellEntry> cells_;
-    std::vector<CellEntry> cellTable_;  // cell hash -> first entry of its chain (+1)
-    std::vector<uint32_t> cellNext_;    // per entry: the next entry in its cell (+1)
+    struct TableSlot {
+        uint32_t cell;   // hash of the grid cell
+        uint32_t slot;   // first entry of its chain (+1)
+        uint32_t stamp;  // the step that filled it
+    };
+    std::vector<TableSlot> cellTable_;  // cell hash -> first entry of its chain
+    uint32_t cellStamp_ = 0;
+    std::vector<uint32_t> cellNext_;  // per entry: the next entry in its cell (+1)
     std::vector<uint64_t> sortTmp_;
     std::vector<Report> starts_;
     std::vector<Report> ends_;
