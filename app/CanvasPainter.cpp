@@ -82,7 +82,8 @@ void CanvasPainter::ButtonFace(SDL_FRect fr, float lift, bool pressed, bool roun
     }
     const float params[] = {fr.x, fr.y, fr.w, fr.h, lift,  pressed ? 1.0f : 0.0f, rounded ? 1.0f : 0.0f,
                             c.r,  c.g,  c.b,  c.a,  scale_};
-    std::string key(reinterpret_cast<const char*>(params), sizeof(params));
+    std::string& key = faceKey_;  // kept: a look-up makes no string
+    key.assign(reinterpret_cast<const char*>(params), sizeof(params));
     const uint64_t frame = batch_.frame();
     auto found = faces_.find(key);
     if (found == faces_.end()) {
@@ -164,8 +165,10 @@ void CanvasPainter::Draw(const engine::Canvas& canvas, engine::Vec2 screen) {
 }
 
 void CanvasPainter::Walk(const GameObject& o, float alpha) {
-    for (auto* g : o.GetComponents<engine::FadeGroup>())
-        if (g->enabled()) alpha *= engine::Clamp01(g->alpha);
+    o.FindComponent<engine::FadeGroup>([&](const engine::FadeGroup& g) {
+        if (g.enabled()) alpha *= engine::Clamp01(g.alpha);
+        return false;
+    });
     if (alpha <= 0.002f) return;  // a faded-out panel and everything in it
     if (auto* rt = o.GetComponent<engine::RectTransform>()) DrawElement(o, *rt, alpha);
     for (GameObject* child : o.transform.children()) {

@@ -56,6 +56,7 @@ class CanvasPainter {
         bool painted = false;
     };
     std::unordered_map<std::string, CachedFace> faces_;
+    std::string faceKey_;  // the current look-up's key, kept so that a look-up makes no string
     uint64_t sweptAt_ = 0;
 };
 

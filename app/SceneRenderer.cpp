@@ -166,7 +166,8 @@ void SceneRenderer::Render(engine::Scene& scene) {
     SDL_GetRendererOutputSize(renderer_, &w, &h);
     Vec2 screen{static_cast<float>(w), static_cast<float>(h)};
 
-    auto canvases = engine::ui::ScreenCanvases(scene);
+    std::vector<engine::Canvas*>& canvases = screenCanvases_;  // kept from frame to frame
+    engine::ui::ScreenCanvases(scene, canvases);
     for (engine::Canvas* c : canvases) c->FitTo(screen);
     // The world takes the shape of the first canvas, so the HUD's edges are the world's.
     Vec2 shape = canvases.empty() ? engine::Canvas{}.SizeFor(screen) : canvases.front()->SizeFor(screen);
@@ -206,35 +207,36 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
     const PixelRect& vp = view.viewport();
     const Color sky = backdrop ? backdrop->sky : fallback;
     const Color ground = backdrop ? backdrop->ground : Color{};
-    std::vector<float> key = {static_cast<float>(w),
-                              static_cast<float>(h),
-                              p.x,
-                              p.y,
-                              p.z,
-                              q.x,
-                              q.y,
-                              q.z,
-                              q.w,
-                              view.HorizonY(),
-                              view.PixelsPerUnit(1),
-                              vp.x,
-                              vp.y,
-                              vp.w,
-                              vp.h,
-                              static_cast<float>(clip.x),
-                              static_cast<float>(clip.y),
-                              static_cast<float>(clip.w),
-                              static_cast<float>(clip.h),
-                              sky.r,
-                              sky.g,
-                              sky.b,
-                              sky.a,
-                              ground.r,
-                              ground.g,
-                              ground.b,
-                              ground.a,
-                              backdrop ? 1.0f : 0.0f,
-                              groundY_};
+    std::vector<float>& key = backdropScratch_;  // kept from frame to frame
+    key.assign({static_cast<float>(w),
+                static_cast<float>(h),
+                p.x,
+                p.y,
+                p.z,
+                q.x,
+                q.y,
+                q.z,
+                q.w,
+                view.HorizonY(),
+                view.PixelsPerUnit(1),
+                vp.x,
+                vp.y,
+                vp.w,
+                vp.h,
+                static_cast<float>(clip.x),
+                static_cast<float>(clip.y),
+                static_cast<float>(clip.w),
+                static_cast<float>(clip.h),
+                sky.r,
+                sky.g,
+                sky.b,
+                sky.a,
+                ground.r,
+                ground.g,
+                ground.b,
+                ground.a,
+                backdrop ? 1.0f : 0.0f,
+                groundY_});
     if (backdropValid_ && key == backdropKey_) {
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_SetTextureBlendMode(backdropPicture_, SDL_BLENDMODE_NONE);
@@ -267,7 +269,7 @@ void SceneRenderer::DrawBackdrop(const CameraView& view, const engine::Backdrop*
         if (SDL_SetRenderTarget(renderer_, backdropPicture_) == 0) {
             PaintBackdrop(view, backdrop, fallback, clip);
             SDL_SetRenderTarget(renderer_, screen);
-            backdropKey_ = std::move(key);
+            backdropKey_ = key;
             backdropValid_ = true;
         }
     }
@@ -333,7 +335,7 @@ void SceneRenderer::DrawSkyAndGround(const CameraView& view, const engine::Backd
     const float tile = 4.0f;
     const float rowH = 3.0f;
     const SDL_Color far = ToSdl(Mix(ground, fog_, 0.8f));
-    std::vector<float> cuts;
+    std::vector<float>& cuts = groundCuts_;  // kept from frame to frame
     for (float y = std::max(top, std::floor(horizon)); y < bottom; y += rowH) {
         float yc = std::min(y + rowH * 0.5f, bottom - 0.5f);
         float h = std::min(rowH, bottom - y);
@@ -426,12 +428,13 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
     DrawBackdrop(view, backdrop, fallback, clip);
 
     double now = scene.engine().time().time;
-    auto renderers = scene.FindAll<engine::MeshRenderer>();
-    for (const engine::MeshRenderer* mr : renderers) AddModel(view, *mr);
-    for (const engine::VisualEffect* fx : scene.FindAll<engine::VisualEffect>()) AddEffect(view, *fx, now);
-    for (const engine::Canvas* c : scene.FindAll<engine::Canvas>())
+    // Drawing adds no components, so the scene's lists are walked as they stand.
+    scene.ForEach<engine::MeshRenderer>([&](const engine::MeshRenderer* mr) { AddModel(view, *mr); });
+    scene.ForEach<engine::VisualEffect>([&](const engine::VisualEffect* fx) { AddEffect(view, *fx, now); });
+    scene.ForEach<engine::Canvas>([&](const engine::Canvas* c) {
         if (c->enabled() && c->worldSpace) AddWorldCanvas(view, *c);
-    for (const engine::WorldText* t : scene.FindAll<engine::WorldText>()) AddWorldText(view, *t);
+    });
+    scene.ForEach<engine::WorldText>([&](const engine::WorldText* t) { AddWorldText(view, *t); });
 
     // Back to front: whole objects by distance, then each object's faces by theirs; shapes of one
     // flat object (a ring, a bar) keep the order they were made in.
@@ -474,19 +477,19 @@ void SceneRenderer::DrawWorld(engine::Scene& scene, const PixelRect& vp, const S
 
     // Shadows and blood lie on the ground, under everything that stands on it.
     if (backdrop) {
-        for (const engine::MeshRenderer* mr : renderers) {
-            if (!mr->enabled() || !mr->visible || !mr->model || mr->model->parts.empty()) continue;
+        scene.ForEach<engine::MeshRenderer>([&](const engine::MeshRenderer* mr) {
+            if (!mr->enabled() || !mr->visible || !mr->model || mr->model->parts.empty()) return;
             const ModelRig& rig = RigOf(mr->model).rig;
             Affine a = WorldAffine(mr->transform());
-            if (a.t.y - groundY_ > 1.0f) continue;
+            if (a.t.y - groundY_ > 1.0f) return;
             float scale = engine::Length(a.c0);
             float radius = std::min(rig.height * 0.32f, 1.6f) * scale;
             if (radius > 0.05f) DrawShadow(view, a.t, radius);
-        }
+        });
     }
     if (backdrop)
-        for (const engine::VisualEffect* fx : scene.FindAll<engine::VisualEffect>())
-            AddGroundEffect(view, *fx, now);
+        scene.ForEach<engine::VisualEffect>(
+            [&](const engine::VisualEffect* fx) { AddGroundEffect(view, *fx, now); });
     for (uint32_t i : order_) {
         if (hidden_[i]) continue;
         const Poly& p = polys_[i];
@@ -812,8 +815,10 @@ void SceneRenderer::AddWorldCanvas(const CameraView& view, const engine::Canvas&
 
 void SceneRenderer::AddCanvasElement(const CameraView& view, const Affine& a, const GameObject& o,
                                      float alpha, float objectDepth) {
-    for (auto* g : o.GetComponents<engine::FadeGroup>())
-        if (g->enabled()) alpha *= engine::Clamp01(g->alpha);
+    o.FindComponent<engine::FadeGroup>([&](const engine::FadeGroup& g) {
+        if (g.enabled()) alpha *= engine::Clamp01(g.alpha);
+        return false;
+    });
     if (alpha <= 0.002f) return;
     if (auto* rt = o.GetComponent<engine::RectTransform>()) {
         auto r = rt->RectInCanvas();

@@ -177,6 +177,9 @@ class SceneRenderer : public engine::Renderer {
     SDL_Texture* backdropPicture_ = nullptr;
     int backdropW_ = 0, backdropH_ = 0;
     std::vector<float> backdropKey_, lastBackdropKey_;
+    std::vector<float> groundCuts_;                // a ground row's cuts, kept for their room
+    std::vector<float> backdropScratch_;           // this frame's key, kept for its room
+    std::vector<engine::Canvas*> screenCanvases_;  // this frame's screen canvases, kept for their room
     bool backdropValid_ = false;
 };
 

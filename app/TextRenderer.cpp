@@ -130,8 +130,8 @@ TextRenderer::Sprite TextRenderer::LineSprite(std::string_view text, bool bold, 
     Sprite out;
     if (text.empty() || !ready()) return out;
     int size = LadderSize(px);
-    std::string key;
-    key.reserve(text.size() + 8);
+    std::string& key = spriteKey_;  // kept: a look-up makes no string
+    key.clear();
     key += std::to_string(size);
     key += bold ? 'b' : 'r';
     key += text;
@@ -148,7 +148,7 @@ TextRenderer::Sprite TextRenderer::LineSprite(std::string_view text, bool bold, 
                 if (c.texture) SDL_SetTextureBlendMode(c.texture, SDL_BLENDMODE_BLEND);
             }
         }
-        it = sprites_.emplace(std::move(key), c).first;
+        it = sprites_.emplace(key, c).first;
     }
     it->second.lastUsed = frame_;
     float k = px / static_cast<float>(size);
@@ -161,8 +161,8 @@ TextRenderer::Sprite TextRenderer::LineSprite(std::string_view text, bool bold, 
 TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold, float px, SDL_Color color) {
     Painted out;
     if (!paint_ || text.empty() || !ready() || !(px > 0) || !std::isfinite(px)) return out;
-    std::string key;
-    key.reserve(text.size() + 24);
+    std::string& key = paintKey_;  // kept: a look-up makes no string
+    key.clear();
     key += std::to_string(std::lround(px * 64));
     key += bold ? 'b' : 'r';
     key += static_cast<char>(color.r);
@@ -199,7 +199,7 @@ TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold
                 c.texture = nullptr;
             }
         }
-        it = painted_.emplace(std::move(key), c).first;
+        it = painted_.emplace(key, c).first;
     }
     it->second.lastUsed = frame_;
     out.texture = it->second.texture;
@@ -210,8 +210,8 @@ TextRenderer::Painted TextRenderer::PaintedLine(std::string_view text, bool bold
 
 const TextRenderer::Layout& TextRenderer::LayoutText(std::string_view text, bool rich, bool bold, float px,
                                                      float boxW, float boxH, float minPx) {
-    std::string key;
-    key.reserve(text.size() + 48);
+    std::string& key = layoutKey_;  // kept: a look-up makes no string
+    key.clear();
     key += text;
     key += '\x1f';
     key += rich ? 'r' : 'p';

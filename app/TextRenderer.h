@@ -107,6 +107,8 @@ class TextRenderer {
     std::unordered_map<std::string, CachedLayout> layouts_;
     uint64_t frame_ = 1;
     std::string scratch_;
+    // The caches' keys of the current look-up, kept so that a look-up makes no string.
+    std::string spriteKey_, paintKey_, layoutKey_;
 };
 
 }  // namespace app

@@ -1,6 +1,7 @@
-// A frame in which nothing comes or goes makes no heap allocation: the autoplayer's game is played
-// frame by frame, and every frame of a settled scene without a tap in which no object was created
-// or destroyed must allocate nothing.
+// A frame in which nothing comes or goes makes no heap allocation. Headless: the autoplayer's game
+// is played frame by frame, and every frame of a settled scene without a tap in which no object was
+// created or destroyed must allocate nothing. Drawn: a crowded field drawn again and again by the
+// software path into memory, as a window would draw it, without one.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -9,7 +10,9 @@
 #include <sstream>
 #include <string>
 
+#include "app/SceneRenderer.h"
 #include "bench/AllocationCount.h"
+#include "bench/CrowdScene.h"
 #include "content/Autoplayer.h"
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
@@ -85,6 +88,32 @@ TEST_F(FrameAllocation, AHeadlessFrameInWhichNothingComesOrGoesAllocatesNothing)
     const Tally t = Play(60 * 90);
     ASSERT_GT(t.quietFrames, 60 * 30) << "the game must have settled stretches to look at";
     EXPECT_EQ(t.allocatingFrames, 0) << "of " << t.quietFrames << " quiet frames:" << t.examples;
+}
+
+// Once the first frame has filled the renderer's caches, a frame allocates nothing, with the
+// camera standing still (the backdrop kept) and with it swaying (the backdrop painted afresh).
+TEST(FrameAllocationDrawn, ACrowdedFieldDrawnAgainAllocatesNothing) {
+    for (bool swaying : {false, true}) {
+        crowd::SoftwareTarget target(360, 640);
+        crowd::CrowdScene crowd(50);
+        ASSERT_NE(target.renderer, nullptr);
+        ASSERT_NE(crowd.scene(), nullptr);
+        app::SceneRenderer renderer(target.renderer);
+        engine::Camera* camera = crowd.scene()->mainCamera();
+        ASSERT_NE(camera, nullptr);
+        const engine::Vec3 rest = camera->transform().localPosition;
+        auto frame = [&](int i) {
+            if (swaying)
+                camera->transform().localPosition =
+                    rest + engine::Vec3{0.001f * static_cast<float>(i % 2), 0, 0};
+            renderer.Render(*crowd.scene());
+        };
+        for (int i = 0; i < 3; ++i) frame(i);
+        ASSERT_GT(renderer.stats().models, 40u) << "the crowd must be on screen";
+        const uint64_t a0 = alloc_count::ThisThread();
+        for (int i = 3; i < 33; ++i) frame(i);
+        EXPECT_EQ(alloc_count::ThisThread() - a0, 0u) << (swaying ? "swaying camera" : "still camera");
+    }
 }
 
 }  // namespace
