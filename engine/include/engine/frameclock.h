@@ -3,6 +3,8 @@
 // frame, never the wall clock.
 #pragma once
 
+#include <cmath>
+
 namespace engine {
 
 class FrameClock {
@@ -37,7 +39,7 @@ class FrameClock {
     double frameSeconds() const { return frameSeconds_; }
 
   private:
-    int speedFrames() const { return speed_ > 1 ? static_cast<int>(speed_ + 0.5) : 1; }
+    int speedFrames() const { return speed_ > 1 ? static_cast<int>(std::lround(speed_)) : 1; }
 
     double frameSeconds_;
     int mostAtOnce_;
