@@ -158,7 +158,7 @@ std::vector<TourStop> MakeTour() {
         Step open = press("MenuUI/Tutorial");
         Step next = [slide](Engine& e) {
             for (int i = 1; i < slide; ++i)
-                if (std::string why = Press(e, "TutorialPanel/Next", 0.1f); !why.empty()) return why;
+                if (std::string why = Press(e, "TutorialPanel/Next", 0.25f); !why.empty()) return why;
             return std::string();
         };
         add("tutorial-" + std::to_string(slide), "Tutorial, slide " + std::to_string(slide),
