@@ -178,6 +178,7 @@ PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {
     starts_.reserve(kRoom);
     ends_.reserve(kRoom);
     deliverScratch_.reserve(16);
+    large_.reserve(kRoom);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -394,13 +395,20 @@ void PhysicsWorld::PrepareBoxes() {
 
 void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
     out.clear();
+    // The valid slots first (free slots are skipped once, not once a pair), in slot order, so the
+    // keys come out sorted.
+    large_.clear();
     const uint32_t n = static_cast<uint32_t>(slots_.size());
-    for (uint32_t i = 0; i < n; ++i) {
+    for (uint32_t i = 0; i < n; ++i)
+        if (slots_[i].flags & kValid) large_.push_back(i);
+    const size_t m = large_.size();
+    for (size_t x = 0; x < m; ++x) {
+        const uint32_t i = large_[x];
         const SlotBox& a = slots_[i];
-        if (!(a.flags & kValid)) continue;
-        for (uint32_t j = i + 1; j < n; ++j) {
+        for (size_t y = x + 1; y < m; ++y) {
+            const uint32_t j = large_[y];
             const SlotBox& b = slots_[j];
-            if (!(b.flags & kValid) || !((a.flags | b.flags) & kBody) || a.object == b.object) continue;
+            if (!((a.flags | b.flags) & kBody) || a.object == b.object) continue;
             if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi)) continue;
             if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[i], boxes_[j])) continue;
             out.push_back(PairKey(i, j));

@@ -89,13 +89,16 @@ struct Scene::Book {
     // list of screen canvases.
     Ref<Selectable> pressed;
     std::vector<Canvas*> canvases;
+    std::vector<uint8_t> hitKinds;  // by class number: what the hit test asks of the class
 
     PhysicsWorld physics;
 };
 
 // How the engine's passes outside Scene (the event system) reach a scene's bookkeeping.
 struct SceneBookAccess {
+    using Book = Scene::Book;
     static Scene::Book& Of(const Scene& scene) { return *scene.book_; }
+    static uint32_t ClassOf(const Component& c) { return c.typeSlot_; }
 };
 
 }  // namespace engine

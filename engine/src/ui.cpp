@@ -90,23 +90,41 @@ Frame FrameOf(const GameObject& o) {
     return ChildFrame(parent ? FrameOf(*parent) : Frame{}, o);
 }
 
-bool BlocksRaycasts(const GameObject& o) {
-    return !o.FindComponent<FadeGroup>([](const FadeGroup& g) { return g.enabled() && !g.blocksRaycasts; });
-}
-
-bool HasRaycastTarget(const GameObject& o) {
-    return o.FindComponent<Graphic>([](const Graphic& g) { return g.enabled() && g.raycastTarget; });
+// What the hit test asks of a component's class, found once per class and scene.
+constexpr uint8_t kKnown = 1, kGraphic = 2, kFadeGroup = 4;
+uint8_t HitKind(SceneBookAccess::Book& book, const Component& c) {
+    const uint32_t cls = SceneBookAccess::ClassOf(c);
+    auto& kinds = book.hitKinds;
+    if (cls >= kinds.size()) kinds.resize(cls + 64, 0);
+    uint8_t& k = kinds[cls];
+    if (!k)
+        k = kKnown | (dynamic_cast<const Graphic*>(&c) ? kGraphic : 0) |
+            (dynamic_cast<const FadeGroup*>(&c) ? kFadeGroup : 0);
+    return k;
 }
 
 // Depth first in drawing order; the last hit is the one drawn on top. Subtrees that are inactive,
 // do not take the pointer, or belong to a canvas of their own are skipped.
-void HitWalk(const GameObject& o, const Frame& f, Vec2 p, const GameObject*& top) {
-    if (!BlocksRaycasts(o)) return;
-    if (HasRaycastTarget(o) && ToRect(f).Contains(p)) top = &o;
+void HitWalk(const GameObject& o, const Frame& f, Vec2 p, const GameObject*& top,
+             SceneBookAccess::Book& book) {
+    // One pass over the components: a fade group that lets the pointer through, a target.
+    bool target = false;
+    for (const auto& c : o.components()) {
+        const uint8_t k = HitKind(book, *c);
+        if (k & kFadeGroup) {
+            const auto& g = static_cast<const FadeGroup&>(*c);
+            if (g.enabled() && !g.blocksRaycasts) return;
+        }
+        if (k & kGraphic) {
+            const auto& g = static_cast<const Graphic&>(*c);
+            target |= g.enabled() && g.raycastTarget;
+        }
+    }
+    if (target && ToRect(f).Contains(p)) top = &o;
     for (GameObject* child : o.transform.children()) {
         if (!child->activeSelf()) continue;
         if (child->GetComponent<Canvas>()) continue;
-        HitWalk(*child, ChildFrame(f, *child), p, top);
+        HitWalk(*child, ChildFrame(f, *child), p, top, book);
     }
 }
 
@@ -301,7 +319,8 @@ GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
     for (Canvas* c : canvases) {
         c->FitTo(screenSize);
         const GameObject* hit = nullptr;
-        HitWalk(c->gameObject(), CanvasFrame(*c), c->ScreenToCanvas(screenPoint, screenSize), hit);
+        HitWalk(c->gameObject(), CanvasFrame(*c), c->ScreenToCanvas(screenPoint, screenSize), hit,
+                SceneBookAccess::Of(scene));
         if (hit) top = hit;  // later canvases draw over earlier ones
     }
     return const_cast<GameObject*>(top);

@@ -262,6 +262,7 @@ class Component : public Lifetime {
   private:
     friend class GameObject;
     friend class Scene;
+    friend struct SceneBookAccess;
     GameObject* object_ = nullptr;
     uint32_t typeSlot_ = 0;  // its class's number (detail::TypeSlot)
     uint64_t order_ = 0;     // scene order: its object's number, then its place on the object
