@@ -5,6 +5,7 @@
 #include <SDL_image.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -39,10 +40,15 @@ TEST(AppReplay, WindowGameByRealInputReplaysHeadlessToItsResultsLine) {
     if (!apptest::OnPath("xvfb-run") || !apptest::OnPath("xdotool"))
         GTEST_SKIP() << "xvfb-run and xdotool are needed to play the window with synthetic input";
     ScratchDir tmp("record");
+    // In a sanitizer build the display stack keeps allocations to the end of the process, which the
+    // leak checker would report as the game's (the window tests say the same).
+    const char* given = std::getenv("ASAN_OPTIONS");
+    const std::string asan = std::string(given && *given ? std::string(given) + ":" : "") + "detect_leaks=0";
     RunResult rec =
         apptest::Run({std::string(WAVETAP_SOURCE_DIR) + "/scripts/record-test-replays", WAVETAP_EXE,
                       tmp.path(), "new-game"},
-                     {{"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", std::nullopt}}, tmp.path(), 300);
+                     {{"WAYLAND_DISPLAY", std::nullopt}, {"DISPLAY", std::nullopt}, {"ASAN_OPTIONS", asan}},
+                     tmp.path(), 300);
     ASSERT_EQ(rec.exitCode, 0) << rec.Transcript();
     const std::string printed = FirstLine(apptest::ReadFile(tmp / "new-game.results"));
     ASSERT_EQ(printed.rfind("{\"seed\":11,", 0), 0u) << "the window printed no results line\n"
