@@ -74,6 +74,14 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     if (wasActive != nowActive) owner_->scene().OnActivationChanged(*owner_, nowActive);
 }
 
+void Transform::SetAsLastSibling() {
+    if (!parent_) return;
+    std::vector<GameObject*>& siblings = parent_->transform.children_;
+    auto it = std::find(siblings.begin(), siblings.end(), owner_);
+    if (it == siblings.end() || it + 1 == siblings.end()) return;
+    std::rotate(it, it + 1, siblings.end());
+}
+
 GameObject* Transform::Find(std::string_view childName) const {
     for (GameObject* c : children_)
         if (c->name == childName) return c;

@@ -79,6 +79,8 @@ class Transform {
     // Re-parents; with keepWorld the world position, rotation and scale stay as they were.
     void SetParent(GameObject* newParent, bool keepWorld = true);
     const std::vector<GameObject*>& children() const { return children_; }
+    // Moves the object behind its siblings: drawn after them, and so over them on a canvas.
+    void SetAsLastSibling();
     // Direct child by name (active or not), or nullptr.
     GameObject* Find(std::string_view childName) const;
     GameObject& gameObject() const { return *owner_; }
