@@ -17,6 +17,10 @@ void PagedList::PreviousPage() {
     Arrange();
 }
 
+bool PagedList::Holding() const {
+    return engine().time().unscaledTime < holdUntil_;
+}
+
 void PagedList::Arrange() {
     auto* own = GetComponent<engine::RectTransform>();
     if (!own) return;
@@ -48,11 +52,23 @@ void PagedList::Arrange() {
     const bool rowGone = rows_ >= 0 && n < rows_;
     arrangedAt_ = frame;
     rows_ = n;
+    const double now = engine().time().unscaledTime;
+    if (opened) holdUntil_ = -1;
+    if (rowGone) {
+        holdUntil_ = now + kHoldSeconds;
+        settle_ = true;
+    } else if (Holding() && engine().input().pointerDown) {
+        holdUntil_ = now + kHoldSeconds;
+    }
+    // While holding, every row left stays where it stood; the gone row leaves a gap.
+    if (Holding()) return;
+    const bool settled = settle_;
+    settle_ = false;
     auto ready = [&](int i) {
         engine::GameObject* c = rows[static_cast<size_t>(i)]->transform.Find(readyChild);
         return c && c->activeSelf();
     };
-    if (opened || rowGone) {
+    if (opened || settled) {
         bool here = false;
         for (int i = page_ * perPage; i < std::min(n, (page_ + 1) * perPage); ++i) here = here || ready(i);
         if (!here)
@@ -93,9 +109,10 @@ void HeightSpan::Apply() {
     auto* prt = parent->GetComponent<engine::RectTransform>();
     float parentHeight = prt ? prt->EffectiveSize().y : 0;
     if (!(parentHeight > 0)) return;
-    own->size.y = std::max(0.0f, parentHeight - top - bottom);
+    const float below = std::max(bottom, parentHeight * bottomShare);
+    own->size.y = std::max(0.0f, parentHeight - top - below);
     engine::Vec2 p = own->anchoredPosition();
-    own->SetAnchoredPosition({p.x, (bottom - top) * 0.5f});
+    own->SetAnchoredPosition({p.x, (below - top) * 0.5f});
 }
 
 }  // namespace content

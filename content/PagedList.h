@@ -1,6 +1,8 @@
 // Lays its children out top to bottom, as many as its height holds, one page at a time, with
 // buttons to turn the pages: the objective screen's rows, each tall enough to take a fingertip.
 // The list opens at, and after a claim moves on to, the first page with a row ready to claim.
+// After a row goes the others hold still while the finger keeps tapping, so a quick run of taps
+// cannot slide the next row under it and claim that one too.
 #pragma once
 
 #include <string>
@@ -21,7 +23,11 @@ class PagedList : public engine::Component {
     engine::Ref<engine::Button> nextButton;
     engine::Ref<engine::Text> pageLabel;  // "2 / 3"; empty with a single page
 
+    // How long the rows stay put after a row went, counted afresh at each touch, in real seconds.
+    static constexpr float kHoldSeconds = 0.6f;
+
     int page() const { return page_; }
+    bool Holding() const;
     int PageCount() const { return pages_; }
     void NextPage();
     void PreviousPage();
@@ -36,6 +42,8 @@ class PagedList : public engine::Component {
     int rows_ = -1;            // how many rows the last arrangement held
     uint64_t arrangedAt_ = 0;  // the frame of the last arrangement
     std::vector<engine::GameObject*> rowList_;
+    double holdUntil_ = -1;    // real time until which the rows stay where they are
+    bool settle_ = false;      // a row went while holding: move on once the hold ends
 };
 
 // Keeps an element as tall as its parent less `top` and `bottom` (in the parent's units), whatever
@@ -44,6 +52,8 @@ class HeightSpan : public engine::Component {
   public:
     float top = 0;
     float bottom = 0;
+    // At least this share of the parent's height is kept clear at the bottom.
+    float bottomShare = 0;
     void OnStart() override { Apply(); }
     void OnAfterFrame() override { Apply(); }
     void Apply();

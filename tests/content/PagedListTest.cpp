@@ -43,6 +43,10 @@ class PagedListTest : public ::testing::Test {
         Frame();
     }
     void Frame() { eng.Tick(1.0f / 60); }
+    // Past the moment the rows hold still after one went.
+    void Settle() {
+        for (int i = 0; i < 45; ++i) Frame();
+    }
     std::vector<std::string> Shown() const {
         std::vector<std::string> out;
         for (const engine::Ref<GameObject>& r : rows)
@@ -89,19 +93,31 @@ TEST_F(PagedListTest, AfterAClaimTheNextRewardWaitingIsShownAndOnePageNeedsNoBut
     // Row 5 is claimed: it goes, and row 6 (now on the second page) is the one waiting.
     list->PreviousPage();
     eng.activeScene()->Destroy(rows[5].get());
-    Frame();
-    Frame();
+    Settle();
     EXPECT_EQ(list->PageCount(), 2);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Row3", "Row4", "Row6"}));
 
     // Rows to fit one page: no page buttons, no page number.
     for (int i : {0, 1, 2, 3}) eng.activeScene()->Destroy(rows[static_cast<size_t>(i)].get());
-    Frame();
-    Frame();
+    Settle();
     EXPECT_EQ(list->PageCount(), 1);
     EXPECT_FALSE(list->nextButton->gameObject().activeSelf());
     EXPECT_FALSE(list->previousButton->gameObject().activeSelf());
     EXPECT_EQ(list->pageLabel->text, "");
+}
+
+// Quick taps on a Claim must not claim the goals sliding up under the finger one after another:
+// after a row goes the others hold still while the finger keeps tapping, and close up once it rests.
+TEST_F(PagedListTest, AfterAClaimTheRowsHoldStillWhileTheFingerKeepsTapping) {
+    ASSERT_FLOAT_EQ(Y(4), 38);
+    eng.activeScene()->Destroy(rows[3].get());
+    engine::FrameInput tap;
+    tap.pointerDown = tap.pointerUp = true;
+    // Three taps a second for two seconds, each closer than the hold.
+    for (int i = 0; i < 120; ++i) eng.Tick(1.0f / 60, i % 20 == 0 ? tap : engine::FrameInput{});
+    EXPECT_FLOAT_EQ(Y(4), 38) << "row 4 stays where the finger saw it";
+    Settle();
+    EXPECT_FLOAT_EQ(Y(4), 150) << "and moves up once the finger has rested";
 }
 
 TEST(HeightSpan, FillsItsParentLessItsMarginsAsTheParentChanges) {
