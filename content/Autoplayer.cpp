@@ -5,6 +5,7 @@
 #include <sstream>
 #include <string_view>
 
+#include "content/PanelRules.h"
 #include "engine/math.h"
 #include "engine/ui.h"
 #include "game/SceneNames.h"
@@ -255,7 +256,10 @@ bool Autoplayer::PlanShop() {
     auto* ui = engine_.activeScene()->FindFirst<UIManager>();
     if (!pd || !ui) return false;
     const PlayerStats& st = pd->playerStats;
-    const bool inGate = !st.IsInfinite;
+    // The scene's spawner knows whether this is a gate run; the record's flag is the saved one
+    // until the gate spawner has run.
+    const InfiniteSpawner* spawner = engine_.activeScene()->FindFirst<InfiniteSpawner>();
+    const bool inGate = spawner ? !spawner->IsInfiniteScene : !st.IsInfinite;
     // In 64 bits: a save file may hold any int, and the prices of the shop saturate.
     const bool low = int64_t{st.PlayerHealth} * 2 < st.PlayerMaxHealth;
     const int damageCost = engine::SaturatingAdd(engine::SaturatingMul(st.PAtkDam, 15), 50);
@@ -360,11 +364,11 @@ bool Autoplayer::PlanGameScene() {
         return true;
     }
     if (shown(ui->GateMenu)) {
-        if (!shown(ui->GateOptions))
-            plan_.push_back({"GateMenu/GateButton"});
+        if (shown(ui->GateOptions))
+            plan_.push_back({"GateMenu/GateOptions/Show"});
         else {
             Say("entering the gate");
-            plan_.push_back({"GateMenu/GateOptions/Enter", 1.0f});
+            plan_.push_back({"GateMenu/GateButton/Enter", 1.0f});
         }
         return true;
     }
@@ -397,9 +401,12 @@ FrameInput Autoplayer::NextInput() {
     }
     if (!plan_.empty() && now >= nextUiTime_) {
         Step step = plan_.front();
+        GameObject* target = step.find ? step.find() : Resolve(step.path);
+        // A screen that has just come up takes no tap for a moment: wait for it as a player would.
+        if (target && target->activeInHierarchy() && !GuardReady(target)) return {};
         plan_.pop_front();
         bool ok = false;
-        FrameInput in = TapObject(step.find ? step.find() : Resolve(step.path), &ok);
+        FrameInput in = TapObject(target, &ok);
         if (ok) {
             nextUiTime_ = now + step.delay;
             return in;

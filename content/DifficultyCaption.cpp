@@ -26,8 +26,15 @@ void DifficultyCaption::OnFrame() {
     engine::Text* t = text.get();
     PlayerData* store = playerData.get();
     if (!t || !store) return;
-    std::string caption = std::string("Difficulty: ") + DifficultyName(store->playerStats.DifficultyID);
+    const char* name = DifficultyName(store->playerStats.DifficultyID);
+    std::string caption = std::string("Difficulty: ") + name;
     if (t->text != caption) t->text = caption;
+    engine::GameObject* r = ring.get();
+    engine::GameObject* parent = r ? r->transform.parent() : nullptr;
+    if (engine::GameObject* chosen = parent ? parent->transform.Find(name) : nullptr) {
+        r->transform.localPosition.x = chosen->transform.localPosition.x;
+        r->transform.localPosition.y = chosen->transform.localPosition.y;
+    }
 }
 
 }  // namespace content

@@ -1,5 +1,5 @@
-// The difficulty menu's title names the difficulty the record holds, so a player sees which of
-// the three choices is in force.
+// The difficulty menu's title names the difficulty the record holds, and a ring stands behind the
+// choice in force, so a player sees which of the three it is.
 #pragma once
 
 #include "engine/handle.h"
@@ -14,6 +14,8 @@ class DifficultyCaption : public engine::Component {
   public:
     engine::Ref<engine::Text> text;
     engine::Ref<PlayerData> playerData;  // found when started if not set
+    // Moved behind the button of the difficulty in force: "Easy", "Medium" or "Hard", its siblings.
+    engine::Ref<engine::GameObject> ring;
 
     void OnStart() override;
     void OnFrame() override;

@@ -202,6 +202,12 @@ const Visual& HitBoxVisual() {
     return v;
 }
 
+const Visual& AttackAreaVisual() {
+    static const Visual v = Make("AttackArea", {Material("attackarea", Color{1.0f, 0.85f, 0.3f, 0.35f})},
+                                 {Box({0, 0, 0}, {1, 1, 1}, 0)});
+    return v;
+}
+
 BackgroundSet MakeBackgroundSet(int n) {
     BackgroundSet set;
     auto tree = [](float r, float g, float b) {

@@ -22,6 +22,8 @@ const Visual& HeroVisual();
 // The stone pillar of the arena's shrine, on which its coloured light rests.
 const Visual& ShrineVisual();
 const Visual& HitBoxVisual();  // not drawn; kept for debugging overlays
+// A faint gold unit slab: the attack box's reach marked on the ground for a new player.
+const Visual& AttackAreaVisual();
 
 // Background set n (1..5) of a scene: props around the arena.
 struct BackgroundProp {

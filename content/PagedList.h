@@ -42,8 +42,8 @@ class PagedList : public engine::Component {
     int rows_ = -1;            // how many rows the last arrangement held
     uint64_t arrangedAt_ = 0;  // the frame of the last arrangement
     std::vector<engine::GameObject*> rowList_;
-    double holdUntil_ = -1;    // real time until which the rows stay where they are
-    bool settle_ = false;      // a row went while holding: move on once the hold ends
+    double holdUntil_ = -1;  // real time until which the rows stay where they are
+    bool settle_ = false;    // a row went while holding: move on once the hold ends
 };
 
 // Keeps an element as tall as its parent less `top` and `bottom` (in the parent's units), whatever

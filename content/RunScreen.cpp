@@ -6,12 +6,16 @@
 #include "content/ComfortLook.h"
 #include "content/ConfirmDialog.h"
 #include "content/DifficultyCaption.h"
+#include "content/Models.h"
 #include "content/PagedList.h"
+#include "content/PanelRules.h"
 #include "content/SafeArea.h"
 #include "content/Templates.h"
+#include "content/TutorialSlides.h"
 #include "content/UiKit.h"
 #include "engine/audio.h"
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "game/effects/ButtonShaker.h"
 #include "game/effects/DamageFlash.h"
 #include "game/effects/GlitchEffect.h"
@@ -19,6 +23,7 @@
 #include "game/frontend/BackgroundManager.h"
 #include "game/frontend/ComfortSettings.h"
 #include "game/frontend/SettingsManager.h"
+#include "game/frontend/TutorialManager.h"
 #include "game/frontend/VibrationSetting.h"
 #include "game/gates/GateController.h"
 #include "game/objectives/ObjectiveListUI.h"
@@ -26,6 +31,7 @@
 #include "game/objectives/ShippedObjectives.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/UIManager.h"
+#include "game/waves/InfiniteSpawner.h"
 #include "game/waves/WaveTransitionEffect.h"
 
 namespace content {
@@ -151,21 +157,24 @@ class GateOfferRarity : public engine::Component {
         GameObject* gate = scene().FindWithTag("Gate");
         GateController* placed = gate ? gate->GetComponent<GateController>() : nullptr;
         const int id = placed ? placed->GateID : 0;
+        // The gate stands until the next wave begins.
+        InfiniteSpawner* spawner = scene().FindFirst<InfiniteSpawner>();
+        const std::string until = spawner ? ", until wave " + std::to_string(spawner->waveCounter + 1) : "";
         switch (id) {
             case 1:
-                text->text = "Rare gate";
+                text->text = "Rare gate" + until;
                 text->color = {0.45f, 0.72f, 1.0f, 1};
                 break;
             case 2:
-                text->text = "Mythic gate";
+                text->text = "Mythic gate" + until;
                 text->color = {1.0f, 0.38f, 0.38f, 1};
                 break;
             case 3:
-                text->text = "Legendary gate";
+                text->text = "Legendary gate" + until;
                 text->color = pal::Gold;
                 break;
             case 4:
-                text->text = "Common gate";
+                text->text = "Common gate" + until;
                 text->color = {0.9f, 0.9f, 0.92f, 1};
                 break;
             default:
@@ -178,6 +187,9 @@ class GateOfferRarity : public engine::Component {
 // The HUD rides the top edge and the default menu the bottom edge, whatever the screen's shape.
 constexpr float kHudHeight = 300;
 constexpr float kMenuHeight = ui::kEdge + ui::kTap + ui::kGap + ui::kTap + ui::kGap + 24;
+// The share of the screen's height, from the bottom, where the hero and the foes that reach it
+// stand: a panel opened over a live wave leaves it clear.
+constexpr float kFieldClearShare = 0.52f;
 
 void BuildHud(GameObject& canvas, UIManager& ui) {
     GameObject& hud =
@@ -232,32 +244,59 @@ GameObject& TopPanel(GameObject& canvas, const char* name, Vec2 size, float belo
 constexpr Vec2 kGateMenuSize{900, 330};
 constexpr Vec2 kGateOfferSize{1040, ui::kTap + 2 * ui::kGap};
 
+// A panel the player opens over a live wave: it hangs under the HUD and stays compact, so the hero,
+// its health and the foes nearest it stay in view below it.
+GameObject& FieldPanel(GameObject& canvas, const char* name, float height) {
+    GameObject& panel = TopPanel(ui::LayerOf(canvas, ui::Layer::Menus), name, {1040, height});
+    panel.AddComponent<PlayerPanel>();
+    return panel;
+}
+
+// The title on the left of a field panel's top row, its way out on the right.
+constexpr float kTitleRow = ui::kTap;
+float TitleRowY(float height) {
+    return height / 2 - ui::kGap - kTitleRow / 2;
+}
+
 void BuildShop(GameObject& canvas, UIManager& ui) {
-    GameObject& shop = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "UpgradesMenu", 760));
+    constexpr float kHeight = ui::kGap + kTitleRow + ui::kGap + ui::kTap + ui::kGap + ui::kTap + ui::kGap;
+    GameObject& shop = Hidden(FieldPanel(canvas, "UpgradesMenu", kHeight));
     ui::Fade(shop, 0);
     ui::OnBack(shop, [u = &ui] { u->UpgradeMenuOff(); });
     ui.UpgradesMenuUI = &shop;
-    ui::Label(shop, "Title", "Upgrades", {0, 321}, {600, 70}, 56, pal::Gold).bold = true;
-    auto item = [&](const char* name, const char* caption, Vec2 pos, auto op) -> engine::Text& {
-        Button& b = Bind(ui::Button(shop, name, caption, pos, {470, ui::kTap}, pal::Button, 44), op);
-        b.gameObject().AddComponent<ButtonShaker>();
-        return ui::Label(shop, std::string(name) + "Cost", "", {pos.x, pos.y - 98}, {470, 44}, 36, pal::Gold);
-    };
+    const float top = TitleRowY(kHeight);
+    ui::Label(shop, "Title", "Upgrades", {-240, top}, {520, 70}, 56, pal::Gold).bold = true;
     UIManager* u = &ui;
-    ui.DamageUpgradeCostUI = &item("+AtkDam", "Damage +1", {-260, 190}, [u] { u->UpgradeDamage(); });
-    ui.RangeCostUI = &item("+AtkRange", "Range +", {260, 190}, [u] { u->IncreaseAtkRange(); });
-    ui.MaxHealthCostUI = &item("+MaxHealth", "Max Health +10", {-260, -26}, [u] { u->UpgradeMaxHealth(); });
-    ui.MaxHealthCostUI->text = "20 xp";
-    ui.HealAmount = &item("Heal", "Heal", {260, -26}, [u] { u->Heal(); });
-    ui.HealAmount->text = "Heal 5HP";
-    ui::Label(shop, "HealCost", "10 xp", {260, -164}, {470, 44}, ui::kMinText, pal::TextDim);
-    Bind(ui::Button(shop, "Back", "Back", {0, -276}, {300, ui::kTap}, pal::ButtonGrey),
+    Bind(ui::Button(shop, "Back", "Back", {370, top}, {260, ui::kTap}, pal::ButtonGrey),
          [u] { u->UpgradeMenuOff(); });
+    // Each purchase on one button: what it buys above, what it costs below.
+    const float upper = top - kTitleRow / 2 - ui::kGap - ui::kTap / 2, lower = upper - ui::kTap - ui::kGap;
+    auto item = [&](const char* name, const char* caption, Vec2 pos, auto op) -> engine::Text& {
+        Button& b = Bind(ui::Button(shop, name, "", pos, {490, ui::kTap}, pal::Button), op);
+        b.gameObject().AddComponent<ButtonShaker>();
+        if (*caption)
+            ui::Label(b.gameObject(), "Caption", caption, {0, 28}, {470, 60}, 42, pal::Text).bold = true;
+        return ui::Label(b.gameObject(), std::string(name) + "Cost", "", {0, *caption ? -34.0f : 28.0f},
+                         {470, 50}, 38, *caption ? pal::Gold : pal::Text);
+    };
+    // The price sits low on its button: its rising text starts there and stays over that button.
+    ui.boostTextOffset = {0, 0, 0};
+    ui.DamageUpgradeCostUI = &item("+AtkDam", "Damage +1", {-257, upper}, [u] { u->UpgradeDamage(); });
+    ui.RangeCostUI = &item("+AtkRange", "Range +", {257, upper}, [u] { u->IncreaseAtkRange(); });
+    ui.MaxHealthCostUI = &item("+MaxHealth", "Max Health +10", {-257, lower}, [u] { u->UpgradeMaxHealth(); });
+    ui.MaxHealthCostUI->text = "20 xp";
+    engine::Text& heal = item("Heal", "", {257, lower}, [u] { u->Heal(); });
+    heal.bold = true;
+    heal.text = "Heal 5HP";
+    ui.HealAmount = &heal;
+    GameObject* healButton = shop.transform.Find("Heal");
+    ui::Label(*healButton, "HealCost", "10 xp", {0, -34}, {470, 50}, 38, pal::Gold);
 }
 
 void BuildSummons(GameObject& canvas, UIManager& ui) {
     constexpr float kHeight = 1208, kTopEdge = kHeight / 2;
     GameObject& menu = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "SummonMenu", kHeight));
+    menu.AddComponent<PlayerPanel>();
     ui::Fade(menu, 0);
     ui.SummonMenuUI = &menu;
     UIManager* u = &ui;
@@ -398,21 +437,35 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
 void BuildResurrection(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
     GameObject& screens = ui::LayerOf(canvas, ui::Layer::Screens);
-    GameObject& menu = Hidden(ui::Panel(screens, "ResurrectMenu", {0, -60}, {900, 460}));
+    // The question at the end of a gate run holds the player until it is answered: the way out of
+    // the gate waits behind its veil. It comes up as the last foe falls, under a tapping finger.
+    GameObject& menu = Hidden(ui::ModalPanel(screens, "ResurrectMenu", {0, -60}, {900, 460}));
+    menu.AddComponent<PlayerPanel>();
     ui.ResurrectMenu = &menu;
-    ui::OnBack(menu, [u] { u->ResurrectMenuOff(); });
+    engine::BackAction& back = ui::OnBack(menu, nullptr);
     ui::Label(menu, "Title", "Bring a fallen foe back?", {0, 171}, {860, 70}, 50, pal::Gold).bold = true;
     ui::Label(menu, "Info", "Foes slain in this gate can fight for you.", {0, 95}, {860, 50}, ui::kMinText,
               pal::TextDim);
     Bind(ui::Button(menu, "Choose", "Resurrect", {-200, -122}, {340, ui::kTap}, pal::ButtonGreen),
-         [u] { u->ResurrectChoiceMenuOn(); });
-    Bind(ui::Button(menu, "Skip", "Skip", {200, -122}, {340, ui::kTap}, pal::ButtonGrey),
-         [u] { u->ResurrectMenuOff(); });
+         [u] { u->ResurrectChoiceMenuOn(); })
+        .gameObject()
+        .AddComponent<InputGuard>();
+    GameObject& skipButton =
+        Bind(ui::Button(menu, "Skip", "Skip", {200, -122}, {340, ui::kTap}, pal::ButtonGrey), [u] {
+            u->ResurrectMenuOff();
+        }).gameObject();
+    skipButton.AddComponent<InputGuard>();
+    engine::Ref<GameObject> guarded(&skipButton);
+    back.onBack = [u, guarded] {
+        if (GuardReady(guarded.get())) u->ResurrectMenuOff();
+    };
 
     // Shown under the end-of-gate menu: eight kinds and Done in three rows of three.
     constexpr float kChoiceHeight = 3 * ui::kTap + 2 * ui::kGap + 70 + 3 * ui::kGap + 36;
-    GameObject& choice =
-        Hidden(TopPanel(screens, "ResurrectChoiceMenu", {1000, kChoiceHeight}, kGateMenuSize.y + ui::kGap));
+    const float choiceY = -(kHudHeight + ui::kGap + kGateMenuSize.y + ui::kGap + kChoiceHeight / 2);
+    GameObject& choice = Hidden(ui::Anchor(
+        ui::ModalPanel(screens, "ResurrectChoiceMenu", {0, choiceY}, {1000, kChoiceHeight}), ui::kTop));
+    choice.AddComponent<PlayerPanel>();
     ui.ResurrectChoiceMenu = &choice;
     ui::OnBack(choice, [u] { u->ResurrectChoiceMenuOff(); });
     const float choiceTop = kChoiceHeight / 2;
@@ -451,114 +504,219 @@ void BuildResurrection(GameObject& canvas, UIManager& ui) {
 
 void BuildBestiary(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
-    GameObject& panel =
-        Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "Bestiary", {0, 40}, {1000, 1180}));
+    constexpr int kRows = 6;
+    constexpr float kRowHeight = 58, kRowStep = 64;
+    constexpr float kHeight =
+        ui::kGap + kTitleRow + ui::kGap + kRowStep * (kRows - 1) + kRowHeight + ui::kGap;
+    GameObject& panel = Hidden(FieldPanel(canvas, "Bestiary", kHeight));
     ui.bestiaryPanel = &panel;
     ui::OnBack(panel, [u] { u->CloseBestiary(); });
-    ui::Label(panel, "Title", "Bestiary", {0, 526}, {600, 80}, 60, pal::Gold).bold = true;
-    const char* kinds[6] = {"Zombie", "Tank", "Goblin", "Wolf", "Dark Knight", "Snake"};
-    for (int i = 0; i < 6; ++i) {
+    const float top = TitleRowY(kHeight);
+    ui::Label(panel, "Title", "Bestiary", {-240, top}, {520, 80}, 60, pal::Gold).bold = true;
+    Bind(ui::Button(panel, "Close", "Close", {370, top}, {260, ui::kTap}, pal::ButtonGrey),
+         [u] { u->CloseBestiary(); });
+    const char* kinds[kRows] = {"Zombie", "Tank", "Goblin", "Wolf", "Dark Knight", "Snake"};
+    const float firstRow = top - kTitleRow / 2 - ui::kGap - kRowHeight / 2;
+    for (int i = 0; i < kRows; ++i) {
         GameObject& row =
-            ui::Panel(panel, std::string("Row") + kinds[i], {0, 407.0f - 125.0f * static_cast<float>(i)},
-                      {940, 110}, pal::PanelLight);
+            ui::Panel(panel, std::string("Row") + kinds[i], {0, firstRow - kRowStep * static_cast<float>(i)},
+                      {980, kRowHeight}, pal::PanelLight);
         row.GetComponent<engine::Image>()->raycastTarget = true;
         auto& fade = ui::Fade(row, 0.3f);
-        auto& text = ui::Label(row, "Text", std::string(kinds[i]) + " XP Cost: ???", {0, 0}, {900, 100}, 38,
-                               pal::Text, engine::Text::Align::Left);
+        auto& text = ui::Label(row, "Text", std::string(kinds[i]) + " XP Cost: ???", {0, 0},
+                               {940, kRowHeight}, 36, pal::Text, engine::Text::Align::Left);
         ui.bestiaryEntries.push_back(BestiaryEntry{&row, &text, &fade});
     }
-    Bind(ui::Button(panel, "Close", "Close", {0, -486}, {300, ui::kTap}, pal::ButtonGrey),
-         [u] { u->CloseBestiary(); });
 }
+
+// The first gate offer of a game says in one line what a gate is.
+class GateOfferDetails : public engine::Component {
+  public:
+    engine::Ref<engine::Text> label;
+    void OnActivated() override { Show(); }
+    void OnFrame() override { Show(); }
+
+  private:
+    void Show() {
+        engine::Text* text = label.get();
+        if (!text) return;
+        PlayerData* store = PlayerData::Instance();
+        const PlayerStats* st = store ? &store->playerStats : nullptr;
+        const bool first = st && st->commonGatesEntered + st->rareGatesEntered + st->legendaryGatesEntered +
+                                         st->mythicGatesEntered ==
+                                     0;
+        const char* line = first ? "Win summons in 10 waves" : "";
+        if (text->text != line) text->text = line;
+    }
+};
 
 void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, RunScreenKind kind) {
     UIManager* u = &ui;
     engine::Ref<GateController> g(gate);
     if (kind == RunScreenKind::Infinite) {
+        // Just above the bottom bar, in reach of the thumb: one tap enters. It stands under the
+        // player's panels and moves up beside one that stands where it would be.
         GameObject& menu =
-            Hidden(TopPanel(ui::LayerOf(canvas, ui::Layer::GateOffer), "GateMenu", kGateOfferSize));
+            Hidden(ui::Anchor(ui::Panel(ui::LayerOf(canvas, ui::Layer::GateOffer), "GateMenu",
+                                        {0, kMenuHeight + ui::kGap + kGateOfferSize.y / 2}, kGateOfferSize),
+                              ui::kBottom));
+        auto& beside = menu.AddComponent<OfferBesidePanels>();
+        beside.topMargin = kHudHeight + ui::kGap;
+        beside.gap = ui::kGap;
         // The offer waits while time stands still (paused, or fallen): a gate entered then would
         // open its run frozen.
         menu.AddComponent<WaitsForRunningTime>();
         ui.GateMenu = &menu;
-        ui::Label(menu, "Title", "A gate has opened!", {-180, 34}, {620, 64}, 48, pal::Gold).bold = true;
-        auto& rarity = ui::Label(menu, "Rarity", "", {-180, -38}, {620, 52}, 40, pal::Text);
+        auto& title = ui::Label(menu, "Title", "A gate has opened!", {-230, 52}, {540, 56}, 44, pal::Gold,
+                                engine::Text::Align::Left);
+        title.bold = true;
+        auto& rarity =
+            ui::Label(menu, "Rarity", "", {-230, 0}, {540, 46}, 38, pal::Text, engine::Text::Align::Left);
         rarity.bold = true;
         menu.AddComponent<GateOfferRarity>().label = &rarity;
-        GameObject& gateButton =
-            ui::Button(menu, "GateButton", "Look closer", {340, 0}, {320, ui::kTap}, pal::ButtonGold, 40)
-                .gameObject();
-        Bind(*gateButton.GetComponent<Button>(), [u] { u->GateOptionsOn(); });
+        auto& details = ui::Label(menu, "Details", "", {-230, -54}, {540, 56}, ui::kMinText, pal::TextDim,
+                                  engine::Text::Align::Left);
+        menu.AddComponent<GateOfferDetails>().label = &details;
+        // The offer's buttons: enter at once, or fold the offer away for now.
+        constexpr float kButtons = 420;
+        GameObject& gateButton = ui::Element(menu, "GateButton", {290, 0}, {kButtons, ui::kTap});
         ui.GateButton = &gateButton;
-        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {340, 0}, {320, ui::kTap}));
-        ui.GateOptions = &options;
-        ui::OnBack(options, [u] { u->GateOptionsOff(); });
-        const Vec2 half{(320 - ui::kGap) / 2, ui::kTap};
-        Bind(ui::Button(options, "Enter", "Enter\ngate", {-(half.x + ui::kGap) / 2, 0}, half,
-                        pal::ButtonGreen, 38),
+        const Vec2 enterSize{240, ui::kTap}, laterSize{kButtons - 240 - ui::kGap, ui::kTap};
+        Bind(ui::Button(gateButton, "Enter", "Enter", {-(kButtons - enterSize.x) / 2, 0}, enterSize,
+                        pal::ButtonGreen, 44),
              [g] {
                  if (g && g->engine().time().timeScale > 0) g->GateEnter();
              });
-        Bind(
-            ui::Button(options, "Later", "Not\nnow", {(half.x + ui::kGap) / 2, 0}, half, pal::ButtonGrey, 38),
-            [u] { u->GateOptionsOff(); });
+        Bind(ui::Button(gateButton, "Later", "Later", {(kButtons - laterSize.x) / 2, 0}, laterSize,
+                        pal::ButtonGrey, 38),
+             [u] { u->GateOptionsOn(); });
+        // Folded away: one button brings the offer back while the gate stands.
+        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {290, 0}, {kButtons, ui::kTap}));
+        ui.GateOptions = &options;
+        ui::OnBack(options, [u] { u->GateOptionsOff(); });
+        Bind(ui::Button(options, "Show", "Show gate", {0, 0}, {kButtons, ui::kTap}, pal::ButtonGold, 40),
+             [u] { u->GateOptionsOff(); });
     }
     if (kind == RunScreenKind::Gate) {
         GameObject& end =
             Hidden(TopPanel(ui::LayerOf(canvas, ui::Layer::Screens), "EndGateMenu", kGateMenuSize));
         ui.EndGateMenu = &end;
         ui::Label(end, "Title", "Gate cleared!", {0, 101}, {860, 80}, 58, pal::Gold).bold = true;
-        Bind(ui::Button(end, "Return", "Return", {0, -57}, {400, ui::kTap}, pal::ButtonGreen), [g] {
-            if (g) g->ReturnToInfinite();
-        });
+        Bind(ui::Button(end, "Return", "Return", {0, -57}, {400, ui::kTap}, pal::ButtonGreen),
+             [g] {
+                 if (g) g->ReturnToInfinite();
+             })
+            .gameObject()
+            .AddComponent<InputGuard>();
     }
 }
 
 void BuildCosmetics(GameObject& canvas, UIManager& ui, BackgroundManager* backgrounds) {
     UIManager* u = &ui;
-    GameObject& menu = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "CosmeticMenu", 720));
+    constexpr float kChooser = 230;
+    constexpr float kHeight = ui::kGap + kTitleRow + ui::kGap + ui::kTap + ui::kGap + kChooser + ui::kGap;
+    GameObject& menu = Hidden(FieldPanel(canvas, "CosmeticMenu", kHeight));
     ui::Fade(menu, 0);
     ui.CosmeticMenu = &menu;
     ui::OnBack(menu, [u] { u->CosmeticMenuOff(); });
-    ui::Label(menu, "Title", "Style", {0, 301}, {600, 70}, 56, pal::Gold).bold = true;
-    Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-260, 170}, {460, ui::kTap}),
-         [u] { u->BackgroundMenuOn(); });
-    Bind(ui::Button(menu, "GateColour", "Gate colour", {260, 170}, {460, ui::kTap}),
-         [u] { u->GateCosmeticMenuOn(); });
-    Bind(ui::Button(menu, "Back", "Back", {0, -252}, {300, ui::kTap}, pal::ButtonGrey),
+    const float top = TitleRowY(kHeight);
+    ui::Label(menu, "Title", "Style", {-240, top}, {520, 70}, 56, pal::Gold).bold = true;
+    Bind(ui::Button(menu, "Back", "Back", {370, top}, {260, ui::kTap}, pal::ButtonGrey),
          [u] { u->CosmeticMenuOff(); });
+    const float choices = top - kTitleRow / 2 - ui::kGap - ui::kTap / 2;
+    Bind(ui::Button(menu, "Backgrounds", "Backgrounds", {-257, choices}, {490, ui::kTap}),
+         [u] { u->BackgroundMenuOn(); });
+    Bind(ui::Button(menu, "GateColour", "Gate colour", {257, choices}, {490, ui::kTap}),
+         [u] { u->GateCosmeticMenuOn(); });
+    const float chooserY = choices - ui::kTap / 2 - ui::kGap - kChooser / 2;
 
-    GameObject& bg = Hidden(ui::Element(menu, "BackgroundSelect", {0, -40}, {1000, 230}));
+    GameObject& bg = Hidden(ui::Element(menu, "BackgroundSelect", {0, chooserY}, {1000, kChooser}));
     ui.BackgroundSelect = &bg;
     ui::Label(bg, "Label", "Scenery: meadow, dunes, frost, night, depths", {0, 85}, {1000, 50}, ui::kMinText,
               pal::TextDim);
     auto& bgSlider = ui::Slider(bg, "BackgroundSlider", {0, -30}, {800, ui::kTap}, 1, 5, true, 1);
     if (backgrounds) backgrounds->sceneSlider = &bgSlider;
 
-    GameObject& gc = Hidden(ui::Element(menu, "GateCosmeticMenu", {0, -40}, {1000, 230}));
+    GameObject& gc = Hidden(ui::Element(menu, "GateCosmeticMenu", {0, chooserY}, {1000, kChooser}));
     ui.GateCosmeticMenu = &gc;
     ui::Label(gc, "Label", "Gate glow: rare, mythic, legendary, common", {0, 85}, {1000, 50}, ui::kMinText,
               pal::TextDim);
     ui.gateSlider = &ui::Slider(gc, "GateSlider", {0, -30}, {800, ui::kTap}, 1, 4, true, 1);
 }
 
+// The death screen says where the run goes on from, and offers the tutorial until it is done.
+class DeathScreenCaption : public engine::Component {
+  public:
+    engine::Ref<engine::Text> text;
+    engine::Ref<GameObject> howToPlay;
+    void OnActivated() override { Show(); }
+    void OnFrame() override { Show(); }
+
+  private:
+    void Show() {
+        PlayerData* store = PlayerData::Instance();
+        if (GameObject* b = howToPlay.get()) b->SetActive(store && !store->playerStats.isTutorialComplete);
+        engine::Text* t = text.get();
+        if (!t) return;
+        // The wave has already been cut when the screen is first drawn.
+        InfiniteSpawner* spawner = scene().FindFirst<InfiniteSpawner>();
+        std::string line = "The enemies are gone; your health is full.";
+        if (spawner && spawner->IsInfiniteScene)
+            line = spawner->waveCounter > 0
+                       ? "The run falls back to wave " + std::to_string(spawner->waveCounter) + "."
+                       : "The run starts again from wave 1.";
+        if (t->text != line) t->text = std::move(line);
+    }
+};
+
 void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     UIManager* u = &ui;
     GameObject& screens = ui::LayerOf(canvas, ui::Layer::Screens);
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
-    // Death screen of the infinite mode: nothing else can be pressed until the player rises.
+    // Death screen of the infinite mode: nothing else can be pressed until the player rises. It
+    // stands low, over the bottom bar, away from the field where the finger was tapping, and its
+    // buttons wait a moment so the fall is seen before it is dismissed.
+    constexpr Vec2 kDeathSize{1000, 600};
     GameObject& death =
-        Hidden(ui::ModalPanel(screens, "InfiniteDeath", {0, 100}, {900, 560}, {0.25f, 0.02f, 0.04f, 0.95f}));
+        Hidden(ui::Anchor(ui::ModalPanel(screens, "InfiniteDeath", {0, ui::kGap + kDeathSize.y / 2},
+                                         kDeathSize, {0.25f, 0.02f, 0.04f, 0.95f}),
+                          ui::kBottom));
     ui.InfiniteDeathUI = &death;
-    ui::OnBack(death, [u] { u->CloseInfiniteMenu(); });
-    auto& fell = ui::Label(death, "Title", "You fell!", {0, 160}, {860, 100}, 80, pal::Text);
+    auto& fell = ui::Label(death, "Title", "You fell!", {0, 200}, {900, 100}, 80, pal::Text);
     fell.bold = true;
     fell.gameObject().AddComponent<GlitchEffect>();
     fell.gameObject().AddComponent<FlashComfort>();
-    ui::Label(death, "Info", "The enemies are gone; the wave falls back.", {0, 40}, {860, 60}, ui::kMinText,
-              pal::TextDim);
-    Bind(ui::Button(death, "Rise", "Rise again", {0, -172}, {420, ui::kTap}, pal::ButtonGreen),
-         [u] { u->CloseInfiniteMenu(); });
+    auto& info = ui::Label(death, "Info", "The enemies are gone.", {0, 92}, {940, 60}, 40, pal::TextDim);
+    auto& caption = death.AddComponent<DeathScreenCaption>();
+    caption.text = &info;
+    const float buttons = -kDeathSize.y / 2 + ui::kEdge + ui::kTap / 2;
+    GameObject& rise =
+        Bind(ui::Button(death, "Rise", "Rise again", {220, buttons}, {460, ui::kTap}, pal::ButtonGreen), [u] {
+            u->CloseInfiniteMenu();
+        }).gameObject();
+    rise.AddComponent<InputGuard>();
+    engine::Ref<GameObject> riseRef(&rise);
+    ui::OnBack(death, [u, riseRef] {
+        if (GuardReady(riseRef.get())) u->CloseInfiniteMenu();
+    });
+    // Until the tutorial is done, the fall offers it.
+    GameObject& howTo =
+        ui::Button(death, "HowToPlay", "How to play", {-260, buttons}, {400, ui::kTap}, pal::Button)
+            .gameObject();
+    howTo.AddComponent<InputGuard>();
+    caption.howToPlay = &howTo;
+
+    // The tutorial's slides over the death screen, for a player who fell before learning the game.
+    const engine::Color card{pal::Panel.r, pal::Panel.g, pal::Panel.b, 1};
+    GameObject& slides = Hidden(ui::ModalPanel(screens, "HowToPlayPanel", {0, 0}, {980, 1300}, card));
+    auto& tm = death.AddComponent<TutorialManager>();
+    tm.tutorialPanel = &slides;
+    GameObject& last = AddTutorialSlides(slides, tm);
+    ui::Label(last, "Claim", "Claim the zombie from the start screen's Tutorial.", {0, -220}, {900, 50}, 36,
+              pal::Gold);
+    TutorialManager* t = &tm;
+    ui::OnBack(slides, [t] { t->CloseTutorial(); });
+    Bind(*howTo.GetComponent<Button>(), [t] { t->OpenTutorial(); });
 
     // The scripted waves' end-of-wave menu: its button starts the next wave. Where an infinite or
     // gate spawner runs, the HUD writes its wave counter into the caption; the practice ground has
@@ -568,6 +726,7 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
     ui::Label(eow, "Title", "Wave cleared!", {0, 106}, {760, 80}, 56, pal::Gold).bold = true;
     Button& next = Bind(ui::Button(eow, "StartWave", "", {0, -66}, {480, ui::kTap}, pal::ButtonGreen),
                         [u] { u->StartNextWave(); });
+    next.gameObject().AddComponent<InputGuard>();
     ui.NextWaveStart =
         &ui::Label(next.gameObject(), "Caption", "Next wave", {0, 0}, {480, ui::kTap}, 46, pal::Text);
 
@@ -589,7 +748,9 @@ void BuildRunFlowPanels(GameObject& canvas, UIManager& ui, RunScreenKind kind) {
 Button& BuildPause(GameObject& canvas, UIManager& ui) {
     UIManager* u = &ui;
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
-    GameObject& pause = Hidden(ui::Panel(menus, "PauseMenu", {0, 200}, {800, 680}));
+    // Below the middle, so the difficulty choice opened from it under the HUD leaves it in view.
+    GameObject& pause = Hidden(ui::Panel(menus, "PauseMenu", {0, -200}, {800, 680}));
+    pause.AddComponent<PlayerPanel>();
     ui.PauseMenu = &pause;
     ui::OnBack(pause, [u] { u->ResumeGame(); });
     ui::Label(pause, "Title", "Paused", {0, 266}, {700, 100}, 80, pal::Text).bold = true;
@@ -601,16 +762,28 @@ Button& BuildPause(GameObject& canvas, UIManager& ui) {
     Button& mainMenu =
         ui::Button(pause, "MainMenu", "Main menu", {0, 120 - 2 * step}, {460, ui::kTap}, pal::ButtonRed);
 
-    GameObject& diff = Hidden(ui::Panel(menus, "DifficultyMenu", {0, -330}, {960, 300}, pal::PanelLight));
+    // The difficulty choice under the HUD: the chosen one ringed, Close beside the title.
+    constexpr float kHeight = ui::kGap + kTitleRow + ui::kGap + ui::kTap + ui::kGap;
+    GameObject& diff = Hidden(TopPanel(menus, "DifficultyMenu", {1040, kHeight}));
+    diff.GetComponent<engine::Image>()->color = pal::PanelLight;
+    diff.AddComponent<PlayerPanel>();
     ui.DifficultyMenu = &diff;
     ui::OnBack(diff, [u] { u->DifficultyMenuOff(); });
-    diff.AddComponent<DifficultyCaption>().text =
-        &ui::Label(diff, "Title", "Difficulty", {0, 100}, {600, 60}, 44, pal::Gold);
-    Bind(ui::Button(diff, "Easy", "Easy", {-310, -46}, {280, ui::kTap}, pal::ButtonGreen),
+    const float top = TitleRowY(kHeight), choices = top - kTitleRow / 2 - ui::kGap - ui::kTap / 2;
+    auto& caption = diff.AddComponent<DifficultyCaption>();
+    caption.text = &ui::Label(diff, "Title", "Difficulty", {-200, top}, {600, 60}, 44, pal::Gold,
+                              engine::Text::Align::Left);
+    Bind(ui::Button(diff, "Close", "Close", {370, top}, {260, ui::kTap}, pal::ButtonGrey),
+         [u] { u->DifficultyMenuOff(); });
+    GameObject& ring =
+        ui::Panel(diff, "Chosen", {0, choices}, {300 + 2 * ui::kGap, ui::kTap + 2 * ui::kGap}, pal::Gold);
+    ring.GetComponent<engine::Image>()->raycastTarget = false;
+    caption.ring = &ring;
+    Bind(ui::Button(diff, "Easy", "Easy", {-330, choices}, {300, ui::kTap}, pal::ButtonGreen),
          [u] { u->SetDifficultyEasy(); });
-    Bind(ui::Button(diff, "Medium", "Medium", {0, -46}, {280, ui::kTap}, pal::ButtonGold),
+    Bind(ui::Button(diff, "Medium", "Medium", {0, choices}, {300, ui::kTap}, pal::ButtonGold),
          [u] { u->SetDifficultyMedium(); });
-    Bind(ui::Button(diff, "Hard", "Hard", {310, -46}, {280, ui::kTap}, pal::ButtonRed),
+    Bind(ui::Button(diff, "Hard", "Hard", {330, choices}, {300, ui::kTap}, pal::ButtonRed),
          [u] { u->SetDifficultyHard(); });
     return mainMenu;
 }
@@ -631,24 +804,47 @@ void BindLeaveRun(Button& button, UIManager& ui, ConfirmDialog& confirm) {
     });
 }
 
-GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
+// A badge on the Goals button counts the rewards waiting to be claimed.
+class GoalsBadge : public engine::Component {
+  public:
+    engine::Ref<ObjectiveManager> manager;
+    engine::Ref<GameObject> badge;
+    engine::Ref<engine::Text> count;
+    void OnFrame() override {
+        ObjectiveManager* m = manager.get();
+        PlayerData* store = m ? m->playerData.get() : nullptr;
+        int waiting = 0;
+        if (store)
+            for (int i = 0; i < static_cast<int>(m->objectives.size()); ++i)
+                if (!m->IsClaimed(i) && m->objectives[static_cast<size_t>(i)].IsComplete(store)) ++waiting;
+        if (GameObject* b = badge.get()) b->SetActive(waiting > 0);
+        if (engine::Text* t = count.get()) {
+            std::string n = waiting > 9 ? "9+" : std::to_string(waiting);
+            if (t->text != n) t->text = std::move(n);
+        }
+    }
+};
+
+GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas, Button& goalsButton) {
     GameObject& owner = s.CreateObject("Objectives");
     auto& manager = owner.AddComponent<ObjectiveManager>();
     manager.playerData = s.FindFirst<PlayerData>(true);
     manager.objectives = ShippedObjectives();
 
-    // From under the HUD to the foot of the screen, as many goals a page as the screen holds.
+    // Under the HUD, as many goals a page as fit above the hero: the fight stays in view below.
     GameObject& panel = Hidden(ui::Panel(ui::LayerOf(canvas, ui::Layer::Menus), "ObjectivePanel", {0, 0},
-                                         {1040, 1596}, {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
+                                         {1040, 900}, {pal::Panel.r, pal::Panel.g, pal::Panel.b, 0.98f}));
+    panel.AddComponent<PlayerPanel>();
     auto& span = panel.AddComponent<HeightSpan>();
     span.top = kHudHeight + ui::kGap;
-    span.bottom = ui::kGap;
-    auto& title = ui::Anchor(ui::Element(panel, "TitleRow", {0, -ui::kGap - 45}, {940, 90}), ui::kTop);
-    ui::Label(title, "Title", "Goals", {0, 0}, {600, 90}, 64, pal::Gold).bold = true;
-    GameObject& list = ui::Element(panel, "ObjectiveList", {0, 0}, {940, 1200});
+    span.bottomShare = kFieldClearShare;
+    auto& title = ui::Anchor(
+        ui::Element(panel, "TitleRow", {0, -ui::kGap - kTitleRow / 2}, {1000, kTitleRow}), ui::kTop);
+    ui::Label(title, "Title", "Goals", {-390, 0}, {220, 90}, 60, pal::Gold).bold = true;
+    GameObject& list = ui::Element(panel, "ObjectiveList", {0, 0}, {940, 600});
     auto& listSpan = list.AddComponent<HeightSpan>();
-    listSpan.top = ui::kGap + 90 + ui::kGap;
-    listSpan.bottom = ui::kEdge + ui::kTap + ui::kGap;
+    listSpan.top = ui::kGap + kTitleRow + ui::kGap;
+    listSpan.bottom = ui::kGap;
     auto& pages = list.AddComponent<PagedList>();
     pages.spacing = 12;
     auto& listUi = panel.AddComponent<ObjectiveListUI>();
@@ -659,24 +855,69 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas) {
     ui::OnBack(panel, [p] {
         if (p) p->SetActive(false);
     });
-    // Along the foot: the page buttons either side of Close, all standing on the panel's bottom edge.
-    const float foot = ui::kEdge + ui::kTap / 2;
+    // Along the top: the page buttons either side of the page number, and Close.
     PagedList* pl = &pages;
-    auto footButton = [&](const char* name, const char* caption, float x, Vec2 size, engine::Color color,
-                          float font) -> Button& {
-        Button& b = ui::Button(panel, name, caption, {x, foot}, size, color, font);
-        ui::Anchor(b.gameObject(), ui::kBottom);
-        return b;
-    };
-    pages.previousButton = &Bind(footButton("Previous", "<", -330, {200, ui::kTap}, pal::Button, 56),
-                                 [pl] { pl->PreviousPage(); });
-    pages.nextButton =
-        &Bind(footButton("Next", ">", 330, {200, ui::kTap}, pal::Button, 56), [pl] { pl->NextPage(); });
-    pages.pageLabel = &ui::Label(title, "Page", "", {380, 0}, {160, 60}, 36, pal::TextDim);
-    Bind(footButton("Close", "Close", 0, {300, ui::kTap}, pal::ButtonGrey, 42), [p] {
+    pages.previousButton =
+        &Bind(ui::Button(title, "Previous", "<", {-140, 0}, {160, ui::kTap}, pal::Button, 56),
+              [pl] { pl->PreviousPage(); });
+    pages.nextButton = &Bind(ui::Button(title, "Next", ">", {140, 0}, {160, ui::kTap}, pal::Button, 56),
+                             [pl] { pl->NextPage(); });
+    pages.pageLabel = &ui::Label(title, "Page", "", {0, 0}, {120, 60}, 36, pal::TextDim);
+    Bind(ui::Button(title, "Close", "Close", {370, 0}, {260, ui::kTap}, pal::ButtonGrey, 42), [p] {
         if (p) p->SetActive(false);
     });
+
+    // The badge in the Goals button's corner.
+    auto& badge = goalsButton.gameObject().AddComponent<GoalsBadge>();
+    badge.manager = &manager;
+    GameObject& dot = ui::Panel(goalsButton.gameObject(), "Badge", {92, 50}, {64, 64}, pal::ButtonRed,
+                                engine::Image::Shape::Circle);
+    dot.GetComponent<engine::Image>()->raycastTarget = false;
+    dot.SetActive(false);
+    badge.badge = &dot;
+    badge.count = &ui::Label(dot, "Count", "", {0, 0}, {64, 64}, 36, pal::Text);
+    badge.count->bold = true;
     return panel;
+}
+
+// A new player's first minutes: until the tutorial is done, the attack box's reach is marked on
+// the ground, and in the first waves a hint says how to fight while nothing else is open.
+class FirstMinutesHints : public engine::Component {
+  public:
+    static constexpr int kHintWaves = 3;
+    engine::Ref<GameObject> hint;
+    engine::Ref<GameObject> marker;  // a child of the attack box
+    bool practice = false;
+    void OnAfterFrame() override {
+        PlayerData* store = PlayerData::Instance();
+        const bool learning = store && !store->playerStats.isTutorialComplete;
+        InfiniteSpawner* spawner = scene().FindFirst<InfiniteSpawner>();
+        const bool early =
+            practice ||
+            (spawner && spawner->IsInfiniteScene &&
+             engine::RoundHalfEven(store ? store->playerStats.InfiniteWaveCount : 0) <= kHintWaves);
+        if (GameObject* h = hint.get())
+            h->SetActive(learning && early && engine().time().timeScale > 0 && !AnyPlayerPanelOpen(scene()));
+        GameObject* m = marker.get();
+        if (!m) return;
+        m->SetActive(learning);
+        // Flat on the ground under the box, whatever reach the shop has given it.
+        if (GameObject* box = m->transform.parent()) {
+            const engine::Vec3 at = box->transform.localPosition, size = box->transform.localScale;
+            if (size.y != 0) {
+                m->transform.localScale = {1, 0.02f / size.y, 1};
+                m->transform.localPosition = {0, (0.02f - at.y) / size.y, 0};
+            }
+        }
+    }
+};
+
+// The practice ground says what it is, under the HUD's wave line.
+void BuildPracticeTag(GameObject& hud, UIManager& ui) {
+    if (engine::Text* highscore = ui.InfiniteHighscoreUI.get()) highscore->gameObject().SetActive(false);
+    auto& tag = ui::Label(hud, "PracticeTag", "Practice: four waves to learn on", {0, -118}, {900, 56}, 36,
+                          pal::Gold);
+    tag.bold = true;
 }
 
 }  // namespace
@@ -689,9 +930,13 @@ SettingsManager& BuildSettings(GameObject& canvas,
     // Over the start screen's menu the panel holds the player, its veil keeping the menu's buttons
     // out of reach; over the run it leaves the default menu free.
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
-    GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 60}, {860, 1200},
-                                               {pal::Panel.r, pal::Panel.g, pal::Panel.b, 1})
-                              : ui::Panel(menus, "SettingsPanel", {0, 60}, {860, 1200});
+    GameObject& panel = modal
+                            ? ui::ModalPanel(menus, "SettingsPanel", {0, 60}, {860, 1200},
+                                             {pal::Panel.r, pal::Panel.g, pal::Panel.b, 1})
+                            : ui::Anchor(ui::Panel(menus, "SettingsPanel",
+                                                   {0, -(kHudHeight + ui::kGap + 1200.0f / 2)}, {860, 1200}),
+                                         ui::kTop);
+    panel.AddComponent<PlayerPanel>();
     settings.settingsPanel = &panel;
     ui::Label(panel, "Title", "Settings", {0, 515}, {600, 90}, 64, pal::Gold).bold = true;
     // Sound and vibration side by side: the two things a phone player turns off. The rows are tall
@@ -736,10 +981,34 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     horn.clip = "horn";
     auto& ui_click = audio.AddComponent<engine::AudioSource>();
     ui_click.clip = "click";
-    rs.sfx = {engine::Ref<engine::AudioSource>(&horn), engine::Ref<engine::AudioSource>(&ui_click)};
+    auto& warnCue = audio.AddComponent<engine::AudioSource>();
+    warnCue.clip = "hurt";
+    rs.sfx = {engine::Ref<engine::AudioSource>(&horn), engine::Ref<engine::AudioSource>(&ui_click),
+              engine::Ref<engine::AudioSource>(&warnCue)};
 
     GameObject& hudLayer = ui::LayerOf(canvas, ui::Layer::Hud);
     BuildHud(hudLayer, ui);
+    auto& warning = owner.AddComponent<LowHealthWarning>();
+    warning.text = ui.playerHealthDisplay;
+    warning.cue = &warnCue;
+    if (kind == RunScreenKind::Practice)
+        if (GameObject* hud = hudLayer.transform.Find("HUD")) BuildPracticeTag(*hud, ui);
+
+    // The first minutes: the strike hint over the field, the attack box's reach on the ground.
+    auto& hints = owner.AddComponent<FirstMinutesHints>();
+    hints.practice = kind == RunScreenKind::Practice;
+    GameObject& hint =
+        ui::Label(hudLayer, "StrikeHint", "Tap to strike", {0, 120}, {800, 90}, 64, pal::Gold).gameObject();
+    hint.GetComponent<engine::Text>()->bold = true;
+    hint.SetActive(false);
+    hints.hint = &hint;
+    if (arena.attackBox) {
+        GameObject& marker = arena.attackBox->AddChild("AttackArea");
+        auto& r = marker.AddComponent<engine::MeshRenderer>();
+        r.model = AttackAreaVisual().model;
+        r.materials = AttackAreaVisual().materials;
+        hints.marker = &marker;
+    }
 
     // The default menu along the bottom.
     GameObject& menu =
@@ -775,12 +1044,13 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
 
     BuildShop(canvas, ui);
     BuildSummons(canvas, ui);
+    // The end of a gate run first, so the question of the fallen foes is drawn over it.
+    BuildGateMenus(canvas, ui, arena.gateController, kind);
     BuildResurrection(canvas, ui);
     BuildBestiary(canvas, ui);
-    BuildGateMenus(canvas, ui, arena.gateController, kind);
     if (kind == RunScreenKind::Infinite) BuildCosmetics(canvas, ui, arena.backgrounds);
     BuildRunFlowPanels(canvas, ui, kind);
-    GameObject& objectives = BuildObjectives(s, canvas);
+    GameObject& objectives = BuildObjectives(s, canvas, goals);
     engine::Ref<GameObject> op(&objectives);
     Bind(goals, [op] {
         if (op) op->SetActive(!op->activeSelf());

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <sstream>
 
+#include "content/PanelRules.h"
 #include "content/Templates.h"
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -26,8 +27,9 @@ void RunFrames(Engine& e, float seconds) {
 
 namespace {
 
-// A menu's fade takes a quarter of a second; a little more lets every panel settle.
-constexpr float kSettle = 0.5f;
+// A menu's fade takes a quarter of a second, and a screen that came up under the finger waits a
+// little longer before it takes a press; a little more lets every panel settle.
+constexpr float kSettle = 0.7f;
 
 // "Panel/Child/Button": the first segment anywhere in the scene (hidden or not), the rest below it.
 GameObject* Resolve(Engine& e, const std::string& path) {
@@ -55,6 +57,8 @@ std::string Press(Engine& e, const std::string& path, float settle = kSettle) {
     if (!o) return "no " + path;
     auto* b = o->GetComponent<engine::Button>();
     if (!b) return path + " is no button";
+    // A screen that came up under the finger takes presses only after its moment.
+    if (o->activeInHierarchy() && !GuardReady(o)) RunFrames(e, InputGuard::kSeconds + 0.05f);
     if (!o->activeInHierarchy() || !b->IsInteractable()) return path + " cannot be pressed";
     b->Click();
     RunFrames(e, settle);
@@ -123,6 +127,20 @@ std::string InfiniteRun(Engine& e) {
     PlaceSummons(e);
     RunFrames(e, 3.5f);
     return {};
+}
+
+// A new player's first seconds: a fresh record, the first foes walking in.
+std::string FirstRun(Engine& e) {
+    if (std::string why = Load(e, scenes::kInfiniteScene); !why.empty()) return why;
+    RunFrames(e, 3.5f);
+    return {};
+}
+
+std::string Fall(Engine& e, float seenFor) {
+    if (PlayerData* pd = PlayerData::Instance()) pd->playerStats.PlayerHealth = 0;
+    RunFrames(e, seenFor);
+    GameObject* d = Resolve(e, "InfiniteDeath");
+    return d && d->activeInHierarchy() ? std::string() : std::string("no death screen");
 }
 
 std::string GateRun(Engine& e) {
@@ -228,12 +246,19 @@ std::vector<TourStop> MakeTour() {
         chain({InfiniteRun, press("HUD/PauseButton"), press("PauseMenu/MainMenu")}));
     add("pause-difficulty", "Difficulty from the pause menu",
         chain({InfiniteRun, press("HUD/PauseButton"), press("PauseMenu/Difficulty")}));
-    add("death", "The hero has fallen",
-        chain({InfiniteRun, [](Engine& e) {
-                   if (PlayerData* pd = PlayerData::Instance()) pd->playerStats.PlayerHealth = 0;
-                   RunFrames(e, 1.0f);
-                   GameObject* d = Resolve(e, "InfiniteDeath");
-                   return d && d->activeInHierarchy() ? std::string() : std::string("no death screen");
+    add("death", "The hero has fallen", chain({InfiniteRun, [](Engine& e) { return Fall(e, 1.0f); }}));
+    add("death-guard", "The hero has just fallen: Rise again waits a moment",
+        chain({InfiniteRun, [](Engine& e) { return Fall(e, 0.1f); }}));
+    add("first-wave", "A new player's first wave: the strike hint and the attack box", FirstRun);
+    add("first-death", "A new player falls: the tutorial is offered",
+        chain({FirstRun, [](Engine& e) { return Fall(e, 1.0f); }}));
+    add("first-death-how-to-play", "The tutorial from the death screen",
+        chain({FirstRun, [](Engine& e) { return Fall(e, 1.0f); }, press("InfiniteDeath/HowToPlay")}));
+    add("shop-low-health", "Health low behind the shop: the health text pulses",
+        chain({InfiniteRun, press("DefaultMenu/Shop"), [](Engine& e) {
+                   if (PlayerData* pd = PlayerData::Instance()) pd->playerStats.PlayerHealth = 20;
+                   RunFrames(e, 0.1f);
+                   return std::string();
                }}));
     Step gateMenu = [](Engine& e) {
         UIManager* ui = Run(e);
@@ -247,8 +272,11 @@ std::vector<TourStop> MakeTour() {
         return std::string();
     };
     add("gate-menu", "A gate has opened", chain({InfiniteRun, gateMenu}));
-    add("gate-offer", "Entering the gate or not",
-        chain({InfiniteRun, gateMenu, press("GateMenu/GateButton")}));
+    add("first-gate-menu", "The first gate of a game explains itself", chain({FirstRun, gateMenu}));
+    add("gate-menu-beside-goals", "A gate opens while the goals are open: the offer waits beside them",
+        chain({InfiniteRun, press("DefaultMenu/Goals"), gateMenu}));
+    add("gate-offer-later", "The gate offer folded away for now",
+        chain({InfiniteRun, gateMenu, press("GateMenu/GateButton/Later")}));
 
     // ---- a gate run and its end
     add("gate-run", "A gate run", GateRun);

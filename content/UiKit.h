@@ -35,13 +35,13 @@ enum class Layer {
     DamageFlash,  // the red tint of a hit: over the world only, never over the HUD and buttons
     Hud,          // the HUD and the bar of menu buttons along the bottom
     WaveBanner,   // the wave number between waves
+    GateOffer,    // "A gate has opened!": an offer never covers a panel the player opened
     Menus,        // shop, summons, bestiary, goals, settings, pause, ...
-    GateOffer,    // "A gate has opened!"
     Screens,      // the death screen, the resurrection menus and the end of a gate run
     Confirm,      // "Are you sure?"
 };
-inline constexpr Layer kLayers[] = {Layer::DamageFlash, Layer::Hud,     Layer::WaveBanner, Layer::Menus,
-                                    Layer::GateOffer,   Layer::Screens, Layer::Confirm};
+inline constexpr Layer kLayers[] = {Layer::DamageFlash, Layer::Hud,     Layer::WaveBanner, Layer::GateOffer,
+                                    Layer::Menus,       Layer::Screens, Layer::Confirm};
 const char* LayerName(Layer layer);
 
 // Sizes in canvas units. The canvas spans a 360-dp-wide phone, three units to a dp.

@@ -95,6 +95,7 @@ TEST_F(Hands, TheBackKeyInARun) {
              PlayerData::Instance()->playerStats.PlayerHealth = 0;
              Frames(2);
              ASSERT_TRUE(Shown("InfiniteDeath"));
+             Frames(40);  // the death screen answers once it has been seen
          },
          [&] {
              EXPECT_FALSE(Shown("InfiniteDeath"));

@@ -19,12 +19,31 @@ namespace {
 
 // The layer each panel belongs in, from the bottom up.
 const std::map<std::string, int> kLayerOf{
-    {"HUD", 0},           {"DefaultMenu", 0},         {"MenuUI", 0},         {"StartUI", 0},
-    {"DamageFlash", -1},  {"WaveBanner", 2},          {"UpgradesMenu", 3},   {"SummonMenu", 3},
-    {"Bestiary", 3},      {"CosmeticMenu", 3},        {"ObjectivePanel", 3}, {"SettingsPanel", 3},
-    {"PauseMenu", 3},     {"DifficultyMenu", 3},      {"EndOfWaveMenu", 3},  {"WaveEndMenu", 3},
-    {"TutorialPanel", 3}, {"CreditsPanel", 3},        {"GateMenu", 4},       {"InfiniteDeath", 5},
-    {"ResurrectMenu", 5}, {"ResurrectChoiceMenu", 5}, {"EndGateMenu", 5},    {"ConfirmDialog", 6},
+    {"HUD", 0},
+    {"DefaultMenu", 0},
+    {"MenuUI", 0},
+    {"StartUI", 0},
+    {"DamageFlash", -1},
+    {"WaveBanner", 2},
+    {"GateMenu", 3},
+    {"UpgradesMenu", 4},
+    {"SummonMenu", 4},
+    {"Bestiary", 4},
+    {"CosmeticMenu", 4},
+    {"ObjectivePanel", 4},
+    {"SettingsPanel", 4},
+    {"PauseMenu", 4},
+    {"DifficultyMenu", 4},
+    {"EndOfWaveMenu", 4},
+    {"WaveEndMenu", 4},
+    {"TutorialPanel", 4},
+    {"CreditsPanel", 4},
+    {"InfiniteDeath", 5},
+    {"ResurrectMenu", 5},
+    {"ResurrectChoiceMenu", 5},
+    {"EndGateMenu", 5},
+    {"HowToPlayPanel", 5},
+    {"ConfirmDialog", 6},
 };
 
 // Every object of the scene's screen canvases, shown or not, in the order they are drawn.
@@ -117,7 +136,6 @@ TEST_F(CanvasLayers, WhatAFingerReachesWithPanelsOpen) {
     Frames(1);
     EXPECT_TRUE(Within(HitAtMiddleOf("Resume"), Named("PauseMenu"))) << "Resume over the banner";
     ui->GateMenuOn();
-    ui->GateOptionsOn();
     Frames(1);
     engine::Button* enter = Named("Enter")->GetComponent<engine::Button>();
     EXPECT_FALSE(enter->IsInteractable()) << "no gate while paused";

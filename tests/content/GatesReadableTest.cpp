@@ -15,6 +15,7 @@
 #include "game/gates/GateController.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/UIManager.h"
+#include "game/waves/InfiniteSpawner.h"
 
 namespace {
 
@@ -37,8 +38,11 @@ class GatesReadable : public GameSceneFixture {
     PlayerStats& Stats() { return PlayerData::Instance()->playerStats; }
 };
 
+// It also says how long the gate stands (until the next wave begins), and the first offer of a
+// game says what a gate is.
 TEST_F(GatesReadable, TheOfferNamesTheRarityOfTheGateThatOpened) {
     Load("InfiniteScene");
+    eng_.activeScene()->FindFirst<InfiniteSpawner>()->waveCounter = 10;
     const std::pair<int, const char*> rolls[] = {
         {1, "Common gate"}, {2, "Rare gate"}, {3, "Legendary gate"}, {4, "Mythic gate"}};
     for (const auto& [roll, name] : rolls) {
@@ -47,7 +51,10 @@ TEST_F(GatesReadable, TheOfferNamesTheRarityOfTheGateThatOpened) {
         Ui().GateMenuOn();
         Frames(1);
         EXPECT_EQ(TextOf("GateMenu", "Title")->text, "A gate has opened!");
-        EXPECT_EQ(TextOf("GateMenu", "Rarity")->text, name);
+        EXPECT_EQ(TextOf("GateMenu", "Rarity")->text, std::string(name) + ", until wave 11");
+        EXPECT_EQ(TextOf("GateMenu", "Details")->text, roll == 1 ? "Win summons in 10 waves" : "")
+            << "explained until a gate has been entered";
+        Stats().rareGatesEntered = 1;
         Ui().GateMenuOff();
         eng_.activeScene()->Destroy(gate);
         Frames(1);

@@ -262,9 +262,6 @@ TEST(Journey, AGateOfferedAsThePlayerFallsIsEnteredOnlyOnceTheyRiseAndItsRunStar
         // From here the test's own hand plays.
         auto frame = [&](engine::FrameInput in = {}) { s.eng.Tick(1.0f / 60.0f, in); };
         auto* ui = s.eng.activeScene()->FindFirst<UIManager>();
-        frame(TapOn(s.eng, "GateButton"));
-        frame();
-        ASSERT_TRUE(ui->GateOptions->activeInHierarchy()) << c.how;
         s.Stats().PlayerHealth = 0;
         frame();
         frame();
@@ -279,7 +276,8 @@ TEST(Journey, AGateOfferedAsThePlayerFallsIsEnteredOnlyOnceTheyRiseAndItsRunStar
             for (int i = 0; i < 5; ++i) frame(TapOn(s.eng, "Enter"));
             EXPECT_EQ(s.Scene(), "InfiniteScene") << "and from the pause menu";
             ui->ResumeGame();
-            s.eng.time().timeScale = 0;  // still fallen
+            s.eng.time().timeScale = 0;            // still fallen
+            for (int i = 0; i < 40; ++i) frame();  // the death screen is seen before it is dismissed
             frame(TapOn(s.eng, "Rise"));
             ASSERT_EQ(s.eng.time().timeScale, 1.0f);
             frame();
