@@ -331,6 +331,12 @@ void Scene::OnActivationChanged(GameObject& root, bool nowActive) {
     stack.swap(pool[2 * depth + 1]);
     changed.clear();
     stack.clear();
+    // Room for the whole scene with some to spare, made when the scene has grown past it: a
+    // panel shown or hidden for the first time later on allocates nothing.
+    if (changed.capacity() <= objects().size()) {
+        changed.reserve(2 * objects().size() + 1);
+        stack.reserve(2 * objects().size() + 1);
+    }
     stack.push_back(&root);
     while (!stack.empty()) {
         GameObject* o = stack.back();
@@ -385,6 +391,10 @@ void Scene::RunHook(int hook, void (Component::*call)()) {
     // The components that take part, fixed when the phase begins: whatever is created while it
     // runs joins the next phase.
     book_->phase.clear();
+    // Room for every component of the hook, with some to spare: the list grows as components
+    // come, not in a later frame in which more of them happen to be active.
+    if (book_->phase.capacity() < book_->hookLists[hook].size())
+        book_->phase.reserve(book_->hookLists[hook].size() * 2);
     for (Component* c : book_->hookLists[hook])
         if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ && c->object_->activeInHierarchy())
             book_->phase.push_back(c);
