@@ -157,24 +157,28 @@ class GateOfferRarity : public engine::Component {
         GameObject* gate = scene().FindWithTag("Gate");
         GateController* placed = gate ? gate->GetComponent<GateController>() : nullptr;
         const int id = placed ? placed->GateID : 0;
-        // The gate stands until the next wave begins.
+        // The gate stands until the next wave begins. Written when something changed only.
         InfiniteSpawner* spawner = scene().FindFirst<InfiniteSpawner>();
-        const std::string until = spawner ? ", until wave " + std::to_string(spawner->waveCounter + 1) : "";
+        const int until = spawner ? spawner->waveCounter + 1 : -1;
+        if (id == shownId_ && until == shownUntil_) return;
+        shownId_ = id;
+        shownUntil_ = until;
+        const std::string untilText = until >= 0 ? ", until wave " + std::to_string(until) : "";
         switch (id) {
             case 1:
-                text->text = "Rare gate" + until;
+                text->text = "Rare gate" + untilText;
                 text->color = {0.45f, 0.72f, 1.0f, 1};
                 break;
             case 2:
-                text->text = "Mythic gate" + until;
+                text->text = "Mythic gate" + untilText;
                 text->color = {1.0f, 0.38f, 0.38f, 1};
                 break;
             case 3:
-                text->text = "Legendary gate" + until;
+                text->text = "Legendary gate" + untilText;
                 text->color = pal::Gold;
                 break;
             case 4:
-                text->text = "Common gate" + until;
+                text->text = "Common gate" + untilText;
                 text->color = {0.9f, 0.9f, 0.92f, 1};
                 break;
             default:
@@ -182,6 +186,8 @@ class GateOfferRarity : public engine::Component {
                 break;
         }
     }
+    int shownId_ = -2;
+    int shownUntil_ = -2;
 };
 
 // The HUD rides the top edge and the default menu the bottom edge, whatever the screen's shape.
@@ -649,17 +655,25 @@ class DeathScreenCaption : public engine::Component {
   public:
     engine::Ref<engine::Text> text;
     engine::Ref<GameObject> howToPlay;
-    void OnActivated() override { Show(); }
+    void OnActivated() override {
+        shownWave_ = kNone;
+        Show();
+    }
     void OnFrame() override { Show(); }
 
   private:
+    static constexpr int kNone = -2;
+    int shownWave_ = kNone;
     void Show() {
         PlayerData* store = PlayerData::Instance();
         if (GameObject* b = howToPlay.get()) b->SetActive(store && !store->playerStats.isTutorialComplete);
         engine::Text* t = text.get();
         if (!t) return;
-        // The wave has already been cut when the screen is first drawn.
+        // The wave has already been cut when the screen is first drawn; written when it changed.
         InfiniteSpawner* spawner = scene().FindFirst<InfiniteSpawner>();
+        const int wave = spawner && spawner->IsInfiniteScene ? spawner->waveCounter : -1;
+        if (wave == shownWave_) return;
+        shownWave_ = wave;
         std::string line = "The enemies are gone; your health is full.";
         if (spawner && spawner->IsInfiniteScene)
             line = spawner->waveCounter > 0
@@ -806,9 +820,11 @@ void BindLeaveRun(Button& button, UIManager& ui, ConfirmDialog& confirm) {
 
 // A badge on the Goals button counts the rewards waiting to be claimed.
 class GoalsBadge : public engine::Component {
+    int shown_ = -1;
+
   public:
     engine::Ref<ObjectiveManager> manager;
-    engine::Ref<GameObject> badge;
+    engine::Ref<engine::FadeGroup> badge;
     engine::Ref<engine::Text> count;
     void OnFrame() override {
         ObjectiveManager* m = manager.get();
@@ -817,11 +833,12 @@ class GoalsBadge : public engine::Component {
         if (store)
             for (int i = 0; i < static_cast<int>(m->objectives.size()); ++i)
                 if (!m->IsClaimed(i) && m->objectives[static_cast<size_t>(i)].IsComplete(store)) ++waiting;
-        if (GameObject* b = badge.get()) b->SetActive(waiting > 0);
-        if (engine::Text* t = count.get()) {
-            std::string n = waiting > 9 ? "9+" : std::to_string(waiting);
-            if (t->text != n) t->text = std::move(n);
-        }
+        // Shown through its alpha, and its number written only when it changed: this runs every
+        // frame of the fight.
+        if (engine::FadeGroup* b = badge.get()) b->alpha = waiting > 0 ? 1.0f : 0.0f;
+        if (waiting == shown_) return;
+        shown_ = waiting;
+        if (engine::Text* t = count.get()) t->text = waiting > 9 ? "9+" : std::to_string(waiting);
     }
 };
 
@@ -873,8 +890,10 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas, Button& goalsB
     GameObject& dot = ui::Panel(goalsButton.gameObject(), "Badge", {92, 50}, {64, 64}, pal::ButtonRed,
                                 engine::Image::Shape::Circle);
     dot.GetComponent<engine::Image>()->raycastTarget = false;
-    dot.SetActive(false);
-    badge.badge = &dot;
+    auto& dotFade = ui::Fade(dot, 0);
+    dotFade.blocksRaycasts = false;
+    dotFade.interactable = false;
+    badge.badge = &dotFade;
     badge.count = &ui::Label(dot, "Count", "", {0, 0}, {64, 64}, 36, pal::Text);
     badge.count->bold = true;
     return panel;
@@ -885,7 +904,7 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas, Button& goalsB
 class FirstMinutesHints : public engine::Component {
   public:
     static constexpr int kHintWaves = 3;
-    engine::Ref<GameObject> hint;
+    engine::Ref<engine::Text> hint;
     engine::Ref<GameObject> marker;  // a child of the attack box
     bool practice = false;
     void OnAfterFrame() override {
@@ -896,8 +915,10 @@ class FirstMinutesHints : public engine::Component {
             practice ||
             (spawner && spawner->IsInfiniteScene &&
              engine::RoundHalfEven(store ? store->playerStats.InfiniteWaveCount : 0) <= kHintWaves);
-        if (GameObject* h = hint.get())
-            h->SetActive(learning && early && engine().time().timeScale > 0 && !AnyPlayerPanelOpen(scene()));
+        // Shown and hidden through its alpha: it may change often, and stays out of the taps.
+        if (engine::Text* h = hint.get())
+            h->color.a =
+                learning && early && engine().time().timeScale > 0 && !AnyPlayerPanelOpen(scene()) ? 1 : 0;
         GameObject* m = marker.get();
         if (!m) return;
         m->SetActive(learning);
@@ -997,10 +1018,9 @@ RunScreen BuildRunScreen(engine::Scene& s, const Arena& arena, RunScreenKind kin
     // The first minutes: the strike hint over the field, the attack box's reach on the ground.
     auto& hints = owner.AddComponent<FirstMinutesHints>();
     hints.practice = kind == RunScreenKind::Practice;
-    GameObject& hint =
-        ui::Label(hudLayer, "StrikeHint", "Tap to strike", {0, 120}, {800, 90}, 64, pal::Gold).gameObject();
-    hint.GetComponent<engine::Text>()->bold = true;
-    hint.SetActive(false);
+    auto& hint = ui::Label(hudLayer, "StrikeHint", "Tap to strike", {0, 120}, {800, 90}, 64,
+                           {pal::Gold.r, pal::Gold.g, pal::Gold.b, 0});
+    hint.bold = true;
     hints.hint = &hint;
     if (arena.attackBox) {
         GameObject& marker = arena.attackBox->AddChild("AttackArea");
