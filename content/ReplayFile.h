@@ -23,7 +23,7 @@ constexpr int kReplayFormat = 1;
 // The rules of play this build keeps: the same input gives the same game only between builds of
 // the same rules. Raise it when the game plays differently on purpose (with the golden lines) and
 // record the replays under tests/replays again (scripts/record-test-replays).
-constexpr int kReplayRules = 1;
+constexpr int kReplayRules = 2;
 // The most frames a replay may hold: a year of play at 60 frames a second.
 constexpr int64_t kMostReplayFrames = int64_t{60} * 31'536'000;
 // The largest replay file read (a 30-minute game takes a few hundred KiB).

@@ -110,7 +110,9 @@ INSTANTIATE_TEST_SUITE_P(
                                         // A whole file of its own, check sum and all, recorded by rules of
                                         // another build.
                                         std::string d = b;
-                                        d.replace(d.find("{\"rules\":1,"), 11, "{\"rules\":9,");
+                                        const std::string ours =
+                                            "{\"rules\":" + std::to_string(content::kReplayRules) + ",";
+                                        d.replace(d.find(ours), ours.size(), "{\"rules\":99,");
                                         const size_t last = d.rfind('\n', d.size() - 2) + 1;
                                         const std::string body = d.substr(0, last);
                                         std::string end = d.substr(last);

@@ -211,8 +211,11 @@ INSTANTIATE_TEST_SUITE_P(
             [](const std::string& t) { return Replace(t, "wavetap replay 1\n", "wavetap replay 2\n"); },
             ReplayProblem::OtherBuild, "format 2"},
         DamageCase{"AnotherBuildsRules",
-                   [](const std::string& t) { return Sealed(Replace(t, "{\"rules\":1,", "{\"rules\":7,")); },
-                   ReplayProblem::OtherBuild, "rules 7"},
+                   [](const std::string& t) {
+                       return Sealed(Replace(t, "{\"rules\":" + std::to_string(content::kReplayRules) + ",",
+                                             "{\"rules\":77,"));
+                   },
+                   ReplayProblem::OtherBuild, "rules 77"},
         DamageCase{"AFrameGoingBack",
                    [](const std::string& t) { return Sealed(Replace(t, "\ni1 ", "\ni-1 ")); },
                    ReplayProblem::Damaged, "line 4"},
