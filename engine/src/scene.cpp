@@ -287,8 +287,18 @@ void Scene::EndBuild() {
 
 void Scene::RunCreatedHooks() {
     while (!book_->pendingCreate.empty()) {
+        // The batch takes the spare list's room and gives it back, so queueing allocates nothing.
         std::vector<Ref<Component>> batch;
+        batch.swap(book_->spareBatch);
         batch.swap(book_->pendingCreate);
+        struct GiveBack {
+            std::vector<Ref<Component>>& batch;
+            std::vector<Ref<Component>>& spare;
+            ~GiveBack() {
+                batch.clear();
+                if (spare.capacity() < batch.capacity()) spare.swap(batch);
+            }
+        } giveBack{batch, book_->spareBatch};
         for (auto& ref : batch) {
             Component* c = ref.get();
             if (!c || c->created_) continue;
@@ -306,8 +316,18 @@ void Scene::RunCreatedHooks() {
 
 void Scene::StartPending() {
     while (!book_->pendingStart.empty()) {
+        // The batch takes the spare list's room and gives it back, so queueing allocates nothing.
         std::vector<Ref<Component>> batch;
+        batch.swap(book_->spareBatch);
         batch.swap(book_->pendingStart);
+        struct GiveBack {
+            std::vector<Ref<Component>>& batch;
+            std::vector<Ref<Component>>& spare;
+            ~GiveBack() {
+                batch.clear();
+                if (spare.capacity() < batch.capacity()) spare.swap(batch);
+            }
+        } giveBack{batch, book_->spareBatch};
         for (auto& ref : batch) {
             Component* c = ref.get();
             if (!c || c->started_ || !c->created_) continue;

@@ -62,6 +62,7 @@ struct Scene::Book {
 
     std::vector<Ref<Component>> pendingCreate;
     std::vector<Ref<Component>> pendingStart;
+    std::vector<Ref<Component>> spareBatch;  // the room of the last batch of hooks run
     std::vector<std::unique_ptr<RoutineEntry>> routines;
     std::vector<std::unique_ptr<RoutineEntry>> spareRoutines;  // entries of ended routines, for the next
     std::vector<DelayedCall> calls;
