@@ -1,6 +1,8 @@
 #include "game/profile/PlayerStatsField.h"
 
 #include <array>
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -93,9 +95,14 @@ std::span<const PlayerStatsField> PlayerStatsField::All() {
 }
 
 const PlayerStatsField* PlayerStatsField::Find(std::string_view fieldName) {
-    for (const auto& f : kFields)
-        if (f.name == fieldName) return &f;
-    return nullptr;
+    // Goals read their fields by name every frame: the table is indexed by name once.
+    static const std::unordered_map<std::string_view, const PlayerStatsField*> byName = [] {
+        std::unordered_map<std::string_view, const PlayerStatsField*> m;
+        for (const auto& f : kFields) m.emplace(f.name, &f);  // the first of a name, as a search finds
+        return m;
+    }();
+    auto it = byName.find(fieldName);
+    return it != byName.end() ? it->second : nullptr;
 }
 
 std::string_view PlayerStatsField::SectionOf(std::size_t index) {
