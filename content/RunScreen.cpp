@@ -573,21 +573,21 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
         // open its run frozen.
         menu.AddComponent<WaitsForRunningTime>();
         ui.GateMenu = &menu;
-        auto& title = ui::Label(menu, "Title", "A gate has opened!", {-230, 52}, {540, 56}, 44, pal::Gold,
+        auto& title = ui::Label(menu, "Title", "A gate has opened!", {-190, 52}, {620, 56}, 44, pal::Gold,
                                 engine::Text::Align::Left);
         title.bold = true;
-        auto& rarity =
-            ui::Label(menu, "Rarity", "", {-230, 0}, {540, 46}, 38, pal::Text, engine::Text::Align::Left);
-        rarity.bold = true;
+        auto& rarity = ui::Label(menu, "Rarity", "", {-190, 0}, {620, 46}, ui::kMinText, pal::Text,
+                                 engine::Text::Align::Left);
         menu.AddComponent<GateOfferRarity>().label = &rarity;
-        auto& details = ui::Label(menu, "Details", "", {-230, -54}, {540, 56}, ui::kMinText, pal::TextDim,
+        auto& details = ui::Label(menu, "Details", "", {-190, -54}, {620, 56}, ui::kMinText, pal::TextDim,
                                   engine::Text::Align::Left);
         menu.AddComponent<GateOfferDetails>().label = &details;
         // The offer's buttons: enter at once, or fold the offer away for now.
-        constexpr float kButtons = 420;
-        GameObject& gateButton = ui::Element(menu, "GateButton", {290, 0}, {kButtons, ui::kTap});
+        constexpr float kButtons = 200 + ui::kGap + 150;
+        constexpr float kButtonsX = 1040 / 2 - ui::kGap - kButtons / 2;
+        GameObject& gateButton = ui::Element(menu, "GateButton", {kButtonsX, 0}, {kButtons, ui::kTap});
         ui.GateButton = &gateButton;
-        const Vec2 enterSize{240, ui::kTap}, laterSize{kButtons - 240 - ui::kGap, ui::kTap};
+        const Vec2 enterSize{200, ui::kTap}, laterSize{kButtons - 200 - ui::kGap, ui::kTap};
         Bind(ui::Button(gateButton, "Enter", "Enter", {-(kButtons - enterSize.x) / 2, 0}, enterSize,
                         pal::ButtonGreen, 44),
              [g] {
@@ -597,7 +597,7 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
                         pal::ButtonGrey, 38),
              [u] { u->GateOptionsOn(); });
         // Folded away: one button brings the offer back while the gate stands.
-        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {290, 0}, {kButtons, ui::kTap}));
+        GameObject& options = Hidden(ui::Element(menu, "GateOptions", {kButtonsX, 0}, {kButtons, ui::kTap}));
         ui.GateOptions = &options;
         ui::OnBack(options, [u] { u->GateOptionsOff(); });
         Bind(ui::Button(options, "Show", "Show gate", {0, 0}, {kButtons, ui::kTap}, pal::ButtonGold, 40),

@@ -14,6 +14,7 @@
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/runscreen/UIManager.h"
+#include "game/waves/InfiniteSpawner.h"
 
 namespace content {
 
@@ -263,10 +264,12 @@ std::vector<TourStop> MakeTour() {
     Step gateMenu = [](Engine& e) {
         UIManager* ui = Run(e);
         if (!ui) return std::string("no run screen");
-        // A rare gate stands where the spawner places the one a tenth wave rolls.
+        // A legendary gate (the longest name) stands where the spawner places the one the tenth
+        // wave rolls, and stays until the eleventh.
         GameObject* spot = Resolve(e, "GateSpawnPoint");
         if (!spot) return std::string("no gate spot");
-        e.activeScene()->Instantiate(GateTemplate(2), spot->transform.position(), spot->transform.rotation());
+        e.activeScene()->Instantiate(GateTemplate(3), spot->transform.position(), spot->transform.rotation());
+        if (auto* spawner = e.activeScene()->FindFirst<InfiniteSpawner>()) spawner->waveCounter = 10;
         ui->GateMenuOn();
         RunFrames(e, kSettle);
         return std::string();
