@@ -584,7 +584,7 @@ void BuildGateMenus(GameObject& canvas, UIManager& ui, GateController* gate, Run
         menu.AddComponent<GateOfferDetails>().label = &details;
         // The offer's buttons: enter at once, or fold the offer away for now.
         constexpr float kButtons = 200 + ui::kGap + 150;
-        constexpr float kButtonsX = 1040 / 2 - ui::kGap - kButtons / 2;
+        constexpr float kButtonsX = 1040.0f / 2 - ui::kGap - kButtons / 2;
         GameObject& gateButton = ui::Element(menu, "GateButton", {kButtonsX, 0}, {kButtons, ui::kTap});
         ui.GateButton = &gateButton;
         const Vec2 enterSize{200, ui::kTap}, laterSize{kButtons - 200 - ui::kGap, ui::kTap};
