@@ -937,11 +937,7 @@ int RunBalanceReport(const BalanceOptions& o) {
 
 // ---------------------------------------------------------------- merging shards
 
-namespace {
-
-// A table's line split at its commas; a quoted field keeps its commas and its doubled quotes
-// become one. Empty with *ok false where a quote is left open.
-std::vector<std::string> SplitCsv(const std::string& line, bool* ok) {
+std::vector<std::string> SplitCsvRow(const std::string& line, bool* ok) {
     std::vector<std::string> out(1);
     bool quoted = false;
     for (size_t i = 0; i < line.size(); ++i) {
@@ -966,6 +962,8 @@ std::vector<std::string> SplitCsv(const std::string& line, bool* ok) {
     *ok = !quoted;
     return out;
 }
+
+namespace {
 
 template <typename T>
 bool ParseNumber(const std::string& s, T& out) {
@@ -1030,7 +1028,7 @@ bool ReadShardTables(Shard& s, std::string* why) {
     for (size_t i = 1; i < runLines.size(); ++i) {
         const std::string where = runsPath + " line " + std::to_string(i + 1);
         bool ok = false;
-        const std::vector<std::string> f = SplitCsv(runLines[i].substr(0, runLines[i].size() - 1), &ok);
+        const std::vector<std::string> f = SplitCsvRow(runLines[i].substr(0, runLines[i].size() - 1), &ok);
         const size_t columns = 3 + std::size(kSummaryColumns) + 4 + 1;
         BalanceGame g;
         if (!ok || f.size() != columns || !ParseNumber(f[0], g.seed) || !ParseNumber(f[1], g.difficulty) ||
@@ -1055,7 +1053,7 @@ bool ReadShardTables(Shard& s, std::string* why) {
     for (size_t i = 1; i < timeLines.size(); ++i) {
         const std::string where = timelinePath + " line " + std::to_string(i + 1);
         bool ok = false;
-        const std::vector<std::string> f = SplitCsv(timeLines[i].substr(0, timeLines[i].size() - 1), &ok);
+        const std::vector<std::string> f = SplitCsvRow(timeLines[i].substr(0, timeLines[i].size() - 1), &ok);
         uint64_t seed = 0;
         int difficulty = 0;
         double tap = 0;

@@ -102,6 +102,10 @@ std::vector<SweepGame> ShardGames(const BalanceOptions& options);
 // written together, each whole, or none of them.
 int RunBalanceReport(const BalanceOptions& options);
 
+// A table's line split at its commas; a quoted field keeps its commas and its doubled quotes
+// become one. *ok is false where a quote is left open.
+std::vector<std::string> SplitCsvRow(const std::string& line, bool* ok);
+
 // One report from the folders of every shard of one sweep: tables equal to the same sweep played
 // in one run. Returns 0, 1 when a file cannot be written or a plot drawn, 2 when the folders are
 // not the whole of one finished sweep (the reason on the log).

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "AppTestSupport.h"
+#include "content/BalanceReport.h"
 
 namespace {
 
@@ -27,31 +28,12 @@ RunResult RunGame(const std::vector<std::string>& args, const std::string& dir) 
     return apptest::Run(argv, {}, dir, 300);
 }
 
-// One table row split at its commas; a quoted field keeps its commas and its doubled quotes
-// become one.
+// One table row's fields; a row with a quote left open is a failure of the test.
 std::vector<std::string> CsvFields(const std::string& line) {
-    std::vector<std::string> out(1);
-    bool quoted = false;
-    for (size_t i = 0; i < line.size(); ++i) {
-        const char c = line[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < line.size() && line[i + 1] == '"') {
-                out.back() += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                out.back() += c;
-            }
-        } else if (c == '"') {
-            quoted = true;
-        } else if (c == ',') {
-            out.emplace_back();
-        } else {
-            out.back() += c;
-        }
-    }
-    return out;
+    bool ok = false;
+    std::vector<std::string> fields = content::SplitCsvRow(line, &ok);
+    EXPECT_TRUE(ok) << line;
+    return fields;
 }
 
 struct Table {
