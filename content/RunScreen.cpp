@@ -548,9 +548,9 @@ class GateOfferDetails : public engine::Component {
         if (!text) return;
         PlayerData* store = PlayerData::Instance();
         const PlayerStats* st = store ? &store->playerStats : nullptr;
-        const bool first = st && st->commonGatesEntered + st->rareGatesEntered + st->legendaryGatesEntered +
-                                         st->mythicGatesEntered ==
-                                     0;
+        // Each count on its own: a save's counts near the int limit must not be summed.
+        const bool first = st && st->commonGatesEntered == 0 && st->rareGatesEntered == 0 &&
+                           st->legendaryGatesEntered == 0 && st->mythicGatesEntered == 0;
         const char* line = first ? "Win summons in 10 waves" : "";
         if (text->text != line) text->text = line;
     }
