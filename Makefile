@@ -48,7 +48,7 @@ done
 endef
 
 .PHONY: all deps configure build test check run bench release asan clang lint format format-check layers ci fuzz \
-	clean arm64-deps arm64-build arm64-test
+	clean arm64-deps arm64-build arm64-test web-deps web web-run web-test
 
 all: build
 
@@ -154,5 +154,33 @@ arm64-test: arm64-build
 	@$(call golden-game,$(ARM64_RUN) $(ARM64_BUILD)/bin/wavetap_headless,arm64-test: the ARM64 headless runner's)
 	@$(call replayed-games,$(ARM64_RUN) $(ARM64_BUILD)/bin/wavetap_headless,arm64-test: the ARM64 headless runner)
 
+# The browser build: the game as a web app for a phone (README, "On a phone"). Its libraries are
+# built once from Debian's source packages and kept in ~/.cache/wavetap-web (scripts/build-web-libs);
+# the page goes to build-web/dist.
+WEB_BUILD := build-web
+WEB_DIST := $(WEB_BUILD)/dist
+HOST ?= 127.0.0.1
+PORT ?= 8080
+export NODE_PATH := /usr/share/nodejs
+
+web-deps:
+	@scripts/install-deps web
+
+web: web-deps
+	@libs=$$(scripts/build-web-libs $(WEB_BUILD) $(JOBS)) && \
+	  emcmake cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release -DWAVETAP_WEB_LIBS=$$libs \
+	    "-DCMAKE_CROSSCOMPILING_EMULATOR=node;--no-experimental-fetch" >/dev/null
+	@cmake --build $(WEB_BUILD) -j $(JOBS) $(QUIET_BUILD)
+	@$(call configure,$(PRESET),$(BUILD)) && cmake --build $(BUILD) --target wavetap_icon -j $(JOBS) $(QUIET_BUILD)
+	@scripts/web-dist $(WEB_BUILD) $(BUILD)/bin/wavetap_icon
+
+# Serves the page (HOST=0.0.0.0 for a phone on the same network).
+web-run: web
+	@node web/serve.mjs $(WEB_DIST) $(HOST) $(PORT)
+
+# The golden games and unit tests in wasm under node, and the page in headless chromium as a phone.
+web-test: web
+	@scripts/web-test $(WEB_BUILD) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) build-release build-asan build-clang build-fuzz $(ARM64_BUILD)
+	rm -rf $(BUILD) build-release build-asan build-clang build-fuzz $(ARM64_BUILD) $(WEB_BUILD)

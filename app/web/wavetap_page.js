@@ -1,0 +1,155 @@
+// The page's half of the browser platform, linked into wavetap.js as a JavaScript library.
+//
+// Saves: SDL's preference folders on the web lie under /libsdl, which is mounted on IndexedDB.
+// The game writes a save as on the desktop (temporary file, flush, rename over the old one); each
+// rename into the folder starts one FS.syncfs, which writes every change of the folder in one
+// IndexedDB transaction, so IndexedDB holds the old save or the new one, never a mix. One sync
+// runs at a time; renames during it run one more after it.
+mergeInto(LibraryManager.library, {
+  $wavetapSaves: {
+    root: '/libsdl',
+    busy: false,
+    again: false,
+    sync: function() {
+      if (wavetapSaves.busy) {
+        wavetapSaves.again = true;
+        return;
+      }
+      wavetapSaves.busy = true;
+      wavetapSaves.again = false;
+      FS.syncfs(false, function(err) {
+        wavetapSaves.busy = false;
+        if (err) console.warn('wavetap: the save did not reach IndexedDB: ' + err);
+        if (wavetapSaves.again) {
+          wavetapSaves.sync();
+        } else if (Module['onSavesSettled']) {
+          Module['onSavesSettled'](!err);
+        }
+      });
+    },
+    // Whether every save so far has reached IndexedDB (the page's tests wait for it).
+    settled: function() {
+      return !wavetapSaves.busy && !wavetapSaves.again;
+    },
+    // IDBFS's write of the folder's changes, all in one transaction, with the all-or-nothing kept:
+    // the toolchain's own version goes on after a failed entry (and keeps a failed request from
+    // aborting the transaction), so IndexedDB could be left with half of a save. Here the first
+    // failure aborts the transaction and nothing of the sync is kept.
+    reconcile: function(src, dst, callback) {
+      var create = Object.keys(src.entries).filter(function(path) {
+        var a = src.entries[path], b = dst.entries[path];
+        return !b || a['timestamp'].getTime() != b['timestamp'].getTime();
+      });
+      var remove = Object.keys(dst.entries).filter(function(path) { return !src.entries[path]; });
+      if (!create.length && !remove.length) return callback(null);
+      var db = src.type === 'remote' ? src.db : dst.db;
+      var transaction = db.transaction([IDBFS.DB_STORE_NAME], 'readwrite');
+      var store = transaction.objectStore(IDBFS.DB_STORE_NAME);
+      var failed = null;
+      function step(err) {
+        if (!err || failed) return;
+        failed = err;
+        try { transaction.abort(); } catch (e) {}
+      }
+      transaction.oncomplete = function() { callback(failed); };
+      transaction.onabort = function() { callback(failed || transaction.error || 'IndexedDB transaction aborted'); };
+      // Folders before the files in them; files removed before their folders.
+      create.sort().forEach(function(path) {
+        if (failed) return;
+        if (dst.type === 'local') {
+          IDBFS.loadRemoteEntry(store, path, function(err, entry) {
+            if (err) return step(err);
+            IDBFS.storeLocalEntry(path, entry, step);
+          });
+        } else {
+          IDBFS.loadLocalEntry(path, function(err, entry) {
+            if (err) return step(err);
+            try {
+              var req = store.put(entry, path);
+              req.onerror = function(e) { step(req.error || 'put failed'); };
+            } catch (e) {
+              step(e);
+            }
+          });
+        }
+      });
+      remove.sort().reverse().forEach(function(path) {
+        if (failed) return;
+        if (dst.type === 'local') {
+          IDBFS.removeLocalEntry(path, step);
+        } else {
+          try {
+            var req = store.delete(path);
+            req.onerror = function() { step(req.error || 'delete failed'); };
+          } catch (e) {
+            step(e);
+          }
+        }
+      });
+    },
+  },
+
+  wavetap_page_mount_saves_then_start__deps: ['$wavetapSaves', '$IDBFS', '$FS', 'wavetap_start',
+                                              'wavetap_hidden', 'wavetap_shown', 'wavetap_back',
+                                              '$autoResumeAudioContext', '$dynCall'],
+  wavetap_page_mount_saves_then_start: function() {
+    var root = wavetapSaves.root;
+    IDBFS.reconcile = wavetapSaves.reconcile;
+    FS.mkdirTree(root);
+    FS.mount(IDBFS, {}, root);
+    Module['savesSettled'] = wavetapSaves.settled;
+
+    // Ask the browser not to clear the saves when it runs short of space.
+    if (navigator.storage && navigator.storage.persist) {
+      navigator.storage.persist().then(function(kept) {
+        if (!kept) console.info('wavetap: the browser may clear the saves when space runs short');
+      }, function() {});
+    }
+
+    // Hidden is the phone's going to the background: pause and save while the page still runs.
+    document.addEventListener('visibilitychange', function() {
+      if (document.visibilityState === 'hidden') _wavetap_hidden(); else _wavetap_shown();
+    });
+    window.addEventListener('pagehide', function() { _wavetap_hidden(); });
+    window.addEventListener('pageshow', function() { _wavetap_shown(); });
+
+    // The back gesture: an entry of our own on the history stack, taken again at the next touch
+    // (browsers skip entries added without the player's hand), turns a back into the back key.
+    var guarded = false;
+    function guard() {
+      if (guarded) return;
+      history.pushState({ wavetap: true }, '');
+      guarded = true;
+    }
+    window.addEventListener('popstate', function() {
+      guarded = false;
+      _wavetap_back();
+      guard();
+    });
+    ['touchstart', 'mousedown', 'keydown'].forEach(function(type) {
+      window.addEventListener(type, guard, { capture: true, passive: true });
+    });
+
+    // The first read of the folder comes before the game: it must find the save file.
+    FS.syncfs(true, function(err) {
+      if (err) console.warn('wavetap: the saves could not be read from IndexedDB: ' + err);
+      var watched = root + '/';
+      var rename = FS.rename;
+      FS.rename = function(from, to) {
+        rename(from, to);
+        if (String(to).indexOf(watched) === 0) wavetapSaves.sync();
+      };
+      var bot = /[?&]bot(=|&|$)/.test(location.search) ? 1 : 0;
+      _wavetap_start(bot);
+    });
+  },
+
+  wavetap_page_vibrate: function(ms) {
+    if (navigator.vibrate) navigator.vibrate(ms);
+  },
+
+  wavetap_page_state: function(state, detail) {
+    var s = UTF8ToString(state), d = UTF8ToString(detail);
+    if (Module['onGameState']) Module['onGameState'](s, d);
+  },
+});

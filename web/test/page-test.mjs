@@ -1,0 +1,271 @@
+// The web app in a real browser: Debian's chromium, headless, as a phone (360 x 780 CSS px at 3
+// device pixels per CSS px, touch). A player's path through it: the start screen draws; taps on
+// Play and New Game reach wave 1; a tap strikes; the page hidden saves; a reload keeps the save
+// (Continue enabled); a save IndexedDB refuses half way leaves the old save whole; with the
+// server stopped the page still starts; the browser finds the manifest installable.
+//
+//   node web/test/page-test.mjs DIST NODE_MODULES [SCREENSHOT_DIR]
+import { spawn } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import zlib from 'node:zlib';
+import { createRequire } from 'node:module';
+
+const [dist, modules, shots] = process.argv.slice(2);
+const require = createRequire(path.join(path.resolve(modules), 'x.js'));
+const puppeteer = require('puppeteer-core');
+const here = path.dirname(new URL(import.meta.url).pathname);
+
+const phone = {
+  viewport: { width: 360, height: 780, deviceScaleFactor: 3, isMobile: true, hasTouch: true },
+  userAgent: 'Mozilla/5.0 (Linux; Android 14; Pixel 8) AppleWebKit/537.36 (KHTML, like Gecko) ' +
+             'Chrome/156.0.0.0 Mobile Safari/537.36',
+};
+let failures = 0;
+function check(ok, what) {
+  console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
+  if (!ok) failures++;
+  return ok;
+}
+const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+
+function startServer() {
+  const server = spawn(process.execPath, [path.join(here, '..', 'serve.mjs'), dist, '127.0.0.1', '0'],
+                       { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((resolve, reject) => {
+    server.stdout.on('data', (d) => {
+      const m = /http:\/\/127\.0\.0\.1:(\d+)\//.exec(String(d));
+      if (m) resolve({ server, url: m[0] });
+    });
+    server.on('exit', (code) => reject(new Error(`the server ended (${code})`)));
+  });
+}
+
+// The colours of a PNG screenshot (8-bit RGB or RGBA, not interlaced), sampled on a grid.
+function colours(png) {
+  let pos = 8, width = 0, height = 0, channels = 0;
+  const idat = [];
+  while (pos < png.length) {
+    const len = png.readUInt32BE(pos), type = png.toString('ascii', pos + 4, pos + 8);
+    const data = png.subarray(pos + 8, pos + 8 + len);
+    if (type === 'IHDR') {
+      width = data.readUInt32BE(0);
+      height = data.readUInt32BE(4);
+      channels = data[9] === 6 ? 4 : 3;
+    } else if (type === 'IDAT') {
+      idat.push(data);
+    }
+    pos += 12 + len;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(idat));
+  const stride = width * channels, out = Buffer.alloc(height * stride);
+  for (let y = 0; y < height; y++) {
+    const f = raw[y * (stride + 1)], line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? out[y * stride + x - channels] : 0;
+      const b = y > 0 ? out[(y - 1) * stride + x] : 0;
+      const c = x >= channels && y > 0 ? out[(y - 1) * stride + x - channels] : 0;
+      let v = line[x];
+      if (f === 1) v += a;
+      else if (f === 2) v += b;
+      else if (f === 3) v += (a + b) >> 1;
+      else if (f === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      out[y * stride + x] = v & 255;
+    }
+  }
+  const seen = new Set();
+  for (let y = 0; y < height; y += 7)
+    for (let x = 0; x < width; x += 7) {
+      const i = y * stride + x * channels;
+      seen.add((out[i] << 16) | (out[i + 1] << 8) | out[i + 2]);
+    }
+  return seen.size;
+}
+
+async function probe(page, object = '') {
+  return JSON.parse(await page.evaluate((o) => Module.ccall('wavetap_probe', 'string', ['string'], [o]), object));
+}
+async function waitFor(page, what, test, seconds = 20, object = '') {
+  const end = Date.now() + seconds * 1000;
+  let last = {};
+  while (Date.now() < end) {
+    try {
+      last = await probe(page, object);
+      if (test(last)) return last;
+    } catch (e) {
+      last = { error: String(e) };
+    }
+    await sleep(100);
+  }
+  check(false, `${what} (last seen: ${JSON.stringify(last).slice(0, 300)})`);
+  return null;
+}
+// A real touch on a UI object, where the game shows it, once it is shown and on top.
+async function tapObject(page, object) {
+  const p = await waitFor(page, `${object} shown`, (s) => s.object && s.object.shown && s.object.onTop, 15, object);
+  if (!p) return false;
+  await page.touchscreen.tap(p.object.x, p.object.y);
+  return true;
+}
+async function started(page, seconds = 20) {
+  try {
+    await page.waitForSelector('body[data-game=started]', { timeout: seconds * 1000 });
+    return true;
+  } catch {
+    return false;
+  }
+}
+async function savesSettled(page) {
+  await page.waitForFunction(() => Module.savesSettled && Module.savesSettled(), { timeout: 10000 });
+}
+async function shot(page, name) {
+  const png = await page.screenshot({ type: 'png' });
+  if (shots) fs.writeFileSync(path.join(shots, `${name}.png`), png);
+  return png;
+}
+
+const profile = fs.mkdtempSync(path.join(os.tmpdir(), 'wavetap-chromium-'));
+let { server, url } = await startServer();
+const browser = await puppeteer.launch({
+  executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
+  headless: true,
+  userDataDir: profile,
+  args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
+         '--no-first-run', '--no-default-browser-check'],
+});
+const errors = [];
+try {
+  const page = await browser.newPage();
+  page.on('pageerror', (e) => errors.push(e.message));
+  await page.emulate(phone);
+  if (shots) fs.mkdirSync(shots, { recursive: true });
+
+  await page.goto(url);
+  check(await started(page), 'the page starts the game');
+  const start = await waitFor(page, 'the start screen shows Play', (s) => s.object && s.object.onTop, 20, 'MenuUI/Play');
+  check(start && start.summary.scene === 'StartScreen', 'the first scene is the start screen');
+  await sleep(500);
+  check(colours(await shot(page, '1-start')) > 30, 'the start screen is drawn (the screenshot is not blank)');
+
+  check(await tapObject(page, 'MenuUI/Play'), 'a tap on Play');
+  check(await tapObject(page, 'StartUI/NewGame'), 'a tap on New Game');
+  const wave = await waitFor(page, 'wave 1 of a run', (s) => s.summary && s.summary.wave >= 1 && s.summary.scene !== 'StartScreen', 20);
+  check(wave !== null, 'taps on Play and New Game reach wave 1');
+
+  // Strikes: taps on the field while the first enemies walk in, until one falls.
+  const strikeUntilAKill = async () => {
+    const first = (await probe(page)).summary.kills;
+    for (let i = 0; i < 300; i++) {
+      await page.touchscreen.tap(180, 780 * 0.56);
+      await sleep(80);
+      if ((await probe(page)).summary.kills > first) return true;
+    }
+    return false;
+  };
+  check(await strikeUntilAKill(), 'a tap strikes (an enemy falls to the taps)');
+  await shot(page, '2-run');
+
+  // Hidden (another tab in front) is going to the background: the game saves.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await sleep(300);
+  await savesSettled(page);
+  await other.close();
+  await page.bringToFront();
+
+  const savePath = await page.evaluate(() => {
+    const find = (dir) => {
+      for (const name of Module.FS.readdir(dir)) {
+        if (name === '.' || name === '..') continue;
+        const p = dir + '/' + name;
+        if (Module.FS.isDir(Module.FS.stat(p).mode)) {
+          const f = find(p);
+          if (f) return f;
+        } else if (name === 'PlayerStatsData.json') {
+          return p;
+        }
+      }
+      return null;
+    };
+    return find('/libsdl');
+  });
+  check(savePath !== null, 'the save file is in the IndexedDB folder');
+  const read = (p) => page.evaluate((f) => { try { return Module.FS.readFile(f, { encoding: 'utf8' }); } catch { return null; } }, p);
+  const saved = savePath ? await read(savePath) : null;
+
+  await page.reload();
+  check(await started(page), 'the page starts again after a reload');
+  check(savePath !== null && (await read(savePath)) === saved, 'the reload reads back the save as written');
+  check(await tapObject(page, 'MenuUI/Play'), 'a tap on Play after the reload');
+  const cont = await waitFor(page, 'Continue shown', (s) => s.object && s.object.shown, 15, 'StartUI/Continue');
+  check(cont && cont.object.interactable, 'the reload keeps the save: Continue is enabled');
+
+  // A save that IndexedDB refuses part way: the old save stays whole, no half of the new one.
+  if (check(await tapObject(page, 'StartUI/Continue'), 'a tap on Continue')) {
+    await waitFor(page, 'the run again', (s) => s.summary && s.summary.scene !== 'StartScreen', 20);
+    await savesSettled(page);
+    const before = await read(savePath);
+    check(await strikeUntilAKill(), 'strikes after Continue (progress the next save holds)');
+    await page.evaluate(() => {
+      // The first entry of every transaction is refused; the others would be taken.
+      const put = IDBObjectStore.prototype.put;
+      const refused = new WeakSet();
+      IDBObjectStore.prototype.put = function (...args) {
+        if (!refused.has(this.transaction)) {
+          refused.add(this.transaction);
+          throw new DOMException('the disk is full', 'QuotaExceededError');
+        }
+        return put.apply(this, args);
+      };
+      window.restorePut = () => { IDBObjectStore.prototype.put = put; };
+    });
+    const other2 = await browser.newPage();  // hidden again: a save, whose sync fails
+    await other2.bringToFront();
+    await sleep(300);
+    await savesSettled(page);
+    await other2.close();
+    await page.bringToFront();
+    const during = await read(savePath);
+    check(during !== before, 'the save was written in the page (the sync had something to keep)');
+    await page.evaluate(() => window.restorePut());
+    await page.reload();
+    check(await started(page), 'the page starts after the refused save');
+    const after = await read(savePath);
+    const dir = savePath.slice(0, savePath.lastIndexOf('/'));
+    const leftovers = await page.evaluate((d) => Module.FS.readdir(d).filter((n) => n.includes('.tmp.')), dir);
+    check(after === before && leftovers.length === 0, 'a refused sync leaves the old save whole in IndexedDB');
+  }
+
+  // Offline: the service worker's copy starts the game with the server gone.
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
+  check(controlled, 'the service worker controls the page');
+  const cdp = await page.createCDPSession();
+  const inst = await cdp.send('Page.getInstallabilityErrors');
+  check(inst.installabilityErrors.length === 0,
+        `the browser finds the app installable ${JSON.stringify(inst.installabilityErrors)}`);
+  const manifest = await cdp.send('Page.getAppManifest');
+  check(manifest.errors.length === 0, `the manifest reads without errors ${JSON.stringify(manifest.errors)}`);
+
+  server.kill('SIGTERM');
+  await new Promise((r) => server.once('exit', r));
+  server = null;
+  await page.reload();
+  check(await started(page), 'with the server stopped the page still starts');
+  const offline = await waitFor(page, 'the start screen offline', (s) => s.object && s.object.onTop, 20, 'MenuUI/Play');
+  check(offline !== null, 'the start screen shows offline');
+  await shot(page, '3-offline');
+  check(errors.length === 0, `no script errors on the page ${JSON.stringify(errors)}`);
+} catch (e) {
+  check(false, `the browser test ran to its end: ${e.stack || e}`);
+} finally {
+  await browser.close();
+  if (server) server.kill('SIGTERM');
+  fs.rmSync(profile, { recursive: true, force: true });
+}
+console.log(failures ? `page-test: ${failures} check(s) failed` : 'page-test: every check passed');
+process.exit(failures ? 1 : 0);
