@@ -48,7 +48,7 @@ done
 endef
 
 .PHONY: all deps configure build test check run bench release asan clang lint format format-check layers ci fuzz \
-	clean arm64-deps arm64-build arm64-test web-deps web web-run web-test
+	clean arm64-deps arm64-build arm64-test web-deps web web-run web-test web-report
 
 all: build
 
@@ -181,6 +181,11 @@ web-run: web
 # The golden games and unit tests in wasm under node, and the page in headless chromium as a phone.
 web-test: web
 	@scripts/web-test $(WEB_BUILD) $(JOBS)
+
+# Sizes over the wire, the wasm game's speed against native, time to the first frame, frame rate.
+web-report: web-test
+	@cmake --build $(BUILD) --target wavetap_headless -j $(JOBS) $(QUIET_BUILD)
+	@node web/test/report.mjs $(WEB_BUILD) $(BUILD)/bin/wavetap_headless $(WEB_BUILD)/npm/node_modules
 
 clean:
 	rm -rf $(BUILD) build-release build-asan build-clang build-fuzz $(ARM64_BUILD) $(WEB_BUILD)

@@ -22,3 +22,7 @@ set(WAVETAP_NODE_LINK_OPTIONS -sENVIRONMENT=node -sNODERAWFS=1)
 add_compile_options(-Wno-deprecated-experimental-coroutine)
 # The toolchain's own folder holds a package file for SDL2 that would download SDL: ours first.
 set(SDL2_DIR ${WAVETAP_WEB_LIBS}/lib/cmake/SDL2 CACHE PATH "SDL2 for the browser" FORCE)
+# The game catches the JSON library's exceptions in places (a replay's bytes told apart from
+# text): the toolchain's default would ignore every catch and stop at the throw.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

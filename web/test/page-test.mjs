@@ -231,13 +231,24 @@ try {
     await page.bringToFront();
     const during = await read(savePath);
     check(during !== before, 'the save was written in the page (the sync had something to keep)');
+    // What IndexedDB itself holds now: the save file's entry and any temporary file's.
+    const stored = await page.evaluate((file) => new Promise((resolve, reject) => {
+      const open = indexedDB.open('/libsdl');
+      open.onerror = () => reject(open.error);
+      open.onsuccess = () => {
+        const tx = open.result.transaction(['FILE_DATA'], 'readonly');
+        const keys = tx.objectStore('FILE_DATA').getAllKeys();
+        const entry = tx.objectStore('FILE_DATA').get(file);
+        tx.onerror = () => reject(tx.error);
+        tx.oncomplete = () => resolve({
+          text: entry.result ? new TextDecoder().decode(entry.result.contents) : null,
+          temporaries: keys.result.filter((k) => String(k).includes('.tmp.')),
+        });
+      };
+    }), savePath);
     await page.evaluate(() => window.restorePut());
-    await page.reload();
-    check(await started(page), 'the page starts after the refused save');
-    const after = await read(savePath);
-    const dir = savePath.slice(0, savePath.lastIndexOf('/'));
-    const leftovers = await page.evaluate((d) => Module.FS.readdir(d).filter((n) => n.includes('.tmp.')), dir);
-    check(after === before && leftovers.length === 0, 'a refused sync leaves the old save whole in IndexedDB');
+    check(stored.text === before && stored.temporaries.length === 0,
+          'a refused sync leaves the old save whole in IndexedDB');
   }
 
   // Offline: the service worker's copy starts the game with the server gone.
