@@ -65,6 +65,7 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     parent_ = newParent;
     owner_->scene().physics().BodiesChanged();  // a body above a volume may have come or gone
     if (parent_) parent_->transform.children_.push_back(owner_);
+    owner_->RefreshActiveInHierarchy();
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
@@ -110,16 +111,19 @@ Engine& GameObject::engine() const {
     return scene_->engine();
 }
 
-bool GameObject::activeInHierarchy() const {
-    for (const GameObject* o = this; o; o = o->transform.parent_)
-        if (!o->activeSelf_) return false;
-    return true;
+void GameObject::RefreshActiveInHierarchy() {
+    const GameObject* parent = transform.parent_;
+    const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
+    if (now == activeInHierarchy_) return;  // nothing below changes either
+    activeInHierarchy_ = now;
+    for (GameObject* child : transform.children_) child->RefreshActiveInHierarchy();
 }
 
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    RefreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (was != now) scene_->OnActivationChanged(*this, now);
 }

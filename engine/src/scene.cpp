@@ -47,6 +47,7 @@ GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
     if (parent) {
         ref.transform.parent_ = parent;
         parent->transform.children_.push_back(&ref);
+        ref.activeInHierarchy_ = parent->activeInHierarchy_;
     }
     return ref;
 }

@@ -1,6 +1,7 @@
 // The engine's life cycle, routines, clock and scene switching: the ground every game rule stands on.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -103,6 +104,57 @@ TEST(SceneStart, ComponentsOfInactiveObjectsAreCreatedWhenFirstActivated) {
     drv.Frame();
     EXPECT_EQ(j.Count("p.start"), 1);
     EXPECT_GE(j.Count("p.frame"), 1);
+}
+
+// Whether an object counts as active is kept as it goes, not found by walking up: after every
+// change it must agree with its own flag and every parent's.
+TEST(Activation, ActiveInHierarchyFollowsEveryChangeAboveAnObject) {
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [](Scene&) {});
+    Scene& s = *eng.activeScene();
+    GameObject& root = s.CreateObject("root");
+    GameObject& mid = s.CreateObject("mid", &root);
+    GameObject& leaf = s.CreateObject("leaf", &mid);
+    GameObject& offLeaf = s.CreateObject("offLeaf", &mid);
+    GameObject& other = s.CreateObject("other");
+    offLeaf.SetActive(false);
+    std::vector<GameObject*> made;
+    auto walk = [](const GameObject& o) {
+        for (const GameObject* p = &o; p; p = p->transform.parent())
+            if (!p->activeSelf()) return false;
+        return true;
+    };
+    const std::vector<std::pair<std::string, std::function<void()>>> steps = {
+        {"mid off", [&] { mid.SetActive(false); }},
+        {"a child made under the inactive mid", [&] { made.push_back(&s.CreateObject("new", &mid)); }},
+        {"leaf moved under the active other", [&] { leaf.transform.SetParent(&other, false); }},
+        {"leaf moved back under mid", [&] { leaf.transform.SetParent(&mid, true); }},
+        {"root off too", [&] { root.SetActive(false); }},
+        {"mid on under the inactive root", [&] { mid.SetActive(true); }},
+        {"root on", [&] { root.SetActive(true); }},
+        {"offLeaf on", [&] { offLeaf.SetActive(true); }},
+        {"other off, then mid moved under it",
+         [&] {
+             other.SetActive(false);
+             mid.transform.SetParent(&other, false);
+         }},
+        {"mid out to the top", [&] { mid.transform.SetParent(nullptr, false); }},
+        {"a template built under the inactive other",
+         [&] {
+             made.push_back(s.Instantiate(Template("T", [](GameObject& o) { o.AddChild("inner"); }), &other));
+         }},
+        {"other on", [&] { other.SetActive(true); }},
+    };
+    for (const auto& [what, step] : steps) {
+        SCOPED_TRACE(what);
+        step();
+        std::vector<GameObject*> all{&root, &mid, &leaf, &offLeaf, &other};
+        for (GameObject* o : made) {
+            all.push_back(o);
+            for (GameObject* c : o->transform.children()) all.push_back(c);
+        }
+        for (GameObject* o : all) EXPECT_EQ(o->activeInHierarchy(), walk(*o)) << o->name;
+    }
 }
 
 TEST(Destruction, DestroyedObjectStaysFindableUntilTheFrameEndsThenGoesWithChildrenAndRoutines) {

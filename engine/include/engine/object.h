@@ -131,7 +131,9 @@ class GameObject : public Lifetime {
     Engine& engine() const;
 
     bool activeSelf() const { return activeSelf_; }
-    bool activeInHierarchy() const;
+    // This object and every one above it are active; kept up to date as objects are activated,
+    // deactivated and moved, so asking costs nothing.
+    bool activeInHierarchy() const { return activeInHierarchy_; }
     // Activation runs created hooks still pending and reports contacts afresh; deactivation ends
     // the routines of every component below and drops contacts without end reports.
     void SetActive(bool active);
@@ -197,10 +199,14 @@ class GameObject : public Lifetime {
     bool Is(const Component& c) const;
     void AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot, uint8_t hooks);
     void Propagate(bool nowActive);
+    // Sets activeInHierarchy_ afresh from activeSelf_ and the parent's, and so for every object
+    // below whose state changed with it.
+    void RefreshActiveInHierarchy();
 
     Scene* scene_;
     uint64_t id_;
     bool activeSelf_ = true;
+    bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool tagged_ = false;  // in the scene's list of tagged objects
     std::vector<std::unique_ptr<Component>> components_;
