@@ -1,6 +1,7 @@
 #include "content/RunScreen.h"
 
 #include <array>
+#include <cstdint>
 #include <string>
 
 #include "content/ComfortLook.h"
@@ -821,6 +822,10 @@ void BindLeaveRun(Button& button, UIManager& ui, ConfirmDialog& confirm) {
 // A badge on the Goals button counts the rewards waiting to be claimed.
 class GoalsBadge : public engine::Component {
     int shown_ = -1;
+    // The goals waiting, counted from the manager's progress stamp countedStamp_.
+    int waiting_ = 0;
+    const ObjectiveManager* countedFor_ = nullptr;
+    std::uint64_t countedStamp_ = 0;
 
   public:
     engine::Ref<ObjectiveManager> manager;
@@ -828,13 +833,20 @@ class GoalsBadge : public engine::Component {
     engine::Ref<engine::Text> count;
     void OnFrame() override {
         ObjectiveManager* m = manager.get();
-        PlayerData* store = m ? m->playerData.get() : nullptr;
-        int waiting = 0;
-        if (store)
-            for (int i = 0; i < static_cast<int>(m->objectives.size()); ++i)
-                if (!m->IsClaimed(i) && m->objectives[static_cast<size_t>(i)].IsComplete(store)) ++waiting;
-        // Shown through its alpha, and its number written only when it changed: this runs every
+        // The goals are counted again only after something they read changed: this runs every
         // frame of the fight.
+        const std::uint64_t stamp = m ? m->ProgressStamp() : 0;
+        if (!m || m != countedFor_ || stamp != countedStamp_) {
+            countedFor_ = m;
+            countedStamp_ = stamp;
+            waiting_ = 0;
+            if (PlayerData* store = m ? m->playerData.get() : nullptr)
+                for (int i = 0; i < static_cast<int>(m->objectives.size()); ++i)
+                    if (!m->IsClaimed(i) && m->objectives[static_cast<size_t>(i)].IsComplete(store))
+                        ++waiting_;
+        }
+        const int waiting = waiting_;
+        // Shown through its alpha, and its number written only when it changed.
         if (engine::FadeGroup* b = badge.get()) b->alpha = waiting > 0 ? 1.0f : 0.0f;
         if (waiting == shown_) return;
         shown_ = waiting;

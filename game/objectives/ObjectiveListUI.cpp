@@ -16,6 +16,7 @@ void ObjectiveListUI::PopulateObjectives() {
         for (engine::GameObject* child : old) scene().Destroy(child);
     }
     activeUIs.clear();
+    shownStamp_ = 0;  // the next frame refreshes the new rows
 
     ObjectiveManager* owner = objectiveManager.get();
     if (!container || !owner || !objectiveUIPrefab) return;
@@ -30,6 +31,13 @@ void ObjectiveListUI::PopulateObjectives() {
 }
 
 void ObjectiveListUI::OnFrame() {
+    // Nothing a row shows can have changed while the record, its claims and the list stay as
+    // they were: the rows are left as they stand.
+    ObjectiveManager* owner = objectiveManager.get();
+    const std::uint64_t stamp = owner ? owner->ProgressStamp() : 0;
+    if (owner && owner == shownFor_ && stamp == shownStamp_) return;
+    shownFor_ = owner;
+    shownStamp_ = stamp;
     // A claimed row is gone (or going): its Ref is dead or its object marked for destruction.
     // A copy, as a refresh may rebuild the list; kept between frames so the copy allocates nothing.
     rowsThisFrame_ = activeUIs;

@@ -1,7 +1,9 @@
 // The objective screen: one row per objective whose reward is still unclaimed, built when the
-// screen starts and refreshed every frame so a claim button appears as soon as a goal is met.
+// screen starts and refreshed in the first frame after the record changed, so a claim button
+// appears as soon as a goal is met.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "engine/handle.h"
@@ -30,4 +32,7 @@ class ObjectiveListUI : public engine::Component {
 
   private:
     std::vector<engine::Ref<ObjectiveUI>> rowsThisFrame_;
+    // The manager and its progress stamp the rows were last filled from; 0 until they are.
+    const ObjectiveManager* shownFor_ = nullptr;
+    std::uint64_t shownStamp_ = 0;
 };

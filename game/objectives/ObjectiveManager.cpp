@@ -53,3 +53,19 @@ void ObjectiveManager::ClaimReward(int index) {
                        "Objectives count: " + std::to_string(objectives.size()) +
                        ", Completed array length: " + arrayLength);
 }
+
+std::uint64_t ObjectiveManager::ProgressStamp() {
+    const PlayerData* store = playerData.get();
+    // The whole record is compared: a goal may read any field, and comparing a few dozen numbers
+    // costs less than looking one field up by name. Copied into the kept record, the claims
+    // array of the same length takes no new memory.
+    const bool same = store == seenStore_ && objectives.size() == seenCount_ &&
+                      (!store || store->playerStats == seenStats_);
+    if (!same) {
+        seenStore_ = store;
+        seenCount_ = objectives.size();
+        if (store) seenStats_ = store->playerStats;
+        ++stamp_;
+    }
+    return stamp_;
+}

@@ -3,11 +3,14 @@
 // may only ever grow at its end.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "engine/handle.h"
 #include "engine/object.h"
 #include "game/objectives/Objective.h"
+#include "game/profile/PlayerStats.h"
 
 class PlayerData;
 
@@ -26,4 +29,16 @@ class ObjectiveManager : public engine::Component {
     // Pays objectives[index]'s reward into PlayerXP and marks it claimed. Does not check the goal
     // or an earlier claim (the rows do) and does not save.
     void ClaimReward(int index);
+
+    // A number that moves on whenever what the goals show may have changed since it was last
+    // asked: a field or a claim of the record, the store itself, or the length of the list. A
+    // row or badge keeps the number it last showed and fills itself again only when it moved.
+    // Never 0, so 0 can stand for "not shown yet".
+    std::uint64_t ProgressStamp();
+
+  private:
+    const PlayerData* seenStore_ = nullptr;
+    std::size_t seenCount_ = 0;
+    PlayerStats seenStats_;
+    std::uint64_t stamp_ = 1;
 };

@@ -1,5 +1,5 @@
-// The objective screen's rows: built for unclaimed objectives, refreshed each frame, claim button
-// only while claimable, gone for good after the claim.
+// The objective screen's rows: built for unclaimed objectives, refreshed after the record changed,
+// claim button only while claimable, gone for good after the claim.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -64,6 +64,26 @@ TEST(ObjectiveRows, ClaimButtonAppearsAtTheNextRefresh) {
     screen.store->playerStats.zombieKills = 0;
     screen.Frames(1);
     EXPECT_FALSE(ObjectiveScreen::ClaimShown(*zombies));
+}
+
+TEST(ObjectiveRows, RowsShownAgainShowWhatChangedWhileTheScreenWasHidden) {
+    ObjectiveScreen screen(ThreeGoals());
+    screen.Frames(3);
+    ObjectiveUI* zombies = screen.Rows()[0];
+    ObjectiveUI* tutorial = screen.Rows()[1];
+    screen.list->gameObject().SetActive(false);
+    screen.store->playerStats.zombieKills = 4;
+    screen.Frames(2);
+    screen.store->playerStats.zombieKills = 12;  // the last change before the screen opens counts
+    screen.store->playerStats.isTutorialComplete = true;
+    screen.Frames(1);
+    screen.list->gameObject().SetActive(true);
+    screen.Frames(1);
+    EXPECT_EQ(ObjectiveScreen::TextOf(*zombies, "ProgressText").text, "12/10");
+    EXPECT_TRUE(ObjectiveScreen::ClaimShown(*zombies));
+    EXPECT_EQ(ObjectiveScreen::TextOf(*tutorial, "ProgressText").text, "Complete");
+    EXPECT_TRUE(ObjectiveScreen::ClaimShown(*tutorial));
+    EXPECT_FALSE(ObjectiveScreen::ClaimShown(*screen.Rows()[2]));
 }
 
 TEST(ObjectiveRows, ClaimPaysRemovesTheRowAndIsNotRebuilt) {

@@ -1,6 +1,8 @@
 // The claim flags kept in the record: sizing them to the list and paying a claimed reward.
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <vector>
@@ -158,3 +160,47 @@ INSTANTIATE_TEST_SUITE_P(
     case_names::Printed());
 
 }  // namespace
+
+// The progress stamp lets the rows and the badge skip frames in which nothing changed: it must
+// move on for every change a goal can show, and hold still when nothing changed.
+TEST(ObjectiveProgressStamp, MovesOnForEveryChangeAGoalCanShowAndOnlyThen) {
+    ObjectiveScreen screen(Goals(3), ManagerOnly());
+    screen.Frames(3);  // past the store's load of the (absent) save file
+    ObjectiveManager& m = *screen.manager;
+    PlayerStats& stats = screen.store->playerStats;
+    PlayerData& otherStore = screen.scene->CreateObject("OtherStore").AddComponent<PlayerData>();
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"a counter", [&] { stats.zombieKills += 1; }},
+        {"a float", [&] { stats.InfiniteHighscore = 12.5f; }},
+        {"a flag", [&] { stats.isTutorialComplete = !stats.isTutorialComplete; }},
+        {"a claim", [&] { (*stats.completedObjectives)[1] = true; }},
+        {"the claims dropped", [&] { stats.completedObjectives.reset(); }},
+        {"the claims sized again", [&] { m.SyncCompletedObjectivesArray(); }},
+        {"the record replaced by a load",
+         [&] {
+             PlayerStats loaded = stats;
+             loaded.goblinKills = 7;
+             stats = loaded;
+         }},
+        {"the list grown", [&] { m.objectives.push_back(IntGoal("tankKills", 1, 5)); }},
+        {"another store", [&] { m.playerData = &otherStore; }},
+        {"no store", [&] { m.playerData = nullptr; }},
+        {"the store back", [&] { m.playerData = screen.store; }},
+    };
+    std::uint64_t before = m.ProgressStamp();
+    EXPECT_NE(before, 0u);
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(m.ProgressStamp(), before) << "nothing changed yet";
+        c.apply();
+        const std::uint64_t after = m.ProgressStamp();
+        EXPECT_NE(after, before);
+        before = after;
+        screen.Frames(1);
+    }
+    EXPECT_EQ(m.ProgressStamp(), before);
+}
