@@ -286,12 +286,16 @@ void Scene::EndBuild() {
     if (--building_ == 0) RunCreatedHooks();
 }
 
-void Scene::RunCreatedHooks() {
-    while (!book_->pendingCreate.empty()) {
-        // The batch takes the spare list's room and gives it back, so queueing allocates nothing.
+namespace {
+
+// Runs `hook` on every component in `queue`, also those queued while the hooks run. Each batch
+// takes the spare list's room and gives it back, so queueing allocates nothing.
+template <typename Hook>
+void DrainQueue(std::vector<Ref<Component>>& queue, std::vector<Ref<Component>>& spare, Hook&& hook) {
+    while (!queue.empty()) {
         std::vector<Ref<Component>> batch;
-        batch.swap(book_->spareBatch);
-        batch.swap(book_->pendingCreate);
+        batch.swap(spare);
+        batch.swap(queue);
         struct GiveBack {
             std::vector<Ref<Component>>& batch;
             std::vector<Ref<Component>>& spare;
@@ -299,45 +303,36 @@ void Scene::RunCreatedHooks() {
                 batch.clear();
                 if (spare.capacity() < batch.capacity()) spare.swap(batch);
             }
-        } giveBack{batch, book_->spareBatch};
+        } giveBack{batch, spare};
         for (auto& ref : batch) {
-            Component* c = ref.get();
-            if (!c || c->created_) continue;
-            if (!c->gameObject().activeInHierarchy()) continue;  // runs when first activated
-            c->created_ = true;
-            c->OnCreate();
-            if (c->enabled_ && c->gameObject().activeInHierarchy() && !c->activeNotified_) {
-                c->activeNotified_ = true;
-                c->OnActivated();
-            }
-            QueueStart(*c);
+            if (Component* c = ref.get()) hook(*c);
         }
     }
 }
 
-void Scene::StartPending() {
-    while (!book_->pendingStart.empty()) {
-        // The batch takes the spare list's room and gives it back, so queueing allocates nothing.
-        std::vector<Ref<Component>> batch;
-        batch.swap(book_->spareBatch);
-        batch.swap(book_->pendingStart);
-        struct GiveBack {
-            std::vector<Ref<Component>>& batch;
-            std::vector<Ref<Component>>& spare;
-            ~GiveBack() {
-                batch.clear();
-                if (spare.capacity() < batch.capacity()) spare.swap(batch);
-            }
-        } giveBack{batch, book_->spareBatch};
-        for (auto& ref : batch) {
-            Component* c = ref.get();
-            if (!c || c->started_ || !c->created_) continue;
-            if (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed())
-                continue;  // queued again on activation
-            c->started_ = true;
-            c->OnStart();
+}  // namespace
+
+void Scene::RunCreatedHooks() {
+    DrainQueue(book_->pendingCreate, book_->spareBatch, [this](Component& c) {
+        if (c.created_) return;
+        if (!c.gameObject().activeInHierarchy()) return;  // runs when first activated
+        c.created_ = true;
+        c.OnCreate();
+        if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.activeNotified_) {
+            c.activeNotified_ = true;
+            c.OnActivated();
         }
-    }
+        QueueStart(c);
+    });
+}
+
+void Scene::StartPending() {
+    DrainQueue(book_->pendingStart, book_->spareBatch, [](Component& c) {
+        if (c.started_ || !c.created_) return;
+        if (!c.isActiveAndEnabled() || c.gameObject().IsDestroyed()) return;  // queued again on activation
+        c.started_ = true;
+        c.OnStart();
+    });
 }
 
 void Scene::OnActivationChanged(GameObject& root, bool nowActive) {
