@@ -235,11 +235,6 @@ void BuildHud(GameObject& canvas, UIManager& ui) {
     });
 }
 
-// A panel standing on the bottom edge, `height` tall.
-GameObject& BottomPanel(GameObject& canvas, const char* name, float height) {
-    return ui::Anchor(ui::Panel(canvas, name, {0, ui::kGap + height / 2}, {1040, height}), ui::kBottom);
-}
-
 // A panel hanging under the HUD, `below` further down.
 GameObject& TopPanel(GameObject& canvas, const char* name, Vec2 size, float below = 0) {
     return ui::Anchor(ui::Panel(canvas, name, {0, -(kHudHeight + ui::kGap + below + size.y / 2)}, size),
@@ -301,16 +296,23 @@ void BuildShop(GameObject& canvas, UIManager& ui) {
 }
 
 void BuildSummons(GameObject& canvas, UIManager& ui) {
-    constexpr float kHeight = 1208, kTopEdge = kHeight / 2;
-    GameObject& menu = Hidden(BottomPanel(ui::LayerOf(canvas, ui::Layer::Menus), "SummonMenu", kHeight));
-    menu.AddComponent<PlayerPanel>();
+    // The slots hang compact under the HUD like the other panels; a slot's chooser hangs below
+    // them only while it is open, so most of the time the field below stays clear.
+    constexpr float kSlotHeight = 160;
+    constexpr float kHeight = ui::kGap + kTitleRow + ui::kGap + kSlotHeight + ui::kGap;
+    constexpr float kChooserHeight = ui::kTap + ui::kGap + ui::kTap + ui::kGap + ui::kTap + ui::kGap;
+    GameObject& menu = Hidden(FieldPanel(canvas, "SummonMenu", kHeight));
     ui::Fade(menu, 0);
     ui.SummonMenuUI = &menu;
     UIManager* u = &ui;
     ui::OnBack(menu, [u] { u->SummonMenuOff(); });
-    ui::Label(menu, "Title", "Summons", {0, kTopEdge - 96}, {520, 70}, 56, pal::Gold).bold = true;
-    Bind(ui::Button(menu, "Back", "Back", {400, kTopEdge - 96}, {200, ui::kTap}, pal::ButtonGrey, 40),
+    const float top = TitleRowY(kHeight), slots = top - kTitleRow / 2 - ui::kGap - kSlotHeight / 2;
+    ui::Label(menu, "Title", "Summons", {-240, top}, {520, 70}, 56, pal::Gold).bold = true;
+    Bind(ui::Button(menu, "Back", "Back", {370, top}, {260, ui::kTap}, pal::ButtonGrey),
          [u] { u->SummonMenuOff(); });
+    // The chooser's rows, in its own units: the prompt and the slider, then the kinds in two rows.
+    const float chooserY = -kHeight / 2 - kChooserHeight / 2;
+    const float chooserTop = kChooserHeight / 2, sliderRow = chooserTop - ui::kTap / 2;
 
     engine::Ref<engine::Text>* names[3] = {&ui.summon1Name, &ui.summon2Name, &ui.summon3Name};
     engine::Ref<engine::Text>* dmgs[3] = {&ui.summon1DMG, &ui.summon2DMG, &ui.summon3DMG};
@@ -397,22 +399,27 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
         }
     };
     for (int slot = 0; slot < 3; ++slot) {
-        float x = -340.0f + 340.0f * static_cast<float>(slot);
+        float x = -335.0f + 335.0f * static_cast<float>(slot);
         std::string n = std::to_string(slot + 1);
         MenuOp op = open[slot];
-        Bind(ui::Button(menu, "Slot" + n, "Slot " + n, {x, kTopEdge - 264}, {300, ui::kTap}, pal::ButtonGold),
-             [u, op] { (u->*op)(); });
-        *names[slot] =
-            &ui::Label(menu, "Slot" + n + "Name", "Empty", {x, kTopEdge - 369}, {320, 50}, 40, pal::Text);
-        *dmgs[slot] = &ui::Label(menu, "Slot" + n + "Damage", "Damage: 0", {x, kTopEdge - 420}, {320, 44},
-                                 ui::kMinText, pal::TextDim);
+        // Each slot on one button: its number, who stands in it and what it hits for.
+        GameObject& slotButton =
+            Bind(ui::Button(menu, "Slot" + n, "", {x, slots}, {310, kSlotHeight}, pal::ButtonGold), [u, op] {
+                (u->*op)();
+            }).gameObject();
+        ui::Label(slotButton, "Caption", "Slot " + n, {0, 46}, {290, 40}, ui::kMinText, pal::Text).bold =
+            true;
+        *names[slot] = &ui::Label(slotButton, "Slot" + n + "Name", "Empty", {0, 0}, {290, 46}, 40, pal::Text);
+        *dmgs[slot] = &ui::Label(slotButton, "Slot" + n + "Damage", "Damage: 0", {0, -46}, {290, 40},
+                                 ui::kMinText, pal::Text);
 
-        // The slot's chooser fills the panel's lower part; it lays out in the panel's own units.
-        GameObject& carrier = Hidden(ui::Element(menu, "Slider" + n + "Carrier", {0, 0}, {1000, kHeight}));
+        // The slot's chooser hangs under the slots, in its own units.
+        GameObject& carrier =
+            Hidden(ui::Panel(menu, "Slider" + n + "Carrier", {0, chooserY}, {1040, kChooserHeight}));
         *carriers[slot] = &carrier;
         SlotOp adj = adjust[slot];
         auto& slider =
-            ui::Slider(carrier, "Summon" + n + "Slider", {0, kTopEdge - 596}, {800, ui::kTap}, 0, 8, true, 0);
+            ui::Slider(carrier, "Summon" + n + "Slider", {190, sliderRow}, {500, ui::kTap}, 0, 8, true, 0);
         // A kind the player puts in a slot takes its place with a sound; the load's own slot
         // calls stay silent.
         slider.onValueChanged.AddAuthoredListener([u, adj](float v) {
@@ -421,13 +428,13 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
         });
         *sliders[slot] = &slider;
         for (int k = 0; k < 9; ++k) {
-            float bx = -330.0f + 330.0f * static_cast<float>(k % 3);
-            const int row = k / 3;
-            float by = kTopEdge - 764 - (ui::kTap + ui::kGap) * static_cast<float>(row);
+            float bx = -400.0f + 200.0f * static_cast<float>(k % 5);
+            const int row = k / 5;
+            float by = sliderRow - (ui::kTap + ui::kGap) * static_cast<float>(row + 1);
             int id = kinds[k].id;
             Button& b = Bind(
                 ui::Button(carrier, std::string(kinds[k].caption) + "Summon" + n + "Button", kinds[k].caption,
-                           {bx, by}, {300, ui::kTap}, id == 0 ? pal::ButtonGrey : pal::Button, 40),
+                           {bx, by}, {176, ui::kTap}, id == 0 ? pal::ButtonGrey : pal::Button, 36),
                 [u, adj, id] {
                     (u->*adj)(static_cast<float>(id));
                     if (id != 0) sound::PlayCue(u->scene(), "summon");
@@ -436,8 +443,9 @@ void BuildSummons(GameObject& canvas, UIManager& ui) {
             *buttonField(slot, id) = &b;
         }
     }
-    GameObject& banner = Hidden(ui::Element(menu, "SummonBanner", {0, kTopEdge - 483}, {900, 50}));
-    ui::Label(banner, "Text", "Choose who stands in this slot", {0, 0}, {900, 50}, 36, pal::Gold);
+    GameObject& banner =
+        Hidden(ui::Element(menu, "SummonBanner", {-330, chooserY + sliderRow}, {340, ui::kTap}));
+    ui::Label(banner, "Text", "Choose who stands in this slot", {0, 0}, {340, ui::kTap}, 36, pal::Gold);
     ui.SummonBanner = &banner;
 }
 
@@ -963,33 +971,67 @@ SettingsManager& BuildSettings(GameObject& canvas,
     // Over the start screen's menu the panel holds the player, its veil keeping the menu's buttons
     // out of reach; over the run it leaves the default menu free.
     GameObject& menus = ui::LayerOf(canvas, ui::Layer::Menus);
-    GameObject& panel = modal
-                            ? ui::ModalPanel(menus, "SettingsPanel", {0, 60}, {860, 1200},
-                                             {pal::Panel.r, pal::Panel.g, pal::Panel.b, 1})
-                            : ui::Anchor(ui::Panel(menus, "SettingsPanel",
-                                                   {0, -(kHudHeight + ui::kGap + 1200.0f / 2)}, {860, 1200}),
-                                         ui::kTop);
+    // Where each control stands. Over the start screen the panel stands tall in the middle; over a
+    // live wave it hangs compact under the HUD, two controls to a row, so the hero and the foes
+    // reaching it stay in view below it.
+    struct Place {
+        Vec2 pos, size;
+    };
+    struct Layout {
+        Vec2 size;
+        Place title, mute, vibration, flashing, bars, volumeLabel, volume, close;
+    };
+    constexpr float row = 174;  // tall enough for a check box a fingertip wide
+    Layout at{};
+    if (modal) {
+        at = {{860, 1200},
+              {{0, 515}, {600, 90}},
+              {{-210, 353}, {400, row}},
+              {{210, 353}, {400, row}},
+              {{0, 155}, {820, row}},
+              {{0, -43}, {820, row}},
+              {{0, -185}, {600, 50}},
+              {{0, -292}, {600, ui::kTap}},
+              {{0, -476}, {300, ui::kTap}}};
+    } else {
+        constexpr float kHeight =
+            ui::kGap + kTitleRow + ui::kGap + row + ui::kGap + row + ui::kGap + ui::kTap + ui::kGap;
+        const float top = TitleRowY(kHeight);
+        const float first = top - kTitleRow / 2 - ui::kGap - row / 2, second = first - row - ui::kGap;
+        const float volume = second - row / 2 - ui::kGap - ui::kTap / 2;
+        at = {{1040, kHeight},
+              {{-240, top}, {520, 90}},
+              {{-257, first}, {490, row}},
+              {{257, first}, {490, row}},
+              {{-257, second}, {490, row}},
+              {{257, second}, {490, row}},
+              {{-325, volume}, {340, 50}},
+              {{180, volume}, {520, ui::kTap}},
+              {{370, top}, {260, ui::kTap}}};
+    }
+    GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 60}, at.size,
+                                               {pal::Panel.r, pal::Panel.g, pal::Panel.b, 1})
+                              : TopPanel(menus, "SettingsPanel", at.size);
     panel.AddComponent<PlayerPanel>();
     settings.settingsPanel = &panel;
-    ui::Label(panel, "Title", "Settings", {0, 515}, {600, 90}, 64, pal::Gold).bold = true;
-    // Sound and vibration side by side: the two things a phone player turns off. The rows are tall
-    // enough for a check box a fingertip wide.
-    const float row = 174;
-    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", {-210, 353}, {400, row}, false);
+    ui::Label(panel, "Title", "Settings", at.title.pos, at.title.size, 64, pal::Gold).bold = true;
+    // Sound and vibration side by side: the two things a phone player turns off.
+    settings.muteToggle = &ui::Toggle(panel, "Mute", "Mute sound", at.mute.pos, at.mute.size, false);
     owner.AddComponent<VibrationSetting>().vibrationToggle =
-        &ui::Toggle(panel, "Vibration", "Vibration", {210, 353}, {400, row}, true);
-    // Comfort and access, one full row each.
+        &ui::Toggle(panel, "Vibration", "Vibration", at.vibration.pos, at.vibration.size, true);
+    // Comfort and access.
     auto& comfort = owner.AddComponent<ComfortSettings>();
     comfort.reduceFlashingToggle =
-        &ui::Toggle(panel, "ReduceFlashing", "Reduce flashing", {0, 155}, {820, row}, false);
+        &ui::Toggle(panel, "ReduceFlashing", "Reduce flashing", at.flashing.pos, at.flashing.size, false);
     comfort.colourBlindBarsToggle =
-        &ui::Toggle(panel, "ColourBlindBars", "Colour-blind friendly bars", {0, -43}, {820, row}, false);
-    ui::Label(panel, "VolumeLabel", "Effects volume", {0, -185}, {600, 50}, 36, pal::TextDim);
-    settings.sfxSlider = &ui::Slider(panel, "Volume", {0, -292}, {600, ui::kTap}, 0, 1, false, 1);
+        &ui::Toggle(panel, "ColourBlindBars", "Colour-blind friendly bars", at.bars.pos, at.bars.size, false);
+    ui::Label(panel, "VolumeLabel", "Effects volume", at.volumeLabel.pos, at.volumeLabel.size, 36,
+              pal::TextDim);
+    settings.sfxSlider = &ui::Slider(panel, "Volume", at.volume.pos, at.volume.size, 0, 1, false, 1);
     settings.sfxSources = sources;
     SettingsManager* sm = &settings;
     ui::OnBack(panel, [sm] { sm->CloseSettings(); });
-    Bind(ui::Button(panel, "Close", "Close", {0, -476}, {300, ui::kTap}, pal::ButtonGrey),
+    Bind(ui::Button(panel, "Close", "Close", at.close.pos, at.close.size, pal::ButtonGrey),
          [sm] { sm->CloseSettings(); });
     if (openButton) Bind(*openButton, [sm] { sm->OpenSettings(); });
     return settings;

@@ -4,6 +4,7 @@
 // tapping finger takes no tap until it has been seen.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "content/GameSceneFixture.h"
 #include "content/PanelRules.h"
 #include "engine/engine.h"
+#include "engine/render.h"
 #include "engine/ui.h"
 #include "game/profile/PlayerData.h"
 #include "game/runscreen/UIManager.h"
@@ -161,6 +163,51 @@ TEST_F(PanelOrder, TheGateOfferWaitsBesideAnOpenPanel) {
                 EXPECT_GT(panel.max.y - panel.min.y, 0.5f * screen.y) << "a compact panel leaves it room";
             }
             EXPECT_TRUE(Shown(open.panel));
+        }
+    }
+}
+
+// Where a point of the field shows on the screen, in pixels from the bottom left.
+engine::Vec2 OnScreen(engine::Scene& scene, engine::Vec3 world, engine::Vec2 screen) {
+    GameObject* cam = scene.FindByName("Main Camera");
+    const engine::Vec3 c = cam->transform.rotation().Inverse().Rotate(world - cam->transform.position());
+    const float halfFov = cam->GetComponent<engine::Camera>()->fieldOfView * 0.5f * 3.14159265f / 180.0f;
+    const float tanHalf = std::tan(halfFov), aspect = screen.x / screen.y;
+    return {(1 + c.x / (c.z * tanHalf * aspect)) * 0.5f * screen.x,
+            (1 + c.y / (c.z * tanHalf)) * 0.5f * screen.y};
+}
+
+// A panel the player opens over a live wave leaves the hero's head and the ground a foe strikes it
+// from in view, on a short phone and a tall one.
+TEST_F(PanelOrder, APanelOverTheWaveLeavesTheHeroInView) {
+    struct Case {
+        const char* button;
+        const char* panel;
+    };
+    const Case cases[] = {
+        {"Shop", "UpgradesMenu"},    {"Summons", "SummonMenu"}, {"Bestiary", "Bestiary"},
+        {"Goals", "ObjectivePanel"}, {"Style", "CosmeticMenu"}, {"SettingsButton", "SettingsPanel"},
+    };
+    for (engine::Vec2 screen : {engine::Vec2{1080, 1920}, engine::Vec2{1080, 2340}}) {
+        eng_.screenSize = screen;
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.panel) + " at " + std::to_string(static_cast<int>(screen.y)));
+            Fresh();
+            Tap(c.button);
+            ASSERT_TRUE(Shown(c.panel));
+            engine::Scene& scene = *eng_.activeScene();
+            const engine::Vec3 hero = scene.FindByName("Player")->transform.position();
+            // The foes walk up the lane the camera looks down, and strike from a step ahead.
+            engine::Vec3 lane = scene.FindByName("Main Camera")->transform.forward();
+            lane.y = 0;
+            const engine::Vec3 ahead = hero + lane * (1.0f / std::sqrt(lane.x * lane.x + lane.z * lane.z));
+            for (engine::Vec3 point : {hero + engine::Vec3{0, 1.8f, 0}, ahead}) {
+                const engine::Vec2 at = OnScreen(scene, point, screen);
+                ASSERT_GT(at.y, 0.0f);
+                ASSERT_LT(at.y, screen.y);
+                GameObject* hit = engine::ui::HitTest(scene, at, screen);
+                EXPECT_FALSE(Within(hit, Named(c.panel))) << "covers the field at y " << at.y;
+            }
         }
     }
 }
