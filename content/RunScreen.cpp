@@ -1006,7 +1006,7 @@ SettingsManager& BuildSettings(GameObject& canvas,
               {{-257, second}, {490, row}},
               {{257, second}, {490, row}},
               {{-325, volume}, {340, 50}},
-              {{180, volume}, {520, ui::kTap}},
+              {{160, volume}, {500, ui::kTap}},
               {{370, top}, {260, ui::kTap}}};
     }
     GameObject& panel = modal ? ui::ModalPanel(menus, "SettingsPanel", {0, 60}, at.size,
