@@ -33,16 +33,43 @@ void PagedList::Arrange() {
         std::vector<engine::GameObject*>& keep;
         ~GiveBack() { keep.swap(rows); }
     } giveBack{rows, rowList_};
-    for (engine::GameObject* child : transform().children())
-        if (!child->IsDestroyed() && child->GetComponent<engine::RectTransform>()) rows.push_back(child);
-    const int n = static_cast<int>(rows.size());
-    const float height = own->EffectiveSize().y;
-    float rowHeight = 1;
-    if (n > 0) {
-        auto* rt = rows.front()->GetComponent<engine::RectTransform>();
-        rowHeight = std::max(1.0f, rt->EffectiveSize().y * rows.front()->transform.localScale.y);
+    const engine::Vec2 ownSize = own->EffectiveSize();
+    const float height = ownSize.y;
+    // A row's size follows from its own rectangle and the list's size alone: compared field by
+    // field, so an unchanged list is not measured again.
+    bool sameShape = ownSize == laidSize_ && spacing == laidSpacing_;
+    size_t k = 0;
+    for (engine::GameObject* child : transform().children()) {
+        if (child->IsDestroyed()) continue;
+        auto* rt = child->GetComponent<engine::RectTransform>();
+        if (!rt) continue;
+        rows.push_back(child);
+        const RowShape shape{child,        rt->size,        rt->stretch,
+                             rt->insetTop, rt->insetBottom, child->transform.localScale.y};
+        if (k < shapes_.size()) {
+            sameShape = sameShape && shape == shapes_[k];
+            shapes_[k] = shape;
+        } else {
+            sameShape = false;
+            shapes_.push_back(shape);
+        }
+        ++k;
     }
-    const int perPage = std::max(1, static_cast<int>((height + spacing) / (rowHeight + spacing)));
+    if (k != shapes_.size()) sameShape = false;
+    shapes_.resize(k);
+    const int n = static_cast<int>(rows.size());
+    laidSize_ = ownSize;
+    laidSpacing_ = spacing;
+    if (!sameShape) {
+        float rowHeight = 1;
+        if (n > 0) {
+            auto* rt = rows.front()->GetComponent<engine::RectTransform>();
+            rowHeight = std::max(1.0f, rt->EffectiveSize().y * rows.front()->transform.localScale.y);
+        }
+        perPage_ = std::max(1, static_cast<int>((height + spacing) / (rowHeight + spacing)));
+        laidOut_ = false;
+    }
+    const int perPage = perPage_;
     pages_ = std::max(1, (n + perPage - 1) / perPage);
     page_ = std::clamp(page_, 0, pages_ - 1);
 
@@ -61,7 +88,10 @@ void PagedList::Arrange() {
         holdUntil_ = now + kHoldSeconds;
     }
     // While holding, every row left stays where it stood; the gone row leaves a gap.
-    if (Holding()) return;
+    if (Holding()) {
+        laidOut_ = false;
+        return;
+    }
     const bool settled = settle_;
     settle_ = false;
     auto ready = [&](int i) {
@@ -78,6 +108,10 @@ void PagedList::Arrange() {
                     break;
                 }
     }
+
+    if (laidOut_ && !opened && !settled && page_ == laidPage_) return;
+    laidOut_ = true;
+    laidPage_ = page_;
 
     float y = height * 0.5f;
     for (int i = 0; i < n; ++i) {

@@ -42,6 +42,21 @@ class PagedList : public engine::Component {
     int rows_ = -1;            // how many rows the last arrangement held
     uint64_t arrangedAt_ = 0;  // the frame of the last arrangement
     std::vector<engine::GameObject*> rowList_;
+    // What the last layout was made from: while the rows, their sizes, the list's height and the
+    // page stay as they were, the rows already stand where a new layout would put them.
+    struct RowShape {
+        engine::GameObject* row;
+        engine::Vec2 size;
+        bool stretch;
+        float insetTop, insetBottom, scaleY;
+        bool operator==(const RowShape&) const = default;
+    };
+    std::vector<RowShape> shapes_;
+    engine::Vec2 laidSize_{-1, -1};
+    float laidSpacing_ = -1;
+    int laidPage_ = -1;
+    int perPage_ = 1;
+    bool laidOut_ = false;   // the rows stand as the last layout put them
     double holdUntil_ = -1;  // real time until which the rows stay where they are
     bool settle_ = false;    // a row went while holding: move on once the hold ends
 };

@@ -120,6 +120,31 @@ TEST_F(PagedListTest, AfterAClaimTheRowsHoldStillWhileTheFingerKeepsTapping) {
     EXPECT_FLOAT_EQ(Y(4), 150) << "and moves up once the finger has rested";
 }
 
+// The list is laid out again only when what it is laid out from changes: each such change shows
+// in the next frame.
+TEST_F(PagedListTest, ARowOrTheListChangingSizeIsLaidOutAgain) {
+    ASSERT_FLOAT_EQ(Y(4), 38);
+    rows[3]->GetComponent<engine::RectTransform>()->size.y = 200;
+    Frame();
+    EXPECT_FLOAT_EQ(Y(4), -62) << "below the taller row 3";
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row3", "Row4", "Row5"}));
+
+    rows[3]->transform.localScale.y = 0.25f;
+    Frame();
+    EXPECT_FLOAT_EQ(Y(4), 88) << "row 3 drawn at a quarter of its height";
+
+    list->GetComponent<engine::RectTransform>()->size.y = 900;
+    Frame();
+    EXPECT_EQ(list->PageCount(), 1) << "all seven rows fit";
+    EXPECT_EQ(Shown().size(), 7U);
+    EXPECT_FALSE(list->nextButton->gameObject().activeSelf());
+
+    list->spacing = 200;
+    Frame();
+    EXPECT_EQ(list->PageCount(), 3) << "three rows a page with the wider gaps";
+    EXPECT_EQ(list->pageLabel->text, "1 / 3");
+}
+
 TEST(HeightSpan, FillsItsParentLessItsMarginsAsTheParentChanges) {
     engine::Engine eng;
     engine::RectTransform* parent = nullptr;
