@@ -1,8 +1,9 @@
 // The web app in a real browser: Debian's chromium, headless, as a phone (360 x 780 CSS px at 3
 // device pixels per CSS px, touch). A player's path through it: the start screen draws; taps on
-// Play and New Game reach wave 1; a tap strikes; the page hidden saves; a reload keeps the save
-// (Continue enabled); a save IndexedDB refuses half way leaves the old save whole; with the
-// server stopped the page still starts; the browser finds the manifest installable.
+// Play and New Game reach wave 1; a tap strikes; the back gesture closes the shop; the page
+// hidden saves; a reload keeps the save (Continue enabled); a save IndexedDB refuses half way
+// leaves the old save whole; with the server stopped the page still starts; the browser finds the
+// manifest installable.
 //
 //   node web/test/page-test.mjs DIST NODE_MODULES [SCREENSHOT_DIR]
 import { spawn } from 'node:child_process';
@@ -168,6 +169,16 @@ try {
   };
   check(await strikeUntilAKill(), 'a tap strikes (an enemy falls to the taps)');
   await shot(page, '2-run');
+
+  // The phone's back gesture (a step back in the page's history) closes the topmost panel, as the
+  // back key does, and the run goes on.
+  check(await tapObject(page, 'DefaultMenu/Shop'), 'a tap on Shop');
+  const shop = await waitFor(page, 'the shop open', (s) => s.object && s.object.shown, 10, 'UpgradesMenu');
+  check(shop !== null, 'the shop opens');
+  await page.evaluate(() => history.back());
+  const closed = await waitFor(page, 'the shop closed by the back gesture', (s) => s.object && !s.object.shown, 10,
+                               'UpgradesMenu');
+  check(closed !== null && closed.summary.scene !== 'StartScreen', 'the back gesture closes the shop and the run goes on');
 
   // Hidden (another tab in front) is going to the background: the game saves.
   const other = await browser.newPage();
