@@ -17,6 +17,8 @@ void MountSavesThenStart();
 // The game of the page, once started (nullptr before and after).
 app::GameSession* RunningGame();
 
+// Whether the page runs in an Android phone's browser that can vibrate.
+bool IsAndroid();
 void Vibrate(int ms);
 void ShowStarted();
 void ShowClosed();

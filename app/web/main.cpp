@@ -18,9 +18,11 @@
 
 namespace {
 
-// Vibrates through the browser where it can (most phones' browsers; none on a desktop).
+// An Android phone's browser is the Android platform: the game's short buzz goes through the
+// browser's vibration there; elsewhere there is none, as on any platform but Android.
 class WebDevice : public engine::Device {
   public:
+    bool IsAndroid() const override { return app::web::IsAndroid(); }
     void Vibrate() override { app::web::Vibrate(static_cast<int>(app::SdlDevice::kVibrateMs)); }
 };
 

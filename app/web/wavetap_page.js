@@ -144,6 +144,12 @@ mergeInto(LibraryManager.library, {
     });
   },
 
+  // A phone's browser on Android is the platform whose device buzzes (the others' browsers have no
+  // vibration or, on a desktop, nothing to shake).
+  wavetap_page_is_android: function() {
+    return /Android/i.test(navigator.userAgent) && !!navigator.vibrate ? 1 : 0;
+  },
+
   wavetap_page_vibrate: function(ms) {
     if (navigator.vibrate) navigator.vibrate(ms);
   },

@@ -1,6 +1,7 @@
 // The web app in a real browser: Debian's chromium, headless, as a phone (360 x 780 CSS px at 3
 // device pixels per CSS px, touch). A player's path through it: the start screen draws; taps on
-// Play and New Game reach wave 1; a tap strikes; the back gesture closes the shop; the page
+// Play and New Game reach wave 1; the wave banner vibrates; a tap strikes; the back gesture closes
+// the shop; the page
 // hidden saves; a reload keeps the save (Continue enabled); a save IndexedDB refuses half way
 // leaves the old save whole; with the server stopped the page still starts; the browser finds the
 // manifest installable.
@@ -143,6 +144,11 @@ try {
   const page = await browser.newPage();
   page.on('pageerror', (e) => errors.push(e.message));
   await page.emulate(phone);
+  // The phone's vibration, as the page asks for it (headless chromium has no motor to shake).
+  await page.evaluateOnNewDocument(() => {
+    window.buzzes = [];
+    navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+  });
   if (shots) fs.mkdirSync(shots, { recursive: true });
 
   await page.goto(url);
@@ -156,6 +162,10 @@ try {
   check(await tapObject(page, 'StartUI/NewGame'), 'a tap on New Game');
   const wave = await waitFor(page, 'wave 1 of a run', (s) => s.summary && s.summary.wave >= 1 && s.summary.scene !== 'StartScreen', 20);
   check(wave !== null, 'taps on Play and New Game reach wave 1');
+  // An Android phone's browser buzzes at the wave's banner, with the vibration setting on.
+  await page.waitForFunction(() => window.buzzes.length > 0, { timeout: 10000 }).catch(() => {});
+  const buzzes = await page.evaluate(() => window.buzzes);
+  check(buzzes.length > 0 && buzzes.every((ms) => ms > 0), `the wave's banner vibrates the phone ${JSON.stringify(buzzes)}`);
 
   // Strikes: taps on the field while the first enemies walk in, until one falls.
   const strikeUntilAKill = async () => {
