@@ -1,7 +1,7 @@
 // The web app in a real browser: Debian's chromium, headless, as a phone (360 x 780 CSS px at 3
 // device pixels per CSS px, touch). A player's path through it: the start screen draws; taps on
 // Play and New Game reach wave 1; the wave banner vibrates; a tap strikes; the back gesture
-// closes the shop; the page hidden saves; a reload keeps the save (Continue enabled); a save
+// closes the shop; the canvas follows the phone turned and back; the page hidden saves; a reload keeps the save (Continue enabled); a save
 // IndexedDB refuses half way leaves the old save whole; with the server stopped the page still
 // starts; the browser finds the manifest installable.
 //
@@ -188,6 +188,16 @@ try {
   const closed = await waitFor(page, 'the shop closed by the back gesture', (s) => s.object && !s.object.shown, 10,
                                'UpgradesMenu');
   check(closed !== null && closed.summary.scene !== 'StartScreen', 'the back gesture closes the shop and the run goes on');
+
+  // The phone turned on its side and back: the canvas follows the screen, and the bottom bar's
+  // Shop stays where the finger finds it on each shape.
+  for (const [w, h] of [[780, 360], [360, 780]]) {
+    await page.setViewport({ ...phone.viewport, width: w, height: h });
+    const turned = await waitFor(page, `Shop on a ${w} x ${h} screen`,
+                                 (s) => s.object && s.object.onTop && s.object.x > 0 && s.object.x < w &&
+                                        s.object.y > h / 2 && s.object.y < h, 10, 'DefaultMenu/Shop');
+    check(turned !== null, `the canvas follows a ${w} x ${h} screen`);
+  }
 
   // Hidden (another tab in front) is going to the background: the game saves.
   const other = await browser.newPage();
