@@ -1,9 +1,9 @@
 // The web app in a real browser: Debian's chromium, headless, as a phone (360 x 780 CSS px at 3
 // device pixels per CSS px, touch). A player's path through it: the start screen draws; taps on
 // Play and New Game reach wave 1; the wave banner vibrates; a tap strikes; the back gesture
-// closes the shop; the canvas follows the phone turned and back; the page hidden saves; a reload keeps the save (Continue enabled); a save
-// IndexedDB refuses half way leaves the old save whole; with the server stopped the page still
-// starts; the browser finds the manifest installable.
+// closes the shop; the canvas follows the phone turned and back; the page hidden saves; a reload
+// keeps the save (Continue enabled); a save IndexedDB refuses half way leaves the old save whole;
+// with the server stopped the page still starts; the browser finds the manifest installable.
 //
 //   node web/test/page-test.mjs DIST NODE_MODULES [SCREENSHOT_DIR]
 import { spawn } from 'node:child_process';
