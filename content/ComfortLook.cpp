@@ -20,10 +20,11 @@ void FlashComfort::OnStart() {
 }
 
 void FlashComfort::OnFrame() {
-    Apply();
+    if (engine().preferences().revision() != appliedAt_) Apply();
 }
 
 void FlashComfort::Apply() {
+    appliedAt_ = engine().preferences().revision();
     const bool reduce = comfort::ReduceFlashing(engine());
     if (auto* flash = GetComponent<DamageFlash>()) {
         engine::Color c = authoredColor_;
@@ -40,10 +41,11 @@ void BarStyle::OnStart() {
 }
 
 void BarStyle::OnFrame() {
-    Apply();
+    if (engine().preferences().revision() != appliedAt_) Apply();
 }
 
 void BarStyle::Apply() {
+    appliedAt_ = engine().preferences().revision();
     const bool plain = comfort::ColourBlindBars(engine());
     if (auto* slider = GetComponent<engine::Slider>()) {
         if (plain) {

@@ -1,6 +1,9 @@
 // How the comfort and access settings change what the screen shows. Each component follows its
-// setting from frame to frame, so a choice made in the settings panel shows at once.
+// setting from frame to frame, so a choice made in the settings panel shows at once: it looks
+// again whenever the preferences' revision moved, and leaves its targets alone while it stands.
 #pragma once
+
+#include <cstdint>
 
 #include "engine/math.h"
 #include "engine/object.h"
@@ -20,6 +23,7 @@ class FlashComfort : public engine::Component {
 
   private:
     void Apply();
+    std::uint64_t appliedAt_ = 0;  // the preferences' revision last applied (0: none yet)
     engine::Color authoredColor_{};
     float authoredSeconds_ = 0;
     float authoredGlitch_ = 0;
@@ -38,6 +42,7 @@ class BarStyle : public engine::Component {
 
   private:
     void Apply();
+    std::uint64_t appliedAt_ = 0;  // the preferences' revision last applied (0: none yet)
     engine::Color authoredTrack_{};
 };
 

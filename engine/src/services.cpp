@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstring>
 #include <limits>
@@ -342,6 +343,11 @@ std::optional<uint64_t> MemoryStorage::FileSize(const std::string& path) const {
 
 // ---------------- preferences ----------------
 
+std::uint64_t Preferences::NextRevision() {
+    static std::atomic<std::uint64_t> last{0};
+    return ++last;
+}
+
 int MemoryPreferences::GetInt(std::string_view key, int defaultValue) const {
     auto it = values.find(key);
     return it == values.end() ? defaultValue : it->second;
@@ -349,6 +355,7 @@ int MemoryPreferences::GetInt(std::string_view key, int defaultValue) const {
 
 bool MemoryPreferences::SetInt(std::string_view key, int value, std::string*) {
     values.insert_or_assign(std::string(key), value);
+    Changed();
     return true;
 }
 
@@ -399,6 +406,7 @@ int FilePreferences::GetInt(std::string_view key, int defaultValue) const {
 
 bool FilePreferences::SetInt(std::string_view key, int value, std::string* error) {
     values_.insert_or_assign(std::string(key), value);
+    Changed();
     if (!writable_) {
         if (error) *error = path_ + " is not a preferences file; it is left as it is";
         return false;

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -154,6 +155,28 @@ TEST_F(Comfort, ColourBlindBarsReadByLightnessAndOutline) {
         Frames(1);
         EXPECT_FALSE(bar->fillColor.has_value());
         EXPECT_EQ(track->color, authored);
+    }
+}
+
+// The bars look at the preferences again only when they changed: a store put in place of the
+// engine's, holding the other choice, shows on the next frame, and so does the way back.
+TEST_F(Comfort, BarsFollowAPreferencesStorePutInPlace) {
+    Load("InfiniteScene");
+    Named("ObjectivePanel")->SetActive(true);
+    Frames(2);
+    engine::GameObject* progressObject = Named("Progress");
+    ASSERT_NE(progressObject, nullptr);
+    engine::Slider* bar = progressObject->GetComponent<engine::Slider>();
+    Frames(5);  // settled: nothing changed since the bar last looked
+    ASSERT_FALSE(bar->fillColor.has_value());
+    for (const bool on : {true, false}) {
+        SCOPED_TRACE(on);
+        auto store = std::make_unique<engine::MemoryPreferences>();
+        store->values[std::string(comfort::kColourBlindBarsKey)] = on ? 1 : 0;
+        eng_.SetPreferences(std::move(store));
+        Frames(1);
+        EXPECT_EQ(bar->fillColor.has_value(), on);
+        EXPECT_EQ(bar->outlineColor.a, on ? 1 : 0);
     }
 }
 

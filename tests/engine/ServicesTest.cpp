@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <initializer_list>
 #include <iterator>
 #include <string>
 
@@ -141,6 +142,29 @@ TEST(Preferences, ASetValueIsKeptForTheNextStartBesideWhatTheFileHeld) {
     MemoryPreferences m;
     EXPECT_TRUE(m.SetInt("Vibration", 0));
     EXPECT_EQ(m.GetInt("Vibration", 1), 0);
+    std::filesystem::remove_all(dir);
+}
+
+// A reader that keeps what it worked out from the preferences watches the revision: it moves at
+// every SetInt, kept or refused, even to the value already held, and no two stores share one.
+TEST(Preferences, RevisionMovesAtEverySetAndIsNeverShared) {
+    std::string dir = MakeTempDir();
+    MemoryPreferences memory;
+    FilePreferences file(dir + "/prefs.json");
+    std::filesystem::create_directory(dir + "/folder.json");
+    FilePreferences refused(dir + "/folder.json");
+    EXPECT_NE(memory.revision(), file.revision());
+    EXPECT_NE(file.revision(), refused.revision());
+    for (Preferences* p : std::initializer_list<Preferences*>{&memory, &file, &refused}) {
+        for (int value : {1, 1, 0}) {
+            const std::uint64_t before = p->revision();
+            p->SetInt("ReduceFlashing", value);
+            EXPECT_NE(p->revision(), before) << value;
+            EXPECT_EQ(p->GetInt("ReduceFlashing", 7), value);
+        }
+    }
+    MemoryPreferences copy = memory;
+    EXPECT_NE(copy.revision(), memory.revision()) << "a copy is a store of its own";
     std::filesystem::remove_all(dir);
 }
 

@@ -160,10 +160,31 @@ class Preferences {
     // Stores the value (and keeps it for the next start where the store can). False, with the
     // reason in *error, when it could not be kept; it still reads back for this run.
     virtual bool SetInt(std::string_view key, int value, std::string* error = nullptr) = 0;
+
+    // Moves on whenever a value may have changed, and no two stores of the process ever share
+    // one: what a reader worked out from the preferences holds while the engine's store still
+    // gives the revision it read at, even across a store put in place of another.
+    std::uint64_t revision() const { return revision_; }
+
+  protected:
+    Preferences() : revision_(NextRevision()) {}
+    Preferences(const Preferences&) : revision_(NextRevision()) {}
+    Preferences& operator=(const Preferences&) {
+        Changed();
+        return *this;
+    }
+    // Every SetInt calls this, kept or not: the value reads back either way.
+    void Changed() { revision_ = NextRevision(); }
+
+  private:
+    static std::uint64_t NextRevision();
+    std::uint64_t revision_;
 };
 
 class MemoryPreferences : public Preferences {
   public:
+    // Filled directly only before the store is handed to an engine: readers notice changes by
+    // the revision, which only SetInt moves.
     std::map<std::string, int, std::less<>> values;
     int GetInt(std::string_view key, int defaultValue) const override;
     bool SetInt(std::string_view key, int value, std::string* error = nullptr) override;
