@@ -57,4 +57,29 @@ inline void SetCounterText(const engine::Ref<engine::Text>& label, std::string_v
     if (t->text != text) t->text.assign(text);
 }
 
+// One of the HUD's counters, written every step: it keeps the label and the numbers it last wrote
+// there, and while both stay (and the label still holds a text of the length written) the label
+// already reads them, so nothing is formed or compared. A label that died, another label, a
+// number that moved: written afresh through SetCounterText on that step.
+class Counter {
+  public:
+    void Show(const engine::Ref<engine::Text>& label, std::string_view prefix, long long a,
+              std::string_view between = {}, std::optional<long long> b = std::nullopt) {
+        engine::Text* t = label.get();
+        if (!t) return;
+        if (a == a_ && b == b_ && written_.get() == t && t->text.size() == size_) return;
+        SetCounterText(label, prefix, a, between, b);
+        if (written_.get() != t) written_ = engine::Ref<engine::Text>(t);
+        a_ = a;
+        b_ = b;
+        size_ = t->text.size();
+    }
+
+  private:
+    engine::Ref<engine::Text> written_;
+    long long a_ = 0;
+    std::optional<long long> b_;
+    size_t size_ = 0;
+};
+
 }  // namespace runscreen

@@ -19,7 +19,6 @@
 #include "game/waves/EnemySpawner.h"
 #include "game/waves/InfiniteSpawner.h"
 
-using runscreen::SetCounterText;
 using runscreen::Show;
 using runscreen::ShowObjectOf;
 
@@ -107,23 +106,25 @@ void UIManager::OnFixedStep() {
     InfiniteSpawner* spawner = infiniteSpawner.get();
 
     // A last blow can take health below zero; the record keeps it, the player is shown 0.
-    SetCounterText(playerHealthDisplay, "Health: ", std::max(record->PlayerHealth, 0), "/",
-                   record->PlayerMaxHealth);
-    SetCounterText(xpDisplay, "XP: ", record->PlayerXP);
-    if (spawner) SetCounterText(waveGateDisplay, "G-Wave: ", spawner->waveGateCounter);
-    SetCounterText(waveDisplay, "Wave: ", engine::RoundHalfEven(record->InfiniteWaveCount));
-    if (spawner) SetCounterText(NextWaveStart, "Start Wave ", spawner->waveCounter);
+    hud_.health.Show(playerHealthDisplay, "Health: ", std::max(record->PlayerHealth, 0), "/",
+                     record->PlayerMaxHealth);
+    hud_.xp.Show(xpDisplay, "XP: ", record->PlayerXP);
+    if (spawner) hud_.gateWave.Show(waveGateDisplay, "G-Wave: ", spawner->waveGateCounter);
+    hud_.wave.Show(waveDisplay, "Wave: ", engine::RoundHalfEven(record->InfiniteWaveCount));
+    if (spawner) hud_.nextWave.Show(NextWaveStart, "Start Wave ", spawner->waveCounter);
 
     if (record->InfiniteWaveCount > record->InfiniteHighscore)
         record->InfiniteHighscore = record->InfiniteWaveCount;
-    AdjustHighscoreUI();
-    InfinitePlayerDeath();
+    ShowHighscore(*record);
+    if (record->PlayerHealth <= 0) InfinitePlayerDeath();
 }
 
 void UIManager::AdjustHighscoreUI() {
-    PlayerStats* record = Record();
-    if (!record) return;
-    SetCounterText(InfiniteHighscoreUI, "Highscore: ", engine::RoundHalfEven(record->InfiniteHighscore));
+    if (PlayerStats* record = Record()) ShowHighscore(*record);
+}
+
+void UIManager::ShowHighscore(const PlayerStats& record) {
+    hud_.highscore.Show(InfiniteHighscoreUI, "Highscore: ", engine::RoundHalfEven(record.InfiniteHighscore));
 }
 
 // ---------------------------------------------------------------- death screen

@@ -19,6 +19,7 @@
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerStats.h"
 #include "game/runscreen/BestiaryEntry.h"
+#include "game/runscreen/RunScreenPanels.h"
 
 class EnemySpawner;
 class GameManager;
@@ -295,4 +296,10 @@ class UIManager : public engine::Component {
     };
     std::vector<GroupRamp> groupRamps_;
     uint64_t lastRamp_ = 0;
+
+    // ---- HUD ----
+    void ShowHighscore(const PlayerStats& record);
+    struct HudCounters {
+        runscreen::Counter health, xp, gateWave, wave, nextWave, highscore;
+    } hud_;
 };

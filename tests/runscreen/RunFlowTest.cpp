@@ -122,6 +122,33 @@ TEST(RunScreenHud, WritesEveryLabelEachFixedStep) {
     EXPECT_EQ(TextOf(r.ui->xpDisplay), "XP: 42");
 }
 
+// The counters keep what they last wrote and skip a step that changes nothing: a label put in
+// place of another, one that died, or one whose text was cleared is written at the next step.
+TEST(RunScreenHud, CountersRefillALabelPutInPlaceOrCleared) {
+    engine::Engine eng;
+    RunScreen r = Build(eng);
+    engine::HeadlessDriver drv(eng);
+    r.stats().PlayerXP = 7;
+    StepOnce(drv);
+    ASSERT_EQ(TextOf(r.ui->xpDisplay), "XP: 7");
+
+    engine::GameObject* canvas = r.ui->xpDisplay->transform().parent();
+    engine::Text* other = detail::Label(*eng.activeScene(), *canvas, "OtherXP");
+    r.ui->xpDisplay = other;
+    StepOnce(drv);
+    EXPECT_EQ(other->text, "XP: 7") << "another label";
+
+    r.ui->xpDisplay->text.clear();
+    StepOnce(drv);
+    EXPECT_EQ(TextOf(r.ui->xpDisplay), "XP: 7") << "a cleared label";
+
+    eng.activeScene()->Destroy(&other->gameObject());
+    drv.RunFrames(1);
+    r.ui->xpDisplay = detail::Label(*eng.activeScene(), *canvas, "NewXP");
+    StepOnce(drv);
+    EXPECT_EQ(TextOf(r.ui->xpDisplay), "XP: 7") << "a label made after the last one died";
+}
+
 TEST(RunScreenHud, WaveAndHighscoreRoundHalfToEven) {
     struct Case {
         float wave;
