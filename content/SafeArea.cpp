@@ -7,10 +7,30 @@
 
 namespace content {
 
+namespace {
+
+// Whether `ancestor` is `object` or stands above it.
+bool IsAtOrAbove(const engine::GameObject* ancestor, const engine::GameObject* object) {
+    for (const engine::GameObject* p = object; p; p = p->transform.parent())
+        if (p == ancestor) return true;
+    return false;
+}
+
+}  // namespace
+
+engine::Canvas* SafeAreaLayer::FindCanvas() {
+    if (!rect_) rect_ = GetComponent<engine::RectTransform>();
+    if (!rect_) return nullptr;
+    if (canvas_ && IsAtOrAbove(canvasObject_, &gameObject())) return canvas_;
+    canvas_ = rect_->canvas();
+    canvasObject_ = canvas_ ? &canvas_->gameObject() : nullptr;
+    return canvas_;
+}
+
 void SafeAreaLayer::Apply() {
-    auto* rt = GetComponent<engine::RectTransform>();
-    engine::Canvas* canvas = rt ? rt->canvas() : nullptr;
+    engine::Canvas* canvas = FindCanvas();
     if (!canvas) return;
+    engine::RectTransform* rt = rect_;
     const engine::Vec2 screen = engine().screenSize;
     const engine::Engine::Insets& safe = engine().safeArea;
     Basis basis{
@@ -30,23 +50,39 @@ void SafeAreaLayer::Apply() {
     last_ = basis;
 }
 
-void SafeAreaBleed::Apply() {
-    auto* rt = GetComponent<engine::RectTransform>();
+bool SafeAreaBleed::Find() {
+    // A part not there yet is looked for again at every frame, as it may still be added.
+    if (!rect_) rect_ = GetComponent<engine::RectTransform>();
+    if (!image_) image_ = GetComponent<engine::Image>();
     engine::GameObject* bar = gameObject().transform.parent();
-    if (!rt || !bar) return;
-    const engine::RectTransform* layer = nullptr;
-    for (engine::GameObject* p = bar; p && !layer; p = p->transform.parent())
-        if (p->GetComponent<SafeAreaLayer>()) layer = p->GetComponent<engine::RectTransform>();
-    auto* barRect = bar->GetComponent<engine::RectTransform>();
-    if (!layer || !barRect) return;
-    const float band = top ? layer->insetTop : layer->insetBottom;
+    if (!rect_ || !bar) return false;
+    if (bar == bar_ && layer_ && IsAtOrAbove(layerObject_, bar)) {
+        if (!barRect_) barRect_ = bar->GetComponent<engine::RectTransform>();
+        if (!barImage_) barImage_ = bar->GetComponent<engine::Image>();
+        return barRect_ != nullptr;
+    }
+    bar_ = bar;
+    barRect_ = bar->GetComponent<engine::RectTransform>();
+    barImage_ = bar->GetComponent<engine::Image>();
+    layer_ = nullptr;
+    layerObject_ = nullptr;
+    for (engine::GameObject* p = bar; p && !layer_; p = p->transform.parent())
+        if (p->GetComponent<SafeAreaLayer>()) {
+            layer_ = p->GetComponent<engine::RectTransform>();
+            layerObject_ = p;
+        }
+    return layer_ && barRect_;
+}
+
+void SafeAreaBleed::Apply() {
+    if (!Find()) return;
+    engine::RectTransform* rt = rect_;
+    const float band = top ? layer_->insetTop : layer_->insetBottom;
     rt->anchor = {0.5f, top ? 1.0f : 0.0f};
     rt->pivot = {0.5f, top ? 0.0f : 1.0f};
-    rt->size = {barRect->size.x, band};
+    rt->size = {barRect_->size.x, band};
     rt->SetAnchoredPosition({0, 0});
-    auto* image = GetComponent<engine::Image>();
-    if (auto* barImage = bar->GetComponent<engine::Image>(); image && barImage)
-        image->color = barImage->color;
+    if (image_ && barImage_) image_->color = barImage_->color;
 }
 
 void BleedIntoBand(engine::GameObject& bar, bool top) {

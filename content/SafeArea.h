@@ -20,6 +20,14 @@ class SafeAreaLayer final : public engine::Component {
 
   private:
     void Apply();
+    // The layer's rectangle and the canvas it lies on, looked up when the layer starts. The canvas
+    // is the first one up the tree; it is taken as found again while its object is still above
+    // the layer (a layer moved elsewhere looks again). Layers are made on their canvas, so a
+    // canvas added between them later is not looked for.
+    engine::RectTransform* rect_ = nullptr;
+    const engine::GameObject* canvasObject_ = nullptr;
+    engine::Canvas* canvas_ = nullptr;
+    engine::Canvas* FindCanvas();
     // What the last layout was worked out from, and what it gave: every frame the layer is only
     // laid out again when one of them changed.
     struct Basis {
@@ -44,6 +52,16 @@ class SafeAreaBleed final : public engine::Component {
 
   private:
     void Apply();
+    // The bar's rectangle and image and the layer's rectangle, looked up again only when the
+    // band's parent (the bar) changed or the layer's object is no longer above it.
+    engine::RectTransform* rect_ = nullptr;
+    engine::Image* image_ = nullptr;
+    const engine::GameObject* bar_ = nullptr;
+    engine::RectTransform* barRect_ = nullptr;
+    engine::Image* barImage_ = nullptr;
+    const engine::GameObject* layerObject_ = nullptr;
+    const engine::RectTransform* layer_ = nullptr;
+    bool Find();
 };
 // Gives `bar` (a panel with an image, on a safe-area layer) its bleed into the top or bottom band.
 void BleedIntoBand(engine::GameObject& bar, bool top);
