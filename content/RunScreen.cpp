@@ -94,20 +94,32 @@ constexpr std::array<KindRow, 8> kResurrectRows{{{1, "Zombie", 30},
                                                  {8, "Statue", 4000}}};
 
 // The resurrection choice's buttons say how many of each kind the player already owns.
+// The captions are written again only when a count changed since they were last written: they
+// are this component's alone.
 class OwnedCounts : public engine::Component {
   public:
     void OnFrame() override {
         PlayerData* store = PlayerData::Instance();
         if (!store) return;
-        for (const KindRow& k : kResurrectRows) {
-            const std::string owned = "\nowned: " + std::to_string(OwnedSummons(store->playerStats, k.id));
+        std::array<int, kResurrectRows.size()> owned{};
+        for (size_t i = 0; i < kResurrectRows.size(); ++i)
+            owned[i] = OwnedSummons(store->playerStats, kResurrectRows[i].id);
+        if (written_ && owned == shown_) return;
+        written_ = true;
+        shown_ = owned;
+        for (size_t i = 0; i < kResurrectRows.size(); ++i) {
+            const KindRow& k = kResurrectRows[i];
+            const std::string count = "\nowned: " + std::to_string(owned[i]);
             Caption(std::string("Resurrect") + k.label,
-                    std::string(k.label) + "\n" + std::to_string(k.price) + " xp" + owned);
-            Caption(std::string("Locked") + k.label, std::string(k.label) + "\nnone to raise" + owned);
+                    std::string(k.label) + "\n" + std::to_string(k.price) + " xp" + count);
+            Caption(std::string("Locked") + k.label, std::string(k.label) + "\nnone to raise" + count);
         }
     }
 
   private:
+    bool written_ = false;
+    std::array<int, kResurrectRows.size()> shown_{};
+
     void Caption(const std::string& button, std::string text) {
         GameObject* b = transform().Find(button);
         engine::Button* widget = b ? b->GetComponent<engine::Button>() : nullptr;
