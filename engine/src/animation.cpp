@@ -35,12 +35,18 @@ const Animator::Flag* Animator::FindFlag(const Flags& flags, std::string_view na
     return nullptr;
 }
 
-// Sets a named flag; a name not seen before joins the list.
+// Sets a named flag; a name not seen before joins the list. Runs for every flag a game sets each
+// step, so it searches the list itself.
 void Animator::SetFlag(Flags& flags, std::string_view name, bool value) {
-    if (Flag* f = FindFlag(flags, name))
-        f->value = value;
-    else
-        flags.push_back({std::string(name), value});
+    for (Flag& f : flags)
+        if (f.name == name) {
+            if (f.value == value) return;
+            f.value = value;
+            settled_ = false;
+            return;
+        }
+    flags.push_back({std::string(name), value});
+    settled_ = false;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -86,6 +92,25 @@ void Animator::Enter(const std::string& state) {
     state_ = state;
     stateTime_ = 0;
     endsReported_ = 0;
+    settled_ = false;
+}
+
+bool Animator::ReportEnds(const AnimState& s, float normalized) {
+    int completed = static_cast<int>(std::floor(normalized));
+    if (!s.loop && completed > 1) completed = 1;
+    // Held while the events run: one may hand this animator another machine.
+    std::shared_ptr<const AnimatorController> machine = controller;
+    while (endsReported_ < completed) {
+        ++endsReported_;
+        if (!s.endEvent.empty()) {
+            const std::string& ev = s.endEvent;
+            // The event goes to every component of this object that exposes it.
+            for (size_t i = 0; i < gameObject().components().size(); ++i)
+                gameObject().components()[i]->CallOperation(ev);
+        }
+        if (state_ != s.name) return true;  // an event changed the state
+    }
+    return false;
 }
 
 bool Animator::ConditionsHold(const AnimTransition& t) const {
@@ -106,30 +131,26 @@ bool Animator::ConditionsHold(const AnimTransition& t) const {
 }
 
 void Animator::Advance(float dt) {
-    if (!controller || controller->states.empty()) return;
+    if (!controller || controller->states.empty()) {
+        settled_ = false;  // a machine given later may sit where this one was
+        return;
+    }
     if (state_.empty()) Enter(controller->states.front().name);
     stateTime_ += dt * speed;
 
-    // Held once an event runs: it may hand this animator another machine.
-    std::shared_ptr<const AnimatorController> machine;
     const AnimState* s = CurrentState();
+    float normalized = 1;  // as NormalizedTime answers
     if (s && s->length > 0) {
-        int completed = static_cast<int>(std::floor(stateTime_ / s->length));
-        if (!s->loop && completed > 1) completed = 1;
-        while (endsReported_ < completed) {
-            ++endsReported_;
-            if (!s->endEvent.empty()) {
-                if (!machine) machine = controller;
-                const std::string& ev = s->endEvent;
-                // The event goes to every component of this object that exposes it.
-                for (size_t i = 0; i < gameObject().components().size(); ++i)
-                    gameObject().components()[i]->CallOperation(ev);
-            }
-            if (state_ != s->name) return;  // an event changed the state
+        normalized = stateTime_ / s->length;
+        // The state's end has been passed once more than reported.
+        if (normalized >= static_cast<float>(endsReported_) + 1) {
+            if (ReportEnds(*s, normalized)) return;
+            normalized = NormalizedTime();
         }
     }
 
-    const float normalized = NormalizedTime();
+    const bool pastEnd = !(normalized < 1);
+    if (settled_ && settledFor_ == controller.get() && settledPastEnd_ == pastEnd) return;
     for (auto& t : controller->transitions) {
         if (!t.from.empty() && t.from != state_) continue;
         if (t.from.empty() && t.to == state_) continue;
@@ -138,8 +159,11 @@ void Animator::Advance(float dt) {
         for (auto& c : t.conditions)
             if (c.kind == AnimCondition::Kind::Trigger) SetFlag(triggers_, c.parameter, false);
         Enter(t.to);
-        break;
+        return;
     }
+    settled_ = true;
+    settledFor_ = controller.get();
+    settledPastEnd_ = pastEnd;
 }
 
 }  // namespace engine

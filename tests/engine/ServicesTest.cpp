@@ -427,3 +427,44 @@ TEST(Animator, TriggerEntersTheStateWhoseEndCallsTheExposedOperation) {
     EXPECT_TRUE(anim->GetBool("IsAttacking"));
     EXPECT_FALSE(anim->GetBool("Unknown"));
 }
+
+// A machine that has sat in one state for a while still moves on as soon as what its transitions
+// read changes: a flag, the state's end passing, the machine itself.
+TEST(Animator, AMachineAtRestMovesWhenAFlagTheStatesEndOrTheMachineChanges) {
+    auto walking = std::make_shared<AnimatorController>();
+    walking->states = {{"Idle", 0.5f, false, ""}, {"Rest", 1.0f, true, ""}, {"Walk", 1.0f, true, ""}};
+    walking->bools = {"IsWalking"};
+    walking->transitions = {{"", "Walk", {{"IsWalking", AnimCondition::Kind::IfTrue}}, false},
+                            {"Idle", "Rest", {}, true}};
+    auto running = std::make_shared<AnimatorController>();
+    running->states = {{"Walk", 1.0f, true, ""}, {"Run", 1.0f, true, ""}};
+    running->transitions = {{"Walk", "Run", {{"IsWalking", AnimCondition::Kind::IfTrue}}, false}};
+
+    Engine eng;
+    Animator* anim = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        anim = &s.CreateObject("Model").AddComponent<Animator>();
+        anim->controller = walking;
+    });
+    HeadlessDriver drv(eng);
+    drv.RunSeconds(0.3f);
+    EXPECT_EQ(anim->CurrentStateName(), "Idle");
+    drv.RunSeconds(0.3f);
+    EXPECT_EQ(anim->CurrentStateName(), "Rest") << "the end of Idle passed";
+    drv.RunSeconds(1.5f);
+    anim->SetBool("IsWalking", false);  // as it was: nothing to move on for
+    drv.Frame();
+    EXPECT_EQ(anim->CurrentStateName(), "Rest");
+    anim->SetBool("IsWalking", true);
+    drv.Frame();
+    EXPECT_EQ(anim->CurrentStateName(), "Walk");
+    drv.RunSeconds(0.5f);
+    anim->controller = running;  // the same state and flags, another machine
+    drv.Frame();
+    EXPECT_EQ(anim->CurrentStateName(), "Run");
+    anim->controller = nullptr;
+    drv.Frame();
+    anim->controller = walking;  // no state of that name: any-state transitions still hold
+    drv.Frame();
+    EXPECT_EQ(anim->CurrentStateName(), "Walk");
+}

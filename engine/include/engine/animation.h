@@ -67,6 +67,9 @@ class Animator final : public Component {
 
   private:
     void Enter(const std::string& state);
+    // Reports the ends of the state passed and not yet reported (its end events); true if an
+    // event moved the machine to another state.
+    bool ReportEnds(const AnimState& s, float normalized);
     bool ConditionsHold(const AnimTransition& t) const;
     const AnimState* CurrentState() const;
 
@@ -78,7 +81,7 @@ class Animator final : public Component {
     using Flags = std::vector<Flag>;
     static Flag* FindFlag(Flags& flags, std::string_view name);
     static const Flag* FindFlag(const Flags& flags, std::string_view name);
-    static void SetFlag(Flags& flags, std::string_view name, bool value);
+    void SetFlag(Flags& flags, std::string_view name, bool value);
     Flags bools_;
     Flags triggers_;
     std::string state_;
@@ -88,6 +91,13 @@ class Animator final : public Component {
     mutable const AnimatorController* stateOf_ = nullptr;
     mutable const AnimState* current_ = nullptr;
     mutable bool stateFound_ = false;
+    // The transitions were last tested against this machine, the current state and flags, and
+    // this side of the state's end, and none of them fired. They read nothing else, so until one
+    // of these changes (a flag set to another value, a state entered, the machine swapped, the
+    // end passed) testing them again finds the same.
+    bool settled_ = false;
+    bool settledPastEnd_ = false;
+    const AnimatorController* settledFor_ = nullptr;
 };
 
 }  // namespace engine
