@@ -116,6 +116,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // nothing below changes either
     activeInHierarchy_ = now;
+    scene_->LiveChanged();
     for (GameObject* child : transform.children_) child->RefreshActiveInHierarchy();
 }
 
@@ -163,6 +164,7 @@ Component::~Component() = default;
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
+    if (object_) object_->scene_->LiveChanged();
     if (!created_ || !object_->activeInHierarchy()) return;
     if (e) {
         if (!activeNotified_) {

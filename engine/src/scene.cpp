@@ -86,6 +86,7 @@ void Scene::Destroy(GameObject* object, float delaySeconds) {
     CollectSubtree(object, doomed);
     for (size_t i = from; i < doomed.size(); ++i) doomed[i]->destroyRequested_ = true;
     book_->anyDestroyPending = true;
+    LiveChanged();
 }
 
 void Scene::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
@@ -210,8 +211,16 @@ void Scene::Register(Component& c) {
         book_->presentClasses.push_back(c.typeSlot_);
     }
     InsertInOrder(l.members, &c);
-    for (int h = 0; h < 3; ++h)
-        if (c.hooks_ & (1u << h)) InsertInOrder(book_->hookLists[h], &c);
+    for (int h = 0; h < 3; ++h) {
+        if (!(c.hooks_ & (1u << h))) continue;
+        std::vector<Component*>& list = book_->hookLists[h];
+        InsertInOrder(list, &c);
+        // The hook's phase list gets room for the whole hook list, with some to spare, as
+        // components join: a phase never grows it, also not the first phase of a hook that
+        // begins long after its components came (a fixed step once the game is unpaused).
+        if (book_->phases[h].capacity() < list.size()) book_->phases[h].reserve(list.size() * 2);
+    }
+    if (c.hooks_) LiveChanged();
 }
 
 bool Scene::ClassIs(const Component& c, uint32_t slot, Matcher isA) const {
@@ -331,6 +340,7 @@ void Scene::StartPending() {
         if (c.started_ || !c.created_) return;
         if (!c.isActiveAndEnabled() || c.gameObject().IsDestroyed()) return;  // queued again on activation
         c.started_ = true;
+        c.scene().LiveChanged();
         c.OnStart();
     });
 }
@@ -402,33 +412,45 @@ void Scene::OnActivationChanged(GameObject& root, bool nowActive) {
     }
 }
 
-void Scene::RunHook(int hook, void (Component::*call)()) {
+template <int Hook>
+void Scene::RunHook() {
+    constexpr int hook = Hook;
     StartPending();
-    // The components that take part, fixed when the phase begins: whatever is created while it
-    // runs joins the next phase.
-    book_->phase.clear();
-    // Room for every component of the hook, with some to spare: the list grows as components
-    // come, not in a later frame in which more of them happen to be active.
-    if (book_->phase.capacity() < book_->hookLists[hook].size())
-        book_->phase.reserve(book_->hookLists[hook].size() * 2);
-    for (Component* c : book_->hookLists[hook])
-        if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ && c->object_->activeInHierarchy())
-            book_->phase.push_back(c);
-    for (Component* c : book_->phase)
-        if (c->isActiveAndEnabled() && !c->gameObject().IsDestroyed()) (c->*call)();
+    // The components that take part, fixed when the phase begins: whatever is created, started,
+    // enabled or activated while it runs joins the next phase. The list is made again only when
+    // something it depends on has changed since it was last made (liveStamp_).
+    std::vector<Component*>& phase = book_->phases[hook];
+    if (book_->phaseStamps[hook] != liveStamp_) {
+        book_->phaseStamps[hook] = liveStamp_;
+        phase.clear();  // its room was made as the components joined (Register)
+        for (Component* c : book_->hookLists[hook])
+            if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ &&
+                c->object_->activeInHierarchy())
+                phase.push_back(c);
+    }
+    // An earlier hook of the phase may have disabled, deactivated or destroyed a later one.
+    for (Component* c : phase) {
+        if (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed()) continue;
+        if constexpr (Hook == 0)
+            c->OnFixedStep();
+        else if constexpr (Hook == 1)
+            c->OnFrame();
+        else
+            c->OnAfterFrame();
+    }
 }
 
 void Scene::RunFixedStep(float dt) {
-    RunHook(0, &Component::OnFixedStep);
+    RunHook<0>();
     book_->physics.Step(dt);
 }
 
 void Scene::RunFrameHooks() {
-    RunHook(1, &Component::OnFrame);
+    RunHook<1>();
 }
 
 void Scene::RunAfterFrameHooks() {
-    RunHook(2, &Component::OnAfterFrame);
+    RunHook<2>();
 }
 
 void Scene::NotifyQuit() {
@@ -448,14 +470,19 @@ void Scene::RegisterAnimator(Animator& a) {
 
 void Scene::RunAnimators(float dt) {
     auto& animators = book_->animators;
-    std::erase_if(animators, [](const Ref<Animator>& a) { return !a; });
     // The list as it stood when the pass began: animators made while it runs join at its end and
-    // wait for the next pass.
+    // wait for the next pass. Animators go only with the end-of-frame flush, so those found gone
+    // here are all that leave the list.
     const size_t n = animators.size();
+    bool anyGone = false;
     for (size_t i = 0; i < n; ++i) {
         Animator* a = animators[i].get();
-        if (a && a->isActiveAndEnabled() && !a->gameObject().IsDestroyed()) a->Advance(dt);
+        if (!a)
+            anyGone = true;
+        else if (a->isActiveAndEnabled() && !a->gameObject().IsDestroyed())
+            a->Advance(dt);
     }
+    if (anyGone) std::erase_if(animators, [](const Ref<Animator>& a) { return !a; });
 }
 
 // ---------------- routines ----------------
@@ -649,6 +676,7 @@ void Scene::FlushDestroyed() {
         o->destroyRequested_ = true;
         anyTagged |= o->tagged_;
     }
+    LiveChanged();
     for (GameObject* o : doomed) {
         for (auto& c : o->components_) {
             StopRoutinesOf(*c);
@@ -695,6 +723,7 @@ void Scene::FlushDestroyed() {
             if (c->hooks_) book_->hookListsDirty = true;
         }
     DropDestroyedFromLists();
+    LiveChanged();  // the phase lists hold none of the removed components from here on
     for (auto& o : removed) {
         o->transform.parent_ = nullptr;
         o->transform.children_.clear();

@@ -79,7 +79,10 @@ struct Scene::Book {
     mutable std::vector<std::unique_ptr<Query>> queries;  // by the looked-up class's number
     std::vector<Component*> hookLists[3];                 // fixed step, frame, after frame; scene order
     bool hookListsDirty = false;
-    std::vector<Component*> phase;  // the current phase's components
+    // By hook, the components that took part in its last phase, and liveStamp_ when the list was
+    // made.
+    std::vector<Component*> phases[3];
+    uint64_t phaseStamps[3] = {};
     // The lists of the activation changes under way, two per level of nesting.
     std::vector<std::vector<GameObject*>> activationLists;
     size_t activationDepth = 0;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "engine/engine.h"
@@ -38,6 +40,14 @@ struct MarkedSitter : Sitter, Marked {};
 struct Closer : Component {
     int id = 0;
     void OnAfterFrame() override { gJournal->push_back("after " + std::to_string(id)); }
+};
+
+// Runs its action in its next frame hook, once.
+struct Changer : Component {
+    std::function<void()> action;
+    void OnFrame() override {
+        if (auto a = std::exchange(action, nullptr)) a();
+    }
 };
 
 // What the look-ups answered before the scene kept lists: a walk over every object in order.
@@ -208,6 +218,86 @@ TEST_F(ComponentLists, ClassesLookedUpBeforeTheyAppearOrAfterTheyEmptiedAreFound
         driver.RunFrames(1);
         EXPECT_EQ(s.FindFirst<Walker>(true), nullptr);
         EXPECT_EQ(s.FindFirst<Marked>(true), nullptr);
+    }
+}
+
+// A change made by an earlier hook of a phase shows from the next phase on: the phase keeps the
+// components it began with (the later ones checked again as their turn comes), and the next one
+// takes the change in, however long the phase's list had stayed the same before.
+TEST_F(ComponentLists, AChangeMadeDuringAPhaseShowsInTheNextPhase) {
+    struct Case {
+        const char* name;
+        bool disabledFirst;  // b is disabled once it has started, some frames before the change
+        bool inactiveFirst;  // so for b's object, deactivated
+        std::function<void(Scene&, Walker& b, GameObject& c)> change;
+        std::vector<std::string> during, next;
+    };
+    const std::vector<Case> cases = {
+        {"enabled",
+         true,
+         false,
+         [](Scene&, Walker& b, GameObject&) { b.SetEnabled(true); },
+         {"frame 3"},
+         {"frame 2", "frame 3"}},
+        {"disabled",
+         false,
+         false,
+         [](Scene&, Walker& b, GameObject&) { b.SetEnabled(false); },
+         {"frame 3"},
+         {"frame 3"}},
+        {"activated",
+         false,
+         true,
+         [](Scene&, Walker& b, GameObject&) { b.gameObject().SetActive(true); },
+         {"frame 3"},
+         {"frame 2", "frame 3"}},
+        {"deactivated",
+         false,
+         false,
+         [](Scene&, Walker& b, GameObject&) { b.gameObject().SetActive(false); },
+         {"frame 3"},
+         {"frame 3"}},
+        {"destroyed",
+         false,
+         false,
+         [](Scene& s, Walker& b, GameObject&) { s.Destroy(&b.gameObject()); },
+         {"frame 3"},
+         {"frame 3"}},
+        {"added",
+         false,
+         false,
+         [](Scene&, Walker&, GameObject& c) { c.AddComponent<Walker>().id = 4; },
+         {"frame 2", "frame 3"},
+         {"frame 2", "frame 3", "frame 4"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        Changer* changer = nullptr;
+        Walker* b = nullptr;
+        GameObject* c = nullptr;
+        Scene& s = engine.LoadSceneNow("lists", 0, [&](Scene& scene) {
+            changer = &scene.CreateObject("a").AddComponent<Changer>();
+            GameObject& bo = scene.CreateObject("b");
+            b = &bo.AddComponent<Walker>();
+            b->id = 2;
+            c = &scene.CreateObject("c");
+            c->AddComponent<Walker>().id = 3;
+        });
+        HeadlessDriver driver(engine);
+        auto frameLines = [&] {
+            journal.clear();
+            driver.RunFrames(1);
+            std::erase_if(journal, [](const std::string& l) { return l.rfind("frame ", 0) != 0; });
+            return journal;
+        };
+        driver.RunFrames(2);
+        if (k.disabledFirst) b->SetEnabled(false);
+        if (k.inactiveFirst) b->gameObject().SetActive(false);
+        driver.RunFrames(5);  // the phases settle into the same lists frame after frame
+        changer->action = [&] { k.change(s, *b, *c); };
+        EXPECT_EQ(frameLines(), k.during);
+        EXPECT_EQ(frameLines(), k.next);
+        EXPECT_EQ(frameLines(), k.next);
     }
 }
 

@@ -164,7 +164,13 @@ class Scene {
     // returns true.
     using Visitor = bool (*)(void* context, Component* c);
     void VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const;
-    void RunHook(int hook, void (Component::*call)());
+    // Runs the hook (0 fixed step, 1 frame, 2 after frame) of every component taking part.
+    template <int Hook>
+    void RunHook();
+    // Something a hook's phase list depends on changed: a component joined a hook list, was
+    // started or enabled or disabled, or its object was activated, deactivated or marked for
+    // destruction.
+    void LiveChanged() { ++liveStamp_; }
     void DropDestroyedFromLists();
 
     void DestroyNow(GameObject* o);
@@ -177,6 +183,7 @@ class Scene {
     int buildIndex_;
     int building_ = 0;
     uint64_t lastId_ = 0;
+    uint64_t liveStamp_ = 1;  // counts LiveChanged
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unique_ptr<Book> book_;
 };
