@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <span>
+#include <type_traits>
 
 #include "engine/engine.h"
 #include "engine/scene.h"
@@ -31,13 +33,14 @@ Frame CanvasFrame(const Canvas& c) {
     return {{0, 0}, {1, 1}, c.size(), {0.5f, 0.5f}};
 }
 
-Frame ChildFrame(const Frame& parent, const GameObject& child) {
+// The child's frame within its parent's; rt is the child's rectangle (nullptr without one).
+Frame ChildFrame(const Frame& parent, const GameObject& child, const RectTransform* rt) {
     const Vec3& lp3 = child.transform.localPosition;
     const Vec3& ls3 = child.transform.localScale;
     Vec2 offset = Mul({lp3.x, lp3.y}, parent.scale);
     Frame f;
     f.scale = Mul(parent.scale, {ls3.x, ls3.y});
-    if (auto* rt = child.GetComponent<RectTransform>()) {
+    if (rt) {
         f.pivot = rt->pivot;
         if (rt->stretch) {
             // Filling the parent: with no offset the rectangle covers the parent's exactly, so the
@@ -87,46 +90,116 @@ RectTransform::CanvasRect ToRect(const Frame& f) {
 Frame FrameOf(const GameObject& o) {
     if (auto* c = o.GetComponent<Canvas>()) return CanvasFrame(*c);
     const GameObject* parent = o.transform.parent();
-    return ChildFrame(parent ? FrameOf(*parent) : Frame{}, o);
+    return ChildFrame(parent ? FrameOf(*parent) : Frame{}, o, o.GetComponent<RectTransform>());
+}
+
+// An object's canvas and rectangle (the first of each, as GetComponent finds them) in one pass over
+// its components. Both classes have no subclasses, so their class numbers name them.
+struct Element {
+    const Canvas* canvas = nullptr;
+    const RectTransform* rect = nullptr;
+};
+struct ElementClasses {
+    static_assert(std::is_final_v<Canvas> && std::is_final_v<RectTransform>);
+    uint32_t canvas = detail::TypeSlot<Canvas>();
+    uint32_t rect = detail::TypeSlot<RectTransform>();
+    Element Of(const GameObject& o) const {
+        Element e;
+        for (const auto& c : o.components()) {
+            const uint32_t cls = SceneBookAccess::ClassOf(*c);
+            if (cls == canvas && !e.canvas) e.canvas = static_cast<const Canvas*>(c.get());
+            if (cls == rect && !e.rect) e.rect = static_cast<const RectTransform*>(c.get());
+        }
+        return e;
+    }
+};
+
+// The size alone of FrameOf(o): a canvas and a rectangle that does not stretch have their own; a
+// stretched rectangle takes its parent's (less its insets) and a plain object passes its parent's
+// on, so the walk up stops at the first element with a size of its own.
+Vec2 SizeOf(const GameObject& o, const ElementClasses& classes) {
+    const Element e = classes.Of(o);
+    if (e.canvas) return e.canvas->size();
+    const RectTransform* rt = e.rect;
+    if (rt && !rt->stretch) return rt->size;
+    const GameObject* parent = o.transform.parent();
+    Vec2 size = parent ? SizeOf(*parent, classes) : Frame{}.size;
+    if (rt && (rt->insetTop != 0 || rt->insetBottom != 0))
+        size.y = std::max(0.0f, size.y - rt->insetTop - rt->insetBottom);
+    return size;
 }
 
 // What the hit test asks of a component's class, found once per class and scene.
-constexpr uint8_t kKnown = 1, kGraphic = 2, kFadeGroup = 4;
-uint8_t HitKind(SceneBookAccess::Book& book, const Component& c) {
-    const uint32_t cls = SceneBookAccess::ClassOf(c);
-    auto& kinds = book.hitKinds;
-    if (cls >= kinds.size()) kinds.resize(cls + 64, 0);
-    uint8_t& k = kinds[cls];
-    if (!k)
-        k = kKnown | (dynamic_cast<const Graphic*>(&c) ? kGraphic : 0) |
-            (dynamic_cast<const FadeGroup*>(&c) ? kFadeGroup : 0);
-    return k;
+constexpr uint8_t kKnown = 1, kGraphic = 2, kFadeGroup = 4, kCanvas = 8, kRect = 16;
+// Out of line: it runs once per class, and kept apart it leaves the walk's loop lean.
+[[gnu::noinline]] uint8_t LearnHitKind(uint8_t& kind, const Component& c) {
+    return kind = kKnown | (dynamic_cast<const Graphic*>(&c) ? kGraphic : 0) |
+                  (dynamic_cast<const FadeGroup*>(&c) ? kFadeGroup : 0) |
+                  (dynamic_cast<const Canvas*>(&c) ? kCanvas : 0) |
+                  (dynamic_cast<const RectTransform*>(&c) ? kRect : 0);
 }
 
-// Depth first in drawing order; the last hit is the one drawn on top. Subtrees that are inactive,
-// do not take the pointer, or belong to a canvas of their own are skipped.
-void HitWalk(const GameObject& o, const Frame& f, Vec2 p, const GameObject*& top,
-             SceneBookAccess::Book& book) {
-    // One pass over the components: a fade group that lets the pointer through, a target.
-    bool target = false;
-    for (const auto& c : o.components()) {
-        const uint8_t k = HitKind(book, *c);
-        if (k & kFadeGroup) {
-            const auto& g = static_cast<const FadeGroup&>(*c);
-            if (g.enabled() && !g.blocksRaycasts) return;
+// The hit test's walk of one canvas, for a few points at once. Depth first in drawing order; the
+// last hit is the one drawn on top. Subtrees that are inactive, do not take the pointer, or belong
+// to a canvas of their own are skipped. Each object's components are read once, in one pass.
+struct HitWalk {
+    static constexpr size_t kMaxPoints = 4;
+    uint8_t* kinds;  // by class number, covering every number handed out
+    size_t count;
+    Vec2 points[kMaxPoints];
+    const GameObject* top[kMaxPoints];
+
+    // What one pass over an object's components finds.
+    struct Scan {
+        const RectTransform* rect = nullptr;  // the first, as GetComponent finds it
+        bool canvas = false;
+        bool blocked = false;  // an enabled fade group lets the pointer through
+        bool target = false;   // an enabled raycast target
+    };
+    Scan Read(const GameObject& o) const {
+        Scan s;
+        for (const auto& c : o.components()) {
+            uint8_t k = kinds[SceneBookAccess::ClassOf(*c)];
+            if (!k) k = LearnHitKind(kinds[SceneBookAccess::ClassOf(*c)], *c);
+            if (k == kKnown) continue;
+            if (k & kFadeGroup) {
+                const auto& g = static_cast<const FadeGroup&>(*c);
+                s.blocked |= g.enabled() && !g.blocksRaycasts;
+            }
+            if (k & kGraphic) {
+                const auto& g = static_cast<const Graphic&>(*c);
+                s.target |= g.enabled() && g.raycastTarget;
+            }
+            if (k & kCanvas) s.canvas = true;
+            if ((k & kRect) && !s.rect) s.rect = static_cast<const RectTransform*>(c.get());
         }
-        if (k & kGraphic) {
-            const auto& g = static_cast<const Graphic&>(*c);
-            target |= g.enabled() && g.raycastTarget;
+        return s;
+    }
+    void Test(const GameObject& o, const Frame& f) {
+        const RectTransform::CanvasRect r = ToRect(f);
+        for (size_t i = 0; i < count; ++i)
+            if (r.Contains(points[i])) top[i] = &o;
+    }
+    // The canvas's own object, then everything below it.
+    void Root(const GameObject& o, const Frame& f) {
+        const Scan s = Read(o);
+        if (s.blocked) return;
+        if (s.target) Test(o, f);
+        Children(o, f);
+    }
+    void Children(const GameObject& o, const Frame& f) {
+        for (const GameObject* child : o.transform.children()) {
+            if (!child->activeSelf()) continue;
+            const Scan s = Read(*child);
+            if (s.canvas || s.blocked) continue;
+            // Nothing of a leaf that takes no pointer can be hit: its frame is not needed.
+            if (!s.target && child->transform.children().empty()) continue;
+            const Frame cf = ChildFrame(f, *child, s.rect);
+            if (s.target) Test(*child, cf);
+            Children(*child, cf);
         }
     }
-    if (target && ToRect(f).Contains(p)) top = &o;
-    for (GameObject* child : o.transform.children()) {
-        if (!child->activeSelf()) continue;
-        if (child->GetComponent<Canvas>()) continue;
-        HitWalk(*child, ChildFrame(f, *child), p, top, book);
-    }
-}
+};
 
 // The last enabled back action of a shown subtree in drawing order.
 void BackWalk(const GameObject& o, BackAction*& top) {
@@ -166,7 +239,7 @@ void DragSlider(Slider& slider, Vec2 pointer, Vec2 screen) {
 // ---------------------------------------------------------------- RectTransform
 
 Vec2 RectTransform::EffectiveSize() const {
-    return FrameOf(gameObject()).size;
+    return SizeOf(gameObject(), ElementClasses{});
 }
 
 RectTransform::CanvasRect RectTransform::RectInCanvas() const {
@@ -188,8 +261,12 @@ bool RectTransform::ScreenPointToLocalPoint(Vec2 screenPoint, Vec2 screenSize, V
 }
 
 Canvas* RectTransform::canvas() const {
+    // Canvas has no subclasses: its components are those with its class number.
+    static_assert(std::is_final_v<Canvas>);
+    const uint32_t canvasClass = detail::TypeSlot<Canvas>();
     for (GameObject* p = &gameObject(); p; p = p->transform.parent())
-        if (auto* c = p->GetComponent<Canvas>()) return c;
+        for (const auto& c : p->components())
+            if (SceneBookAccess::ClassOf(*c) == canvasClass) return static_cast<Canvas*>(c.get());
     return nullptr;
 }
 
@@ -312,18 +389,37 @@ void FitCanvases(const Scene& scene, Vec2 screenSize) {
     });
 }
 
-GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
-    const GameObject* top = nullptr;
-    std::vector<Canvas*>& canvases = SceneBookAccess::Of(scene).canvases;
-    ScreenCanvases(scene, canvases);
-    for (Canvas* c : canvases) {
-        c->FitTo(screenSize);
-        const GameObject* hit = nullptr;
-        HitWalk(c->gameObject(), CanvasFrame(*c), c->ScreenToCanvas(screenPoint, screenSize), hit,
-                SceneBookAccess::Of(scene));
-        if (hit) top = hit;  // later canvases draw over earlier ones
+void HitTest(const Scene& scene, std::span<const Vec2> screenPoints, Vec2 screenSize,
+             std::span<GameObject*> hits) {
+    const size_t n = std::min(screenPoints.size(), hits.size());
+    for (size_t from = 0; from < n; from += HitWalk::kMaxPoints) {
+        const size_t count = std::min(n - from, HitWalk::kMaxPoints);
+        auto& book = SceneBookAccess::Of(scene);
+        // Every class number handed out so far, so the walk looks kinds up without growing the list.
+        if (book.hitKinds.size() < detail::TypeSlotCount())
+            book.hitKinds.resize(detail::TypeSlotCount() + 64, 0);
+        HitWalk walk{book.hitKinds.data(), count, {}, {}};
+        std::vector<Canvas*>& canvases = book.canvases;
+        ScreenCanvases(scene, canvases);
+        const GameObject* top[HitWalk::kMaxPoints] = {};
+        for (Canvas* c : canvases) {
+            c->FitTo(screenSize);
+            for (size_t i = 0; i < count; ++i) {
+                walk.points[i] = c->ScreenToCanvas(screenPoints[from + i], screenSize);
+                walk.top[i] = nullptr;
+            }
+            walk.Root(c->gameObject(), CanvasFrame(*c));
+            for (size_t i = 0; i < count; ++i)
+                if (walk.top[i]) top[i] = walk.top[i];  // later canvases draw over earlier ones
+        }
+        for (size_t i = 0; i < count; ++i) hits[from + i] = const_cast<GameObject*>(top[i]);
     }
-    return const_cast<GameObject*>(top);
+}
+
+GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {
+    GameObject* hit = nullptr;
+    HitTest(scene, {&screenPoint, 1}, screenSize, {&hit, 1});
+    return hit;
 }
 
 RectTransform::CanvasRect ToggleBox(const RectTransform::CanvasRect& row) {

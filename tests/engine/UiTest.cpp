@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ostream>
 #include <random>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -329,6 +330,59 @@ TEST_F(UIScene, StretchedRectFillsItsParent) {
     EXPECT_EQ(r.pivotPos, (Vec2{100, 200}));
 }
 
+// A stretched rectangle's size comes from the nearest element above it with a size of its own,
+// less the insets of every stretched one on the way; a plain object passes its parent's on. The
+// size alone must agree with the whole layout's rectangle.
+TEST_F(UIScene, StretchedSizesFollowTheChainUpToASizedElement) {
+    struct Link {
+        bool rect;  // a RectTransform (stretched unless it has a size)
+        Vec2 size;  // non-zero: sized, not stretched
+        float insetTop, insetBottom;
+    };
+    struct Case {
+        const char* name;
+        std::vector<Link> chain;  // from the panel (600 x 800) down
+        Vec2 size;
+    };
+    const Case cases[] = {
+        {"stretched", {{true, {}, 0, 0}}, {600, 800}},
+        {"insets", {{true, {}, 100, 50}}, {600, 650}},
+        {"insets past the parent", {{true, {}, 500, 400}}, {600, 0}},
+        {"plain object between", {{false, {}, 0, 0}, {true, {}, 0, 0}}, {600, 800}},
+        {"insets on insets through a plain object",
+         {{true, {}, 100, 0}, {false, {}, 0, 0}, {true, {}, 0, 200}},
+         {600, 500}},
+        {"sized under stretched", {{true, {}, 100, 100}, {true, {300, 120}, 0, 0}}, {300, 120}},
+        {"stretched under sized under stretched",
+         {{true, {}, 0, 0}, {true, {300, 120}, 0, 0}, {true, {}, 20, 0}},
+         {300, 100}},
+    };
+    for (const Case& c : cases) {
+        GameObject* at = panel;
+        RectTransform* last = nullptr;
+        for (const Link& l : c.chain) {
+            at = &scene->CreateObject("Link", at);
+            if (!l.rect) continue;
+            last = &at->AddComponent<RectTransform>();
+            last->stretch = l.size == Vec2{0, 0};
+            if (!last->stretch) last->size = l.size;
+            last->insetTop = l.insetTop;
+            last->insetBottom = l.insetBottom;
+        }
+        ASSERT_NE(last, nullptr);
+        EXPECT_EQ(last->EffectiveSize(), c.size) << c.name;
+        const auto r = last->RectInCanvas();
+        EXPECT_EQ(r.max - r.min, c.size) << c.name;
+    }
+
+    // Without a canvas above it, a stretched rectangle has nothing to fill.
+    auto& loose = scene->CreateObject("Loose").AddComponent<RectTransform>();
+    loose.stretch = true;
+    EXPECT_EQ(loose.EffectiveSize(), (Vec2{0, 0}));
+    EXPECT_EQ(scene->CreateObject("Inner", &loose.gameObject()).AddComponent<RectTransform>().canvas(),
+              nullptr);
+}
+
 struct ScreenCase {
     const char* name;
     Vec2 screen;
@@ -493,6 +547,31 @@ TEST_F(UIScene, HitTestSkipsBlockedAndInactiveSubtrees) {
     panel->SetActive(true);
     button->gameObject().SetActive(false);
     EXPECT_EQ(HitAt(kButtonCentre), panel);
+}
+
+// Several points in one walk give what each would alone, however many are asked at once.
+TEST_F(UIScene, HitTestOfSeveralPointsMatchesEachAlone) {
+    GameObject& overlay = scene->CreateObject("Overlay");
+    overlay.AddComponent<Canvas>();
+    GameObject& corner = scene->CreateObject("Corner", &overlay);
+    auto& crt = corner.AddComponent<RectTransform>();
+    crt.size = {200, 200};
+    crt.SetAnchoredPosition({-440, 860});
+    corner.AddComponent<Image>();
+
+    const Vec2 canvasPoints[] = {kButtonCentre, kPanelEmpty, kOffPanel, {-440, 860}, {0, -200}, {2000, 0}};
+    const GameObject* expected[] = {&button->gameObject(), panel,  nullptr, &corner,
+                                    &slider->gameObject(), nullptr};
+    std::vector<Vec2> screen;
+    for (Vec2 p : canvasPoints) screen.push_back(Screen(p));
+    for (size_t n = 0; n <= screen.size(); ++n) {
+        std::vector<GameObject*> hits(n, panel);  // each must be written, nullptr included
+        ui::HitTest(*scene, std::span<const Vec2>(screen.data(), n), engine.screenSize, hits);
+        for (size_t i = 0; i < n; ++i) {
+            EXPECT_EQ(hits[i], expected[i]) << n << " points, point " << i;
+            EXPECT_EQ(hits[i], HitAt(canvasPoints[i])) << n << " points, point " << i;
+        }
+    }
 }
 
 TEST_F(UIScene, LaterCanvasesAreOnTop) {

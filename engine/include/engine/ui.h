@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -241,6 +242,10 @@ void ScreenCanvases(const Scene& scene, std::vector<Canvas*>& out);
 // The topmost raycast target under a screen point, or nullptr. The canvases are laid out for
 // that screen first.
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize);
+// The same for several points in one walk of the canvases: hits[i] is the topmost raycast target
+// under screenPoints[i], or nullptr.
+void HitTest(const Scene& scene, std::span<const Vec2> screenPoints, Vec2 screenSize,
+             std::span<GameObject*> hits);
 // A toggle's check box within its row: a square at the row's left end, nearly the row's height
 // (the rest of the row is its caption). The front end draws the box there.
 RectTransform::CanvasRect ToggleBox(const RectTransform::CanvasRect& row);
