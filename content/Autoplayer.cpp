@@ -70,43 +70,35 @@ bool StandsAt(const GameObject* o, std::string_view path) {
 }
 }  // namespace
 
-GameObject* Autoplayer::Resolve(const std::string& path) const {
+GameObject* Autoplayer::Resolve(std::string_view path, engine::Ref<GameObject>& known) const {
     engine::Scene* s = engine_.activeScene();
     if (!s) return nullptr;
     // The object found for the path last time, while it lives and stands there: objects join a
     // scene at its end, so the first of a name stays the first until it goes.
-    auto known = resolved_.find(path);
-    if (known != resolved_.end()) {
-        if (GameObject* o = known->second.get(); o && StandsAt(o, path)) return o;
-    }
+    if (GameObject* o = known.get(); o && StandsAt(o, path)) return o;
     GameObject* o = Find(*s, path);
-    if (o) {
-        if (known != resolved_.end())
-            known->second = o;
-        else
-            resolved_.emplace(path, o);
-    }
+    if (o) known = o;
     return o;
 }
 
-GameObject* Autoplayer::Find(engine::Scene& scene, const std::string& path) const {
+GameObject* Autoplayer::Find(engine::Scene& scene, std::string_view path) const {
     engine::Scene* s = &scene;
     // The names between the slashes, read in place.
     GameObject* o = nullptr;
     for (size_t from = 0; from < path.size();) {
         const size_t slash = path.find('/', from);
-        const std::string_view seg(path.data() + from,
-                                   (slash == std::string::npos ? path.size() : slash) - from);
+        const std::string_view seg =
+            path.substr(from, (slash == std::string_view::npos ? path.size() : slash) - from);
         o = o ? o->transform.Find(seg) : s->FindByName(seg, true);
         if (!o) return nullptr;
-        if (slash == std::string::npos) break;
+        if (slash == std::string_view::npos) break;
         from = slash + 1;
     }
     return o;
 }
 
-bool Autoplayer::Shown(const std::string& path) const {
-    GameObject* o = Resolve(path);
+bool Autoplayer::Shown(std::string_view path, engine::Ref<GameObject>& known) const {
+    GameObject* o = Resolve(path, known);
     return o && o->activeInHierarchy();
 }
 
@@ -137,22 +129,27 @@ FrameInput Autoplayer::TapField() {
     engine::Scene* s = engine_.activeScene();
     if (!s) return {};
     const engine::Vec2 size = engine_.screenSize;
-    for (engine::Vec2 p :
-         {engine::Vec2{size.x * 0.5f, size.y * 0.56f}, engine::Vec2{size.x * 0.5f, size.y * 0.45f},
-          engine::Vec2{size.x * 0.25f, size.y * 0.5f}, engine::Vec2{size.x * 0.75f, size.y * 0.5f}}) {
-        if (engine::ui::HitTest(*s, p, size)) continue;
+    // The first of these spots that no panel covers; all four are tested in one walk of the UI.
+    const engine::Vec2 spots[] = {{size.x * 0.5f, size.y * 0.56f},
+                                  {size.x * 0.5f, size.y * 0.45f},
+                                  {size.x * 0.25f, size.y * 0.5f},
+                                  {size.x * 0.75f, size.y * 0.5f}};
+    GameObject* covers[std::size(spots)];
+    engine::ui::HitTest(*s, spots, size, covers);
+    for (size_t i = 0; i < std::size(spots); ++i) {
+        if (covers[i]) continue;
         FrameInput in;
         in.pointerDown = in.pointerUp = true;
-        in.pointerPosition = p;
+        in.pointerPosition = spots[i];
         ++fieldTaps_;
         return in;
     }
     return {};
 }
 
-void Autoplayer::Observe() {
+Autoplayer::Seen Autoplayer::Observe() {
     engine::Scene* s = engine_.activeScene();
-    if (!s) return;
+    if (!s) return {};
     if (s->name() != scene_) {
         scene_ = s->name();
         plan_.clear();
@@ -192,12 +189,14 @@ void Autoplayer::Observe() {
             Say("death: the wave falls back to " + std::to_string(spawner ? spawner->waveCounter : 0));
         }
         deathShown_ = dead;
+        return {ui, spawner};
     }
+    return {nullptr, spawner};
 }
 
 void Autoplayer::PlanStartScreen() {
     // Asked whether to start over: the autoplayer was told what to do, so yes.
-    if (Shown("ConfirmDialog")) {
+    if (Shown("ConfirmDialog", confirmDialog_)) {
         plan_.push_back({"ConfirmDialog/Yes", 1.0f, {}});
         return;
     }
@@ -251,14 +250,13 @@ bool Autoplayer::PlanGateEnd() {
     return true;
 }
 
-bool Autoplayer::PlanShop() {
+bool Autoplayer::PlanShop(const Seen& seen) {
     PlayerData* pd = PlayerData::Instance();
-    auto* ui = engine_.activeScene()->FindFirst<UIManager>();
-    if (!pd || !ui) return false;
+    if (!pd || !seen.ui) return false;
     const PlayerStats& st = pd->playerStats;
     // The scene's spawner knows whether this is a gate run; the record's flag is the saved one
     // until the gate spawner has run.
-    const InfiniteSpawner* spawner = engine_.activeScene()->FindFirst<InfiniteSpawner>();
+    const InfiniteSpawner* spawner = seen.spawner;
     const bool inGate = spawner ? !spawner->IsInfiniteScene : !st.IsInfinite;
     // In 64 bits: a save file may hold any int, and the prices of the shop saturate.
     const bool low = int64_t{st.PlayerHealth} * 2 < st.PlayerMaxHealth;
@@ -281,9 +279,9 @@ bool Autoplayer::PlanShop() {
     return true;
 }
 
-bool Autoplayer::PlanSummons() {
+bool Autoplayer::PlanSummons(const Seen& seen) {
     PlayerData* pd = PlayerData::Instance();
-    auto* ui = engine_.activeScene()->FindFirst<UIManager>();
+    UIManager* ui = seen.ui;
     if (!pd || !ui || !Resolve("SummonMenu")) return false;
     const PlayerStats& st = pd->playerStats;
     std::vector<const Kind*> owned;
@@ -341,12 +339,12 @@ bool Autoplayer::PlanObjectives() {
     return true;
 }
 
-bool Autoplayer::PlanGameScene() {
-    auto* ui = engine_.activeScene()->FindFirst<UIManager>();
+bool Autoplayer::PlanGameScene(const Seen& seen) {
+    UIManager* ui = seen.ui;
     if (!ui) return false;
     auto shown = [](const engine::Ref<GameObject>& p) { return p && p->activeInHierarchy(); };
     // A question left open (the autoplayer only asks for what it wants): go ahead.
-    if (Shown("ConfirmDialog")) {
+    if (Shown("ConfirmDialog", confirmDialog_)) {
         plan_.push_back({"ConfirmDialog/Yes", 0.2f});
         return true;
     }
@@ -379,17 +377,17 @@ bool Autoplayer::PlanGameScene() {
     }
     if (now >= nextSummonCheck_) {
         nextSummonCheck_ = now + 4;
-        if (PlanSummons()) return true;
+        if (PlanSummons(seen)) return true;
     }
     if (now >= nextShopCheck_) {
         nextShopCheck_ = now + 1.5;
-        if (PlanShop()) return true;
+        if (PlanShop(seen)) return true;
     }
     return false;
 }
 
 FrameInput Autoplayer::NextInput() {
-    Observe();
+    const Seen seen = Observe();
     engine::Scene* s = engine_.activeScene();
     if (!s || engine_.SceneSwitchPending()) return {};
     const double now = engine_.time().unscaledTime;
@@ -397,7 +395,7 @@ FrameInput Autoplayer::NextInput() {
         if (scene_ == scenes::kStartScreen)
             PlanStartScreen();
         else
-            PlanGameScene();
+            PlanGameScene(seen);
     }
     if (!plan_.empty() && now >= nextUiTime_) {
         Step step = plan_.front();

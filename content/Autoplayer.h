@@ -7,10 +7,14 @@
 #include <deque>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/engine.h"
+
+class InfiniteSpawner;
+class UIManager;
 
 namespace content {
 
@@ -40,18 +44,27 @@ class Autoplayer {
         float delay = 0.3f;
         std::function<engine::GameObject*()> find = nullptr;  // instead of a path, when the target moves
     };
-    void Observe();
+    // What Observe found of the scene this frame, for the planning that follows it in the same
+    // NextInput (nothing of the scene runs in between, so the look-ups need not be repeated).
+    struct Seen {
+        UIManager* ui = nullptr;
+        InfiniteSpawner* spawner = nullptr;
+    };
+    Seen Observe();
     void PlanStartScreen();
-    bool PlanGameScene();
-    bool PlanShop();
-    bool PlanSummons();
+    bool PlanGameScene(const Seen& seen);
+    bool PlanShop(const Seen& seen);
+    bool PlanSummons(const Seen& seen);
     bool PlanObjectives();
     bool PlanGateEnd();
     engine::FrameInput TapObject(engine::GameObject* o, bool* ok);
     engine::FrameInput TapField();
-    engine::GameObject* Resolve(const std::string& path) const;
-    engine::GameObject* Find(engine::Scene& scene, const std::string& path) const;
-    bool Shown(const std::string& path) const;
+    engine::GameObject* Resolve(const std::string& path) const { return Resolve(path, resolved_[path]); }
+    // The same through the object found for the path last time, kept in `known`.
+    engine::GameObject* Resolve(std::string_view path, engine::Ref<engine::GameObject>& known) const;
+    engine::GameObject* Find(engine::Scene& scene, std::string_view path) const;
+    bool Shown(const std::string& path) const { return Shown(path, resolved_[path]); }
+    bool Shown(std::string_view path, engine::Ref<engine::GameObject>& known) const;
     void Say(const std::string& line) const;
 
     engine::Engine& engine_;
@@ -59,6 +72,8 @@ class Autoplayer {
     std::deque<Step> plan_;
     // What each path named when last looked up (the scene's objects are not searched every frame).
     mutable std::unordered_map<std::string, engine::Ref<engine::GameObject>> resolved_;
+    // The same for the dialog asked after every frame, kept apart so no path is hashed for it.
+    mutable engine::Ref<engine::GameObject> confirmDialog_;
     double nextUiTime_ = 0;
     double nextFieldTap_ = 0;
     double nextShopCheck_ = 0;
