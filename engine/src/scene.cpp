@@ -139,15 +139,18 @@ Camera* Scene::mainCamera() const {
 
 void Scene::VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const {
     const Query& q = QueryFor(slot, isA);
+    if (q.lists.size() != 1) {
+        if (!q.lists.empty()) VisitMerged(q, includeInactive, visit, context);
+        return;
+    }
+    for (Component* c : book_->classes[q.lists[0]].members)
+        if ((includeInactive || c->gameObject().activeInHierarchy()) && visit(context, c)) return;
+}
+
+void Scene::VisitMerged(const Query& q, bool includeInactive, Visitor visit, void* context) const {
     const auto& classes = book_->classes;
     auto wanted = [&](Component* c) { return includeInactive || c->gameObject().activeInHierarchy(); };
     const size_t k = q.lists.size();
-    if (k == 1) {
-        for (Component* c : classes[q.lists[0]].members)
-            if (wanted(c) && visit(context, c)) return;
-        return;
-    }
-    if (k == 0) return;
     // Several classes: merge their lists by scene order.
     constexpr size_t kInline = 16;
     size_t inlinePos[kInline] = {};
@@ -210,6 +213,7 @@ void Scene::Register(Component& c) {
         l.present = true;
         book_->presentClasses.push_back(c.typeSlot_);
     }
+    if (l.members.empty()) ++book_->classesStamp;
     InsertInOrder(l.members, &c);
     for (int h = 0; h < 3; ++h) {
         if (!(c.hooks_ & (1u << h))) continue;
@@ -241,6 +245,13 @@ bool SceneClassIs(const Scene& scene, const Component& c, uint32_t slot, ClassTe
 }  // namespace detail
 
 const Scene::Query& Scene::QueryFor(uint32_t slot, Matcher isA) const {
+    if (slot < book_->queries.size())
+        if (const Query* known = book_->queries[slot].get(); known && known->stamp == book_->classesStamp)
+            return *known;
+    return RefreshQuery(slot, isA);
+}
+
+const Scene::Query& Scene::RefreshQuery(uint32_t slot, Matcher isA) const {
     if (slot >= book_->queries.size()) book_->queries.resize(slot + 1);
     if (!book_->queries[slot]) book_->queries[slot] = std::make_unique<Query>();
     Query& q = *book_->queries[slot];
@@ -255,6 +266,7 @@ const Scene::Query& Scene::QueryFor(uint32_t slot, Matcher isA) const {
         const uint32_t cls = book_->presentClasses[q.examined++];
         if (!decide(cls)) q.undecided.push_back(cls);
     }
+    q.stamp = book_->classesStamp;
     return q;
 }
 
@@ -520,6 +532,7 @@ void Scene::ResumeEntry(RoutineEntry& e) {
     std::exception_ptr error = e.handle.promise().error;
     if (e.handle.done() || e.finished) {
         e.finished = true;
+        book_->routinesEnded = true;
         e.handle.destroy();
         e.handle = {};
     }
@@ -531,6 +544,7 @@ void Scene::StopRoutine(RoutineHandle h) {
     for (auto& e : book_->routines) {
         if (e->id != h.id || e->finished) continue;
         e->finished = true;
+        book_->routinesEnded = true;
         if (!e->running && e->handle) {
             e->handle.destroy();
             e->handle = {};
@@ -542,6 +556,7 @@ void Scene::StopRoutinesOf(const Component& owner) {
     for (auto& e : book_->routines) {
         if (e->ownerAddress != &owner || e->finished) continue;
         e->finished = true;
+        book_->routinesEnded = true;
         if (!e->running && e->handle) {
             e->handle.destroy();
             e->handle = {};
@@ -557,11 +572,14 @@ bool Scene::IsRunning(RoutineHandle h) const {
 }
 
 void Scene::SweepRoutines() {
+    if (!book_->routinesEnded) return;  // nothing to sweep
+    book_->routinesEnded = false;
     auto& routines = book_->routines;
     size_t out = 0;
     for (size_t i = 0; i < routines.size(); ++i) {
         std::unique_ptr<RoutineEntry>& e = routines[i];
         if (!e->finished || e->running) {
+            if (e->finished) book_->routinesEnded = true;  // swept once it has stopped running
             if (out != i) routines[out] = std::move(e);
             ++out;
             continue;
@@ -585,6 +603,7 @@ void Scene::RunRoutines() {
         Component* owner = e.owner.get();
         if (!owner) {
             e.finished = true;
+            book_->routinesEnded = true;
             continue;
         }
         if (owner->gameObject().IsDestroyed()) continue;  // goes with its object at the frame's end

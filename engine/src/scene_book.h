@@ -32,6 +32,7 @@ struct Scene::Query {
     std::vector<uint32_t> lists;
     std::vector<uint32_t> undecided;  // classes seen while they had no member
     size_t examined = 0;              // of presentClasses
+    uint64_t stamp = 0;               // Book::classesStamp when the lists were last brought up to date
 };
 
 struct Scene::Book {
@@ -65,6 +66,7 @@ struct Scene::Book {
     std::vector<Ref<Component>> spareBatch;  // the room of the last batch of hooks run
     std::vector<std::unique_ptr<RoutineEntry>> routines;
     std::vector<std::unique_ptr<RoutineEntry>> spareRoutines;  // entries of ended routines, for the next
+    bool routinesEnded = false;  // an entry was marked finished since the last sweep
     std::vector<DelayedCall> calls;
     std::vector<DelayedDestroy> delayedDestroys;
     std::vector<Ref<Animator>> animators;
@@ -74,8 +76,12 @@ struct Scene::Book {
     std::vector<std::unique_ptr<GameObject>> removedScratch;
     std::vector<GameObject*> tagged;  // objects given a tag, in creation order
 
-    std::vector<ClassList> classes;                       // by class number
-    std::vector<uint32_t> presentClasses;                 // class numbers in order of first appearance
+    std::vector<ClassList> classes;        // by class number
+    std::vector<uint32_t> presentClasses;  // class numbers in order of first appearance
+    // Counts the changes that can add to a query's lists: a class appearing, or an empty class
+    // list getting a member again (its class can be decided then). Between them, a query's lists
+    // stand as they are.
+    uint64_t classesStamp = 1;
     mutable std::vector<std::unique_ptr<Query>> queries;  // by the looked-up class's number
     std::vector<Component*> hookLists[3];                 // fixed step, frame, after frame; scene order
     bool hookListsDirty = false;

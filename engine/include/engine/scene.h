@@ -160,10 +160,13 @@ class Scene {
     static bool Before(const Component* a, const Component* b) { return a->order_ < b->order_; }
     static void InsertInOrder(std::vector<Component*>& list, Component* c);
     const Query& QueryFor(uint32_t slot, Matcher isA) const;
+    const Query& RefreshQuery(uint32_t slot, Matcher isA) const;  // decides the classes come since
     // Calls visit(context, component) over the components of the class in scene order until it
     // returns true.
     using Visitor = bool (*)(void* context, Component* c);
     void VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const;
+    // VisitClass over the lists of several classes (a class with subclasses).
+    void VisitMerged(const Query& q, bool includeInactive, Visitor visit, void* context) const;
     // Runs the hook (0 fixed step, 1 frame, 2 after frame) of every component taking part.
     template <int Hook>
     void RunHook();
