@@ -201,6 +201,19 @@ struct HitWalk {
     }
 };
 
+// Calls fn for every canvas on a shown object, in scene order, as ForEach<Canvas> visits them.
+// Canvas has no subclasses, so its own class's list holds every one and the frame's passes read
+// it without a query. fn must not add canvases.
+template <class Fn>
+void ForEachShownCanvas(const Scene& scene, Fn&& fn) {
+    static_assert(std::is_final_v<Canvas>);
+    const auto& classes = SceneBookAccess::Of(scene).classes;
+    const uint32_t slot = detail::TypeSlot<Canvas>();
+    if (slot >= classes.size()) return;
+    for (Component* c : classes[slot].members)
+        if (c->gameObject().activeInHierarchy()) fn(static_cast<Canvas*>(c));
+}
+
 // The last enabled back action of a shown subtree in drawing order.
 void BackWalk(const GameObject& o, BackAction*& top) {
     for (auto* a : o.GetComponents<BackAction>())
@@ -359,7 +372,7 @@ float EffectiveAlpha(const GameObject& o) {
 
 void ScreenCanvases(const Scene& scene, std::vector<Canvas*>& out) {
     out.clear();
-    scene.ForEach<Canvas>([&](Canvas* c) {
+    ForEachShownCanvas(scene, [&](Canvas* c) {
         if (c->enabled() && !c->worldSpace) out.push_back(c);
     });
     // By sorting order, creation order among equals (an insertion sort: a scene has a few).
@@ -384,7 +397,7 @@ BackAction* TopmostBackAction(const Scene& scene) {
 
 void FitCanvases(const Scene& scene, Vec2 screenSize) {
     // Each canvas fits on its own, so the drawing order does not matter here (and no list is made).
-    scene.ForEach<Canvas>([&](Canvas* c) {
+    ForEachShownCanvas(scene, [&](Canvas* c) {
         if (c->enabled() && !c->worldSpace) c->FitTo(screenSize);
     });
 }

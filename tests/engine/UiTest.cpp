@@ -591,6 +591,24 @@ TEST_F(UIScene, LaterCanvasesAreOnTop) {
     auto canvases = ui::ScreenCanvases(*scene);
     ASSERT_EQ(canvases.size(), 1u);
     EXPECT_EQ(canvases[0], canvas);
+
+    // A canvas on a hidden object, or a disabled one, is neither listed nor laid out.
+    oc.worldSpace = false;
+    EXPECT_EQ(ui::ScreenCanvases(*scene).size(), 2u);
+    overlay.SetActive(false);
+    EXPECT_EQ(ui::ScreenCanvases(*scene), std::vector<Canvas*>{canvas});
+    overlay.SetActive(true);
+    oc.SetEnabled(false);
+    EXPECT_EQ(ui::ScreenCanvases(*scene), std::vector<Canvas*>{canvas});
+    oc.SetEnabled(true);
+    engine.screenSize = {1080, 2340};
+    overlay.SetActive(false);
+    Idle();                                    // the frame lays the shown canvases out for the screen
+    EXPECT_EQ(oc.size(), (Vec2{1080, 1920}));  // its last fit: not laid out while hidden
+    EXPECT_EQ(canvas->size(), (Vec2{1080, 2340}));
+    overlay.SetActive(true);
+    Idle();
+    EXPECT_EQ(oc.size(), (Vec2{1080, 2340}));
 }
 
 // ------------------------------------------------------------------ the event system in the frame
