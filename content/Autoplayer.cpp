@@ -60,11 +60,16 @@ namespace {
 // the last segment up to the first (the first names an object found anywhere in the scene).
 bool StandsAt(const GameObject* o, std::string_view path) {
     for (;;) {
-        const size_t slash = path.rfind('/');
-        const std::string_view seg = slash == std::string_view::npos ? path : path.substr(slash + 1);
-        if (!o || o->name != seg) return false;
-        if (slash == std::string_view::npos) return true;
-        path = path.substr(0, slash);
+        // The last segment is the name when the path ends with it, a slash or nothing comes before
+        // it, and the name holds no slash (a segment never does). Asked after every frame, so the
+        // path is not searched for its last slash.
+        if (!o) return false;
+        const std::string_view name = o->name;
+        if (!path.ends_with(name) || name.find('/') != std::string_view::npos) return false;
+        path.remove_suffix(name.size());
+        if (path.empty()) return true;
+        if (path.back() != '/') return false;
+        path.remove_suffix(1);
         o = o->transform.parent();
     }
 }
