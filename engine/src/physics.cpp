@@ -69,6 +69,22 @@ bool Finite(const Vec3& v) {
     return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
 }
 
+// Equal bit for bit: a NaN matches itself and 0 does not match -0, as a cache of float results needs.
+template <class T>
+bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
+}
+
+}  // namespace
+
+// The position first: a moving object fails there at once.
+inline bool PhysicsWorld::SamePose(const Pose& p, const Transform& t) {
+    return SameBits(p.position, t.localPosition) && SameBits(p.rotation, t.localRotation) &&
+           SameBits(p.scale, t.localScale);
+}
+
+namespace {
+
 // LSD radix sort of 64-bit keys, skipping the bytes every key shares (pair keys use few of them).
 void RadixSort(std::vector<uint64_t>& v, std::vector<uint64_t>& tmp) {
     const size_t n = v.size();
@@ -179,6 +195,8 @@ PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {
     ends_.reserve(kRoom);
     deliverScratch_.reserve(16);
     large_.reserve(kRoom);
+    valid_.reserve(kRoom);
+    validBodies_.reserve(kRoom);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -203,7 +221,11 @@ void PhysicsWorld::AddCollider(Collider& c) {
         slot = static_cast<uint32_t>(entries_.size());
         entries_.emplace_back();
         contactCounts_.push_back(0);
+        slots_.emplace_back();
+        boxes_.emplace_back();
+        keys_.emplace_back();
     }
+    live_.insert(std::lower_bound(live_.begin(), live_.end(), slot), slot);
     Entry& e = entries_[slot];
     e.collider = Ref<Collider>(&c);
     e.object = Ref<GameObject>(&c.gameObject());
@@ -212,6 +234,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     contactCounts_[slot] = 0;
     e.bodyOwner = nullptr;
     e.bodyVersion = 0;
+    slots_[slot] = SlotBox{};
+    slots_[slot].object = &c.gameObject();
     c.physicsId_ = slot + 1;
     c.world_ = this;
 }
@@ -232,6 +256,8 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
         contacts_.erase(std::remove_if(contacts_.begin(), contacts_.end(), gone), contacts_.end());
     }
     entries_[slot] = Entry{};
+    slots_[slot] = SlotBox{};
+    live_.erase(std::lower_bound(live_.begin(), live_.end(), slot));
     freeIds_.push_back(slot);
     c.physicsId_ = 0;
     c.world_ = nullptr;
@@ -346,72 +372,119 @@ bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox
 // ---------------------------------------------------------------------------------------------
 // Broad phase
 
-void PhysicsWorld::PrepareBoxes() {
-    const size_t n = entries_.size();
-    boxes_.resize(n);
-    slots_.resize(n);
-    for (size_t i = 0; i < n; ++i) {
+bool PhysicsWorld::KeyHolds(const BoxKey& k, const Collider& c) {
+    const GameObject* g = &c.gameObject();
+    int level = 0;
+    for (; level < k.levels && g; ++level, g = g->transform.parent())
+        if (!SamePose(k.pose[level], g->transform)) return false;
+    // The chain is as long as it was, the volume as it was.
+    return level == k.levels && !g && SameBits(k.center, c.center) && SameBits(k.size, c.size);
+}
+
+void PhysicsWorld::RefreshBox(uint32_t slot, const Collider& c) {
+    Collider::WorldBox& b = boxes_[slot];
+    SlotBox& s = slots_[slot];
+    BoxKey& k = keys_[slot];
+    b = c.ComputeWorldBox();
+    const bool aligned =
+        b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1};
+    Vec3 ext = b.half;  // an aligned box's reach along each world axis
+    if (!aligned) {
+        ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y +
+                std::fabs(b.axis[2].x) * b.half.z;
+        ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y +
+                std::fabs(b.axis[2].y) * b.half.z;
+        ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y +
+                std::fabs(b.axis[2].z) * b.half.z;
+    }
+    s.lo = b.center - ext;
+    s.hi = b.center + ext;
+    // A broken transform touches nothing.
+    k.flags = Finite(s.lo) && Finite(s.hi) ? static_cast<uint8_t>(kValid | (aligned ? kAligned : 0)) : 0;
+
+    // Remember what the box came from, unless the chain is too deep to hold.
+    s.kept = false;
+    int level = 0;
+    for (const GameObject* g = &c.gameObject(); g; g = g->transform.parent(), ++level) {
+        if (level == kKeyLevels) return;
+        const Transform& t = g->transform;
+        k.pose[level] = Pose{t.localPosition, t.localRotation, t.localScale};
+    }
+    k.center = c.center;
+    k.size = c.size;
+    k.levels = static_cast<uint8_t>(level);
+    s.kept = true;
+}
+
+void PhysicsWorld::PrepareBoxes(bool listValid) {
+    if (listValid) {
+        valid_.clear();
+        validBodies_.clear();
+    }
+    for (const uint32_t i : live_) {
         Entry& e = entries_[i];
         SlotBox& s = slots_[i];
-        s.flags = 0;
-        s.object = nullptr;
         // A registered volume is alive: it leaves the world in its destructor.
-        const Collider* c = e.collider.Address();
-        if (e.serial == 0 || !c) continue;
-        Collider::WorldBox& b = boxes_[i];
-        const Transform& t = c->gameObject().transform;
-        bool aligned;
+        const Collider& c = *e.collider.Address();
+        const Transform& t = c.gameObject().transform;
+        uint8_t flags;
         if (!t.parent() && IsIdentity(t.localRotation)) {
-            // A top-level box that is not turned (most of a crowd): ComputeWorldBox's one step.
-            b.center = t.localPosition + Scale(t.localScale, c->center);
+            // A top-level box that is not turned (most of a crowd): ComputeWorldBox's one step, sooner
+            // done again than compared with what it came from.
+            Collider::WorldBox& b = boxes_[i];
+            b.center = t.localPosition + Scale(t.localScale, c.center);
             b.axis[0] = {1, 0, 0};
             b.axis[1] = {0, 1, 0};
             b.axis[2] = {0, 0, 1};
-            b.half = {std::fabs(c->size.x * t.localScale.x) * 0.5f,
-                      std::fabs(c->size.y * t.localScale.y) * 0.5f,
-                      std::fabs(c->size.z * t.localScale.z) * 0.5f};
-            aligned = true;
+            b.half = {std::fabs(c.size.x * t.localScale.x) * 0.5f,
+                      std::fabs(c.size.y * t.localScale.y) * 0.5f,
+                      std::fabs(c.size.z * t.localScale.z) * 0.5f};
+            s.lo = b.center - b.half;
+            s.hi = b.center + b.half;
+            s.kept = false;
+            flags =
+                Finite(s.lo) && Finite(s.hi) ? kValid | kAligned : 0;  // a broken transform touches nothing
         } else {
-            b = c->ComputeWorldBox();
-            aligned = b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1};
+            // Turned or parented: kept while nothing it comes from has changed.
+            if (!s.kept || !KeyHolds(keys_[i], c)) RefreshBox(i, c);
+            flags = keys_[i].flags;
         }
-        Vec3 ext = b.half;  // an aligned box's reach along each world axis
-        if (!aligned) {
-            ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y +
-                    std::fabs(b.axis[2].x) * b.half.z;
-            ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y +
-                    std::fabs(b.axis[2].y) * b.half.z;
-            ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y +
-                    std::fabs(b.axis[2].z) * b.half.z;
+        s.flags = flags;
+        if (!(flags & kValid)) continue;
+        e.hasBody = e.bodyVersion == bodiesVersion_ ? e.bodyOwner != nullptr : EntryHasBody(e);
+        if (e.hasBody) s.flags |= kBody;
+        if (listValid) {
+            valid_.push_back(i);
+            if (e.hasBody) validBodies_.push_back(i);
         }
-        s.lo = b.center - ext;
-        s.hi = b.center + ext;
-        if (!Finite(s.lo) || !Finite(s.hi)) continue;  // a broken transform touches nothing
-        e.hasBody = EntryHasBody(e);
-        s.object = e.object.Address();
-        s.flags = kValid | (e.hasBody ? kBody : 0) | (aligned ? kAligned : 0);
     }
 }
 
 void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
     out.clear();
-    // The valid slots first (free slots are skipped once, not once a pair), in slot order, so the
-    // keys come out sorted.
-    large_.clear();
-    const uint32_t n = static_cast<uint32_t>(slots_.size());
-    for (uint32_t i = 0; i < n; ++i)
-        if (slots_[i].flags & kValid) large_.push_back(i);
-    const size_t m = large_.size();
+    // Every pair with a body on at least one side, each once: a body's volume against all the
+    // volumes after it, any other volume against the bodies' volumes after it. Both lists are in
+    // slot order, so the keys come out sorted.
+    const SlotBox* slots = slots_.data();
+    auto test = [&](uint32_t i, const SlotBox& a, uint32_t j) {
+        const SlotBox& b = slots[j];
+        if (a.object == b.object || !AabbOverlap(a.lo, a.hi, b.lo, b.hi)) return;
+        if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[i], boxes_[j])) return;
+        out.push_back(PairKey(i, j));
+    };
+    const uint32_t* valid = valid_.data();
+    const uint32_t* bodies = validBodies_.data();
+    const size_t m = valid_.size();
+    const size_t bodyCount = validBodies_.size();
+    size_t laterBody = 0;  // the first of the bodies' volumes after the volume at hand
     for (size_t x = 0; x < m; ++x) {
-        const uint32_t i = large_[x];
-        const SlotBox& a = slots_[i];
-        for (size_t y = x + 1; y < m; ++y) {
-            const uint32_t j = large_[y];
-            const SlotBox& b = slots_[j];
-            if (!((a.flags | b.flags) & kBody) || a.object == b.object) continue;
-            if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi)) continue;
-            if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[i], boxes_[j])) continue;
-            out.push_back(PairKey(i, j));
+        const uint32_t i = valid[x];
+        const SlotBox& a = slots[i];
+        if (a.flags & kBody) {
+            for (size_t y = x + 1; y < m; ++y) test(i, a, valid[y]);
+        } else {
+            while (laterBody < bodyCount && bodies[laterBody] < i) ++laterBody;
+            for (size_t y = laterBody; y < bodyCount; ++y) test(i, a, bodies[y]);
         }
     }
 }
@@ -583,10 +656,11 @@ void PhysicsWorld::Step(float dt) {
             t.localPosition += delta;
     }
 
-    PrepareBoxes();
     // A handful of volumes is quicker tested all against all than laid out on the grid; both find
     // the same contacts.
-    if (useBruteForce || entries_.size() <= kAllPairsUpTo)
+    const bool allPairs = useBruteForce || live_.size() <= kAllPairsUpTo;
+    PrepareBoxes(allPairs);
+    if (allPairs)
         FindPairsBrute(pairs_);
     else
         FindPairs(pairs_);

@@ -52,6 +52,24 @@ class PhysicsWorld {
         Vec3 lo, hi;  // world AABB
         const GameObject* object = nullptr;
         uint8_t flags = 0;
+        bool kept = false;  // the slot's BoxKey tells what its box came from
+    };
+    // What a turned or parented slot's world box was last worked out from: the volume's centre and
+    // size and the local position, rotation and scale of its object and of each parent above it.
+    // While all of them read the same, bit for bit, the box comes out the same, so it is kept
+    // instead of worked out again; a volume that moved, turned, grew or changed parents fails the
+    // comparison.
+    static constexpr int kKeyLevels = 3;  // deeper chains are worked out every step
+    struct Pose {
+        Vec3 position;
+        Quat rotation;
+        Vec3 scale;
+    };
+    struct BoxKey {
+        uint8_t levels = 0;  // objects held, self first
+        uint8_t flags = 0;   // the box's kValid and kAligned
+        Vec3 center, size;
+        Pose pose[kKeyLevels];
     };
     struct CellEntry {
         uint32_t cell;  // hash of the grid cell
@@ -62,7 +80,10 @@ class PhysicsWorld {
         uint32_t slotA, slotB;
         uint64_t serialA, serialB;
     };
-    void PrepareBoxes();
+    void PrepareBoxes(bool listValid);
+    void RefreshBox(uint32_t slot, const Collider& c);  // works out a turned or parented box, remembers why
+    static bool KeyHolds(const BoxKey& k, const Collider& c);
+    static bool SamePose(const Pose& p, const Transform& t);
     void FindPairs(std::vector<uint64_t>& out);
     void FindPairsBrute(std::vector<uint64_t>& out);
     bool HasBody(const GameObject& o) const;
@@ -77,14 +98,18 @@ class PhysicsWorld {
 
     std::vector<Entry> entries_;  // indexed by physicsId - 1; empty slots reused
     std::vector<uint32_t> freeIds_;
+    std::vector<uint32_t> live_;  // the registered slots, in slot order
     std::vector<Ref<Body>> bodies_;
     std::vector<uint64_t> contacts_;       // sorted pair keys (lowId << 32 | highId)
     std::vector<uint32_t> contactCounts_;  // per slot: contacts in contacts_ that involve it
-    // scratch
+    // Per slot, kept from step to step: the world box, its bounds and flags, what it came from.
     std::vector<Collider::WorldBox> boxes_;
-    std::vector<uint64_t> pairs_;
-    std::vector<uint64_t> cellKeys_;
     std::vector<SlotBox> slots_;
+    std::vector<BoxKey> keys_;
+    // scratch
+    std::vector<uint32_t> valid_;        // the slots with a box this step, in slot order
+    std::vector<uint32_t> validBodies_;  // those of them carried by a body
+    std::vector<uint64_t> pairs_;
     std::vector<float> extents_;
     std::vector<uint32_t> large_;
     std::vector<CellEntry> cells_;

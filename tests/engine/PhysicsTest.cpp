@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
 #include <string>
@@ -120,6 +121,137 @@ TEST_F(PhysicsScene, AVolumeMovedUnderABodyOrOutFromUnderItFollows) {
     log.clear();
     Frames(3);
     EXPECT_TRUE(log.empty());
+}
+
+// A volume's world box is kept from step to step while nothing it comes from changes. Whatever
+// does change — the volume's own centre or size, the position, rotation or scale of its object or of
+// a parent, its place in the hierarchy, a parent above the levels the pass remembers — the box is
+// worked out again: a still probe a few units off starts touching it, and stops again once the
+// change is undone.
+struct KeptBoxParts {
+    GameObject* top;  // top-level: top > holder > gate, the levels the pass remembers
+    GameObject* holder;
+    GameObject* gate;       // the volume
+    GameObject* root;       // top-level, at the origin
+    GameObject* elsewhere;  // top-level, where the probe stands
+    Collider& volume() const { return *gate->GetComponent<Collider>(); }
+};
+
+struct BoxChange {
+    const char* name;
+    void (*change)(const KeptBoxParts&);
+    void (*undo)(const KeptBoxParts&);
+};
+
+class KeptBox : public PhysicsScene, public ::testing::WithParamInterface<BoxChange> {};
+
+TEST_P(KeptBox, IsWorkedOutAgainWhenWhatItComesFromChanges) {
+    KeptBoxParts p{};
+    Load([&](Scene& s) {
+        p.top = &s.CreateObject("top");
+        p.holder = &s.CreateObject("holder", p.top);
+        p.gate = &s.CreateObject("gate", p.holder);
+        p.gate->AddComponent<Collider>();
+        p.gate->AddComponent<ContactLog>(&log);
+        p.root = &s.CreateObject("root");
+        p.elsewhere = &s.CreateObject("elsewhere");
+        p.elsewhere->transform.localPosition = {3, 0, 0};
+        Box(s, "probe", {3, 0, 0}, {1, 1, 1}, true);  // a body standing still
+    });
+    Frames(3);
+    ASSERT_TRUE(log.empty()) << "the gate starts apart from the probe";
+    const BoxChange& c = GetParam();
+    c.change(p);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-probe", "start probe<-gate"}));
+    log.clear();
+    Frames(2);
+    EXPECT_TRUE(log.empty()) << "nothing changed since";
+    c.undo(p);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-probe", "end probe<-gate"}));
+}
+
+using P = const KeptBoxParts&;
+INSTANTIATE_TEST_SUITE_P(
+    Physics, KeptBox,
+    ::testing::Values(
+        BoxChange{"OwnPosition",
+                  [](P p) {
+                      p.gate->transform.localPosition = {3, 0, 0};
+                  },
+                  [](P p) { p.gate->transform.localPosition = {}; }},
+        BoxChange{"ParentPosition",
+                  [](P p) {
+                      p.holder->transform.localPosition = {3, 0, 0};
+                  },
+                  [](P p) { p.holder->transform.localPosition = {}; }},
+        BoxChange{"ParentRotation",
+                  [](P p) {
+                      p.gate->transform.localPosition = {0, 3, 0};  // up out of reach, then turned down to it
+                      p.holder->transform.localRotation = Quat::Euler(0, 0, -90);
+                  },
+                  [](P p) { p.holder->transform.localRotation = Quat::Identity(); }},
+        BoxChange{"GrandparentScale",
+                  [](P p) {
+                      p.top->transform.localScale = {6, 1, 1};
+                  },
+                  [](P p) {
+                      p.top->transform.localScale = {1, 1, 1};
+                  }},
+        BoxChange{"VolumeCentre",
+                  [](P p) {
+                      p.volume().center = {3, 0, 0};
+                  },
+                  [](P p) { p.volume().center = {}; }},
+        BoxChange{"VolumeSize",
+                  [](P p) {
+                      p.volume().size = {6, 1, 1};
+                  },
+                  [](P p) {
+                      p.volume().size = {1, 1, 1};
+                  }},
+        BoxChange{"NewParent", [](P p) { p.gate->transform.SetParent(p.elsewhere, false); },
+                  [](P p) { p.gate->transform.SetParent(p.holder, false); }},
+        BoxChange{"ToTheTopLevel",
+                  [](P p) {
+                      p.gate->transform.SetParent(nullptr, false);
+                      p.gate->transform.localPosition = {3, 0, 0};
+                  },
+                  [](P p) {
+                      p.gate->transform.localPosition = {};
+                      p.gate->transform.SetParent(p.holder, false);
+                  }},
+        BoxChange{"UnderAFourthLevel", [](P p) { p.top->transform.SetParent(p.elsewhere, false); },
+                  [](P p) { p.top->transform.SetParent(nullptr, false); }},
+        BoxChange{"FourthLevelMoves",
+                  [](P p) {
+                      p.top->transform.SetParent(p.root, false);
+                      p.root->transform.localPosition = {3, 0, 0};
+                  },
+                  [](P p) { p.root->transform.localPosition = {}; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A turned box is remembered, a plain one worked out each step: turned straight and back again, the
+// box must not come back as it was remembered before.
+TEST_F(PhysicsScene, ABoxTurnedStraightAndBackIsWorkedOutAgain) {
+    GameObject* gate = nullptr;
+    Load([&](Scene& s) {
+        gate = &Box(s, "gate", {1.9f, 0, 0});
+        Box(s, "probe", {3, 0, 0}, {1, 1, 1}, true);
+    });
+    const Quat turned = Quat::Euler(0, 0, 45);  // a corner reaches x = 2.61, past the probe's face at 2.5
+    gate->transform.localRotation = turned;
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-probe", "start probe<-gate"}));
+    log.clear();
+    gate->transform.localRotation = Quat::Identity();  // a face at 2.4: apart
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-probe", "end probe<-gate"}));
+    log.clear();
+    gate->transform.localRotation = turned;
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-probe", "start probe<-gate"}));
 }
 
 TEST_F(PhysicsScene, FacesTouchingAreAContact) {
