@@ -1,10 +1,28 @@
 #include "engine/animation.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "engine/scene.h"
 
 namespace engine {
+
+namespace {
+// Flag names are compared many times a step: names of 8 to 16 characters (most of them) compare
+// as two overlapping 8-byte words, without a call.
+bool SameName(std::string_view a, std::string_view b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    if (n < 8 || n > 16) return a == b;
+    uint64_t a0, a1, b0, b1;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + n - 8, 8);
+    std::memcpy(&b1, b.data() + n - 8, 8);
+    return a0 == b0 && a1 == b1;
+}
+}  // namespace
 
 const AnimState* AnimatorController::FindState(std::string_view name) const {
     for (auto& s : states)
@@ -25,13 +43,13 @@ void Animator::OnCreate() {
 
 Animator::Flag* Animator::FindFlag(Flags& flags, std::string_view name) {
     for (Flag& f : flags)
-        if (f.name == name) return &f;
+        if (SameName(f.name, name)) return &f;
     return nullptr;
 }
 
 const Animator::Flag* Animator::FindFlag(const Flags& flags, std::string_view name) {
     for (const Flag& f : flags)
-        if (f.name == name) return &f;
+        if (SameName(f.name, name)) return &f;
     return nullptr;
 }
 
@@ -39,10 +57,11 @@ const Animator::Flag* Animator::FindFlag(const Flags& flags, std::string_view na
 // step, so it searches the list itself.
 void Animator::SetFlag(Flags& flags, std::string_view name, bool value) {
     for (Flag& f : flags)
-        if (f.name == name) {
-            if (f.value == value) return;
-            f.value = value;
-            settled_ = false;
+        if (SameName(f.name, name)) {
+            if (f.value != value) {
+                f.value = value;
+                settled_ = false;
+            }
             return;
         }
     flags.push_back({std::string(name), value});

@@ -101,15 +101,11 @@ Tag& Tag::operator=(std::string_view text) {
 }
 
 GameObject::GameObject(Scene& scene, uint64_t id, std::string n)
-    : name(std::move(n)), scene_(&scene), id_(id) {
+    : name(std::move(n)), scene_(&scene), engine_(&scene.engine()), id_(id) {
     transform.owner_ = this;
 }
 
 GameObject::~GameObject() = default;
-
-Engine& GameObject::engine() const {
-    return scene_->engine();
-}
 
 void GameObject::RefreshActiveInHierarchy() {
     const GameObject* parent = transform.parent_;
@@ -136,6 +132,8 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot
     // Objects are numbered in creation order, which is the scene's order of objects.
     c->order_ = (id_ << 20) | components_.size();
     Component& ref = *c;
+    // Most objects have a few components: room for them at once, not by doubling from one.
+    if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(c));
     scene_->Register(ref);
     scene_->OnComponentAttached(ref);

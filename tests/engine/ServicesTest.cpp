@@ -428,6 +428,30 @@ TEST(Animator, TriggerEntersTheStateWhoseEndCallsTheExposedOperation) {
     EXPECT_FALSE(anim->GetBool("Unknown"));
 }
 
+// Flags whose names differ in a single character, at any place and for any length, are two flags.
+TEST(Animator, FlagsWhoseNamesDifferInOneCharacterStayApart) {
+    Engine eng;
+    Animator* anim = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) { anim = &s.CreateObject("Model").AddComponent<Animator>(); });
+    for (size_t length = 1; length <= 20; ++length)
+        for (size_t at = 0; at < length; ++at) {
+            std::string name(length, 'a');
+            for (size_t i = 0; i < length; ++i) name[i] = static_cast<char>('a' + (i * 7 + length) % 26);
+            std::string other = name;
+            other[at] = '_';
+            SCOPED_TRACE(name + " / " + other);
+            anim->SetBool(name, true);
+            EXPECT_TRUE(anim->GetBool(name));
+            EXPECT_FALSE(anim->GetBool(other));
+            anim->SetBool(other, true);
+            anim->SetBool(name, false);
+            EXPECT_TRUE(anim->GetBool(other));
+            EXPECT_FALSE(anim->GetBool(name));
+            EXPECT_FALSE(anim->GetBool(name.substr(0, length - 1))) << "a name's beginning is another name";
+            anim->SetBool(other, false);
+        }
+}
+
 // A machine that has sat in one state for a while still moves on as soon as what its transitions
 // read changes: a flag, the state's end passing, the machine itself.
 TEST(Animator, AMachineAtRestMovesWhenAFlagTheStatesEndOrTheMachineChanges) {

@@ -128,7 +128,7 @@ class GameObject : public Lifetime {
 
     uint64_t id() const { return id_; }
     Scene& scene() const { return *scene_; }
-    Engine& engine() const;
+    Engine& engine() const { return *engine_; }
 
     bool activeSelf() const { return activeSelf_; }
     // This object and every one above it are active; kept up to date as objects are activated,
@@ -204,6 +204,7 @@ class GameObject : public Lifetime {
     void RefreshActiveInHierarchy();
 
     Scene* scene_;
+    Engine* engine_;  // the scene's, asked for by many hooks each frame
     uint64_t id_;
     bool activeSelf_ = true;
     bool activeInHierarchy_ = true;
