@@ -139,15 +139,18 @@ constexpr uint8_t kKnown = 1, kGraphic = 2, kFadeGroup = 4, kCanvas = 8, kRect =
                   (dynamic_cast<const RectTransform*>(&c) ? kRect : 0);
 }
 
-// The hit test's walk of one canvas, for a few points at once. Depth first in drawing order; the
-// last hit is the one drawn on top. Subtrees that are inactive, do not take the pointer, or belong
-// to a canvas of their own are skipped. Each object's components are read once, in one pass.
+// The hit test's walk of the canvases, for a few points at once. It goes from the top of the
+// drawing down (the reverse of drawing order: later canvases, later siblings and children before
+// what they are drawn over) and stops once every point has its hit, so the first hit of a point is
+// the one drawn on top. Subtrees that are inactive, do not take the pointer, or belong to a canvas
+// of their own are skipped. Each object's components are read once, in one pass.
 struct HitWalk {
     static constexpr size_t kMaxPoints = 4;
     uint8_t* kinds;  // by class number, covering every number handed out
     size_t count;
-    Vec2 points[kMaxPoints];
-    const GameObject* top[kMaxPoints];
+    size_t open;                        // points without a hit yet
+    Vec2 points[kMaxPoints];            // in the canvas being walked
+    const GameObject* top[kMaxPoints];  // each point's hit, once found
 
     // What one pass over an object's components finds.
     struct Scan {
@@ -175,29 +178,37 @@ struct HitWalk {
         }
         return s;
     }
-    void Test(const GameObject& o, const Frame& f) {
+    // Whether every point now has its hit.
+    bool Test(const GameObject& o, const Frame& f) {
         const RectTransform::CanvasRect r = ToRect(f);
         for (size_t i = 0; i < count; ++i)
-            if (r.Contains(points[i])) top[i] = &o;
+            if (!top[i] && r.Contains(points[i])) {
+                top[i] = &o;
+                --open;
+            }
+        return open == 0;
     }
-    // The canvas's own object, then everything below it.
-    void Root(const GameObject& o, const Frame& f) {
+    // The canvas's own object, under everything below it.
+    bool Root(const GameObject& o, const Frame& f) {
         const Scan s = Read(o);
-        if (s.blocked) return;
-        if (s.target) Test(o, f);
-        Children(o, f);
+        if (s.blocked) return false;
+        if (Children(o, f)) return true;
+        return s.target && Test(o, f);
     }
-    void Children(const GameObject& o, const Frame& f) {
-        for (const GameObject* child : o.transform.children()) {
+    bool Children(const GameObject& o, const Frame& f) {
+        const std::vector<GameObject*>& children = o.transform.children();
+        for (size_t i = children.size(); i-- > 0;) {
+            const GameObject* child = children[i];
             if (!child->activeSelf()) continue;
             const Scan s = Read(*child);
             if (s.canvas || s.blocked) continue;
             // Nothing of a leaf that takes no pointer can be hit: its frame is not needed.
             if (!s.target && child->transform.children().empty()) continue;
             const Frame cf = ChildFrame(f, *child, s.rect);
-            if (s.target) Test(*child, cf);
-            Children(*child, cf);
+            if (Children(*child, cf)) return true;
+            if (s.target && Test(*child, cf)) return true;
         }
+        return false;
     }
 };
 
@@ -411,21 +422,18 @@ void HitTest(const Scene& scene, std::span<const Vec2> screenPoints, Vec2 screen
         // Every class number handed out so far, so the walk looks kinds up without growing the list.
         if (book.hitKinds.size() < detail::TypeSlotCount())
             book.hitKinds.resize(detail::TypeSlotCount() + 64, 0);
-        HitWalk walk{book.hitKinds.data(), count, {}, {}};
+        HitWalk walk{book.hitKinds.data(), count, count, {}, {}};
         std::vector<Canvas*>& canvases = book.canvases;
         ScreenCanvases(scene, canvases);
-        const GameObject* top[HitWalk::kMaxPoints] = {};
-        for (Canvas* c : canvases) {
-            c->FitTo(screenSize);
-            for (size_t i = 0; i < count; ++i) {
-                walk.points[i] = c->ScreenToCanvas(screenPoints[from + i], screenSize);
-                walk.top[i] = nullptr;
-            }
-            walk.Root(c->gameObject(), CanvasFrame(*c));
+        for (Canvas* c : canvases) c->FitTo(screenSize);
+        // Later canvases draw over earlier ones.
+        for (size_t k = canvases.size(); k-- > 0;) {
+            const Canvas* c = canvases[k];
             for (size_t i = 0; i < count; ++i)
-                if (walk.top[i]) top[i] = walk.top[i];  // later canvases draw over earlier ones
+                walk.points[i] = c->ScreenToCanvas(screenPoints[from + i], screenSize);
+            if (walk.Root(c->gameObject(), CanvasFrame(*c))) break;
         }
-        for (size_t i = 0; i < count; ++i) hits[from + i] = const_cast<GameObject*>(top[i]);
+        for (size_t i = 0; i < count; ++i) hits[from + i] = const_cast<GameObject*>(walk.top[i]);
     }
 }
 

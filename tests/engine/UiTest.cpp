@@ -574,6 +574,81 @@ TEST_F(UIScene, HitTestOfSeveralPointsMatchesEachAlone) {
     }
 }
 
+// The hit test against its plain definition on random layouts: the last raycast target in drawing
+// order (canvases by sorting order, then depth first) whose rectangle holds the point, leaving out
+// hidden subtrees, those under a fade group that lets the pointer through, and other canvases.
+void LastHitInDrawingOrder(const GameObject& o, Vec2 canvasPoint, const GameObject*& top) {
+    for (auto* g : o.GetComponents<FadeGroup>())
+        if (g->enabled() && !g->blocksRaycasts) return;
+    bool target = false;
+    for (auto* g : o.GetComponents<Graphic>()) target |= g->enabled() && g->raycastTarget;
+    if (target && o.GetComponent<RectTransform>()->RectInCanvas().Contains(canvasPoint)) top = &o;
+    for (const GameObject* child : o.transform.children())
+        if (child->activeSelf() && !child->GetComponent<Canvas>())
+            LastHitInDrawingOrder(*child, canvasPoint, top);
+}
+
+TEST(UIHitTest, RandomLayoutsHitWhatIsDrawnOnTop) {
+    std::mt19937 rng(12345);
+    auto uniform = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    auto chance = [&](float p) { return uniform(0, 1) < p; };
+    int total = 0, covered = 0;
+    for (int layout = 0; layout < 40; ++layout) {
+        Engine engine;
+        Scene& scene = engine.LoadSceneNow("Random", 0, [&](Scene& s) {
+            for (int k = 0; k < 3; ++k) {
+                GameObject& root = s.CreateObject("Canvas");
+                Canvas& c = root.AddComponent<Canvas>();
+                c.sortingOrder = static_cast<int>(uniform(-2, 2));
+                root.AddComponent<RectTransform>();
+                std::vector<GameObject*> nodes{&root};
+                for (int i = 0; i < 25; ++i) {
+                    GameObject* parent = nodes[static_cast<size_t>(uniform(0, float(nodes.size()) - 0.01f))];
+                    GameObject& o = s.CreateObject("Node", parent);
+                    auto& rt = o.AddComponent<RectTransform>();
+                    rt.size = {uniform(20, 700), uniform(20, 700)};
+                    rt.pivot = {uniform(0, 1), uniform(0, 1)};
+                    rt.anchor = {uniform(0, 1), uniform(0, 1)};
+                    rt.stretch = chance(0.2f);
+                    if (rt.stretch && chance(0.5f))
+                        rt.insetTop = uniform(0, 100), rt.insetBottom = uniform(0, 100);
+                    o.transform.localPosition = {uniform(-300, 300), uniform(-300, 300), 0};
+                    if (chance(0.2f)) o.transform.localScale = {uniform(-1.5f, 1.5f), uniform(0.2f, 1.5f), 1};
+                    if (chance(0.6f)) o.AddComponent<Image>().raycastTarget = chance(0.8f);
+                    if (chance(0.1f)) o.AddComponent<Text>();
+                    if (chance(0.06f)) o.AddComponent<FadeGroup>().blocksRaycasts = chance(0.3f);
+                    if (chance(0.04f)) o.AddComponent<Canvas>();  // a canvas of its own, walked on its own
+                    if (chance(0.08f)) o.SetActive(false);
+                    nodes.push_back(&o);
+                }
+            }
+        });
+        engine.screenSize = {uniform(600, 1600), uniform(900, 3000)};
+        std::vector<Canvas*> order = ui::ScreenCanvases(scene);
+        std::vector<Vec2> points;
+        for (int i = 0; i < 60; ++i)
+            points.push_back({uniform(0, engine.screenSize.x), uniform(0, engine.screenSize.y)});
+        std::vector<GameObject*> hits(points.size());
+        ui::HitTest(scene, points, engine.screenSize, hits);  // lays the canvases out, too
+        int hitCount = 0;
+        for (size_t i = 0; i < points.size(); ++i) {
+            const GameObject* expected = nullptr;
+            for (Canvas* c : order) {
+                const GameObject* top = nullptr;
+                LastHitInDrawingOrder(c->gameObject(), c->ScreenToCanvas(points[i], engine.screenSize), top);
+                if (top) expected = top;
+            }
+            EXPECT_EQ(hits[i], expected) << "layout " << layout << ", point " << i;
+            EXPECT_EQ(ui::HitTest(scene, points[i], engine.screenSize), expected) << "layout " << layout;
+            hitCount += expected != nullptr;
+        }
+        total += hitCount;
+        covered += hitCount > 0 && hitCount < static_cast<int>(points.size());
+    }
+    // The layouts are worth testing: most have points both on targets and off them.
+    EXPECT_GE(covered, 20) << total;
+}
+
 TEST_F(UIScene, LaterCanvasesAreOnTop) {
     GameObject& overlay = scene->CreateObject("Overlay");
     Canvas& oc = overlay.AddComponent<Canvas>();
