@@ -40,6 +40,12 @@ constexpr std::array<Kind, 8> kKinds{{{8, "Statue", "Statue", 4000, 30},
                                       {1, "Zombie", "Zombie", 30, 2},
                                       {3, "Goblin", "Goblin", 30, 2}}};
 
+// Whether the object a reference names is alive and shown (the reference is read once).
+bool IsShown(const engine::Ref<GameObject>& ref) {
+    const GameObject* o = ref.get();
+    return o && o->activeInHierarchy();
+}
+
 bool IsDescendantOrSelf(const GameObject* o, const GameObject* ancestor) {
     for (const GameObject* p = o; p; p = p->transform.parent())
         if (p == ancestor) return true;
@@ -185,10 +191,10 @@ Autoplayer::Seen Autoplayer::Observe() {
         if (lastGateWave_ > 0) Say("gate wave " + std::to_string(lastGateWave_) + " in " + scene_);
     }
     if (auto* ui = s->FindFirst<UIManager>()) {
-        bool gate = ui->GateMenu && ui->GateMenu->activeInHierarchy();
+        bool gate = IsShown(ui->GateMenu);
         if (gate && !gateMenuSeen_) Say("gate offered at wave " + std::to_string(lastWave_));
         gateMenuSeen_ = gate;
-        bool dead = ui->InfiniteDeathUI && ui->InfiniteDeathUI->activeInHierarchy();
+        bool dead = IsShown(ui->InfiniteDeathUI);
         if (dead && !deathShown_) {
             ++deaths_;
             Say("death: the wave falls back to " + std::to_string(spawner ? spawner->waveCounter : 0));
@@ -347,27 +353,26 @@ bool Autoplayer::PlanObjectives() {
 bool Autoplayer::PlanGameScene(const Seen& seen) {
     UIManager* ui = seen.ui;
     if (!ui) return false;
-    auto shown = [](const engine::Ref<GameObject>& p) { return p && p->activeInHierarchy(); };
     // A question left open (the autoplayer only asks for what it wants): go ahead.
     if (Shown("ConfirmDialog", confirmDialog_)) {
         plan_.push_back({"ConfirmDialog/Yes", 0.2f});
         return true;
     }
-    if (shown(ui->InfiniteDeathUI)) {
+    if (IsShown(ui->InfiniteDeathUI)) {
         plan_.push_back({"InfiniteDeath/Rise", 0.5f});
         return true;
     }
-    if (shown(ui->PauseMenu)) {
+    if (IsShown(ui->PauseMenu)) {
         plan_.push_back({"PauseMenu/Resume"});
         return true;
     }
-    if (shown(ui->EndGateMenu)) return PlanGateEnd();
-    if (shown(ui->EndOfWaveMenuUI)) {
+    if (IsShown(ui->EndGateMenu)) return PlanGateEnd();
+    if (IsShown(ui->EndOfWaveMenuUI)) {
         plan_.push_back({"EndOfWaveMenu/StartWave", 0.5f});
         return true;
     }
-    if (shown(ui->GateMenu)) {
-        if (shown(ui->GateOptions))
+    if (IsShown(ui->GateMenu)) {
+        if (IsShown(ui->GateOptions))
             plan_.push_back({"GateMenu/GateOptions/Show"});
         else {
             Say("entering the gate");

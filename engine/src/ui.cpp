@@ -263,7 +263,8 @@ void DragSlider(Slider& slider, Vec2 pointer, Vec2 screen) {
 // ---------------------------------------------------------------- RectTransform
 
 Vec2 RectTransform::EffectiveSize() const {
-    return SizeOf(gameObject(), ElementClasses{});
+    static const ElementClasses classes;
+    return SizeOf(gameObject(), classes);
 }
 
 RectTransform::CanvasRect RectTransform::RectInCanvas() const {
