@@ -1,6 +1,7 @@
 #include "game/objectives/ObjectiveManager.h"
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 #include "engine/log.h"
@@ -54,17 +55,60 @@ void ObjectiveManager::ClaimReward(int index) {
                        ", Completed array length: " + arrayLength);
 }
 
+// The plain fields are bools, ints, floats and vectors of floats: each one's value is its bytes, so
+// records that agree byte for byte there agree in every plain field. The bytes between fields are
+// compared too; they can at most make a record seem changed that was not, never the other way.
+bool ObjectiveManager::SameAsSeen(const PlayerStats& stats) const {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&stats);
+    const unsigned char* seen = seenPlain_.data();
+    for (const ByteRange& range : kPlainBytes) {
+        if (std::memcmp(bytes + range.begin, seen, range.end - range.begin) != 0) return false;
+        seen += range.end - range.begin;
+    }
+    const auto& claims = stats.completedObjectives;
+    if (claims.has_value() != seenHasClaims_) return false;
+    if (!claims) return true;
+    const std::size_t n = claims->size();
+    if (n != seenClaimCount_) return false;
+    // One pass over the flags, gathered and compared a word at a time.
+    auto flag = claims->cbegin();
+    std::size_t left = n;
+    for (const std::uint64_t seenWord : seenClaims_) {
+        const unsigned take = static_cast<unsigned>(std::min<std::size_t>(left, 64));
+        left -= take;
+        std::uint64_t word = 0;
+        for (unsigned bit = 0; bit < take; ++bit, ++flag) word |= std::uint64_t{*flag} << bit;
+        if (word != seenWord) return false;
+    }
+    return true;
+}
+
+void ObjectiveManager::See(const PlayerStats& stats) {
+    const auto* bytes = reinterpret_cast<const unsigned char*>(&stats);
+    unsigned char* seen = seenPlain_.data();
+    for (const ByteRange& range : kPlainBytes) {
+        std::memcpy(seen, bytes + range.begin, range.end - range.begin);
+        seen += range.end - range.begin;
+    }
+    const auto& claims = stats.completedObjectives;
+    seenHasClaims_ = claims.has_value();
+    seenClaimCount_ = claims ? claims->size() : 0;
+    // Sized again only when the list's length changed: a claim reuses the words.
+    seenClaims_.assign((seenClaimCount_ + 63) / 64, 0);
+    for (std::size_t i = 0; i < seenClaimCount_; ++i)
+        if ((*claims)[i]) seenClaims_[i / 64] |= std::uint64_t{1} << (i % 64);
+}
+
 std::uint64_t ObjectiveManager::ProgressStamp() {
     const PlayerData* store = playerData.get();
-    // The whole record is compared: a goal may read any field, and comparing a few dozen numbers
-    // costs less than looking one field up by name. Copied into the kept record, the claims
-    // array of the same length takes no new memory.
-    const bool same = store == seenStore_ && objectives.size() == seenCount_ &&
-                      (!store || store->playerStats == seenStats_);
+    // The whole record is compared: a goal may read any field. Runs every frame; the record
+    // changes in a few frames in a hundred.
+    const bool same =
+        store == seenStore_ && objectives.size() == seenCount_ && (!store || SameAsSeen(store->playerStats));
     if (!same) {
         seenStore_ = store;
         seenCount_ = objectives.size();
-        if (store) seenStats_ = store->playerStats;
+        if (store) See(store->playerStats);
         ++stamp_;
     }
     return stamp_;

@@ -3,8 +3,10 @@
 // may only ever grow at its end.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 #include "engine/handle.h"
@@ -37,8 +39,29 @@ class ObjectiveManager : public engine::Component {
     std::uint64_t ProgressStamp();
 
   private:
+    // The record's plain fields (all but the claims) lie in these byte ranges of it. offsetof
+    // needs a standard-layout record.
+    static_assert(std::is_standard_layout_v<PlayerStats>);
+    struct ByteRange {
+        std::size_t begin, end;
+    };
+    static constexpr std::array<ByteRange, 2> kPlainBytes{{
+        {0, offsetof(PlayerStats, completedObjectives)},
+        {offsetof(PlayerStats, completedObjectives) + sizeof(PlayerStats::completedObjectives),
+         sizeof(PlayerStats)},
+    }};
+    static constexpr std::size_t kPlainSize =
+        kPlainBytes[0].end - kPlainBytes[0].begin + kPlainBytes[1].end - kPlainBytes[1].begin;
+
+    // The record as last seen: its plain fields byte for byte, and whether it had claims, how many
+    // and which, 64 to a word.
+    bool SameAsSeen(const PlayerStats& stats) const;
+    void See(const PlayerStats& stats);
     const PlayerData* seenStore_ = nullptr;
     std::size_t seenCount_ = 0;
-    PlayerStats seenStats_;
+    std::array<unsigned char, kPlainSize> seenPlain_{};
+    bool seenHasClaims_ = false;
+    std::size_t seenClaimCount_ = 0;
+    std::vector<std::uint64_t> seenClaims_;
     std::uint64_t stamp_ = 1;
 };

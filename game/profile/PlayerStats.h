@@ -1,6 +1,8 @@
 // The player's whole persistent progress: one plain record whose field names are also the save
 // file's member names and the names objectives read by. Fields stay in this order; the field table
 // (PlayerStatsField) lists them in the same order and drives the file writer and reader.
+// Every field but the claims is a bool, int, float or Vec3: the goals' progress stamp
+// (ObjectiveManager) compares those by their bytes, so a field of another kind needs a look there.
 #pragma once
 
 #include <optional>

@@ -1,14 +1,17 @@
 // The claim flags kept in the record: sizing them to the list and paying a claimed reward.
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <variant>
 #include <vector>
 
 #include "CaseNames.h"
 #include "engine/log.h"
+#include "game/profile/PlayerStatsField.h"
 #include "objectives/ObjectiveFixture.h"
 
 namespace {
@@ -203,4 +206,52 @@ TEST(ObjectiveProgressStamp, MovesOnForEveryChangeAGoalCanShowAndOnlyThen) {
         screen.Frames(1);
     }
     EXPECT_EQ(m.ProgressStamp(), before);
+}
+
+// Every field of the record, whatever its kind, moves the stamp when it changes alone, and claims
+// past the first 64 count as much as the first ones.
+TEST(ObjectiveProgressStamp, MovesOnForAChangeOfAnyFieldOrAnyClaim) {
+    ObjectiveScreen screen(Goals(70), ManagerOnly());
+    screen.Frames(3);
+    ObjectiveManager& m = *screen.manager;
+    PlayerStats& stats = screen.store->playerStats;
+    struct Overloads {
+        PlayerStats& s;
+        void operator()(bool PlayerStats::*f) const { s.*f = !(s.*f); }
+        void operator()(int PlayerStats::*f) const { s.*f += 1; }
+        void operator()(float PlayerStats::*f) const { s.*f += 0.5f; }
+        void operator()(engine::Vec3 PlayerStats::*f) const { (s.*f).z += 0.5f; }
+        void operator()(PlayerStatsField::BoolArray PlayerStats::*f) const {
+            auto& claims = *(s.*f);
+            claims[69] = !claims[69];
+        }
+    };
+    std::uint64_t before = m.ProgressStamp();
+    for (const PlayerStatsField& field : PlayerStatsField::All()) {
+        SCOPED_TRACE(field.name);
+        std::visit(Overloads{stats}, field.member);
+        const std::uint64_t after = m.ProgressStamp();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(m.ProgressStamp(), after) << "moves once a change";
+        before = after;
+    }
+    for (const std::size_t claim : {0u, 1u, 63u, 64u, 65u, 69u}) {
+        SCOPED_TRACE(claim);
+        auto& claims = *stats.completedObjectives;
+        claims[claim] = !claims[claim];
+        const std::uint64_t after = m.ProgressStamp();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(m.ProgressStamp(), after);
+        before = after;
+        // Back as it was is a change too.
+        claims[claim] = !claims[claim];
+        EXPECT_NE(m.ProgressStamp(), before);
+        before = m.ProgressStamp();
+    }
+    // The claims cut by one and sized back: the flag that went comes back unclaimed.
+    stats.completedObjectives->pop_back();
+    EXPECT_NE(m.ProgressStamp(), before);
+    before = m.ProgressStamp();
+    m.SyncCompletedObjectivesArray();
+    EXPECT_NE(m.ProgressStamp(), before);
 }
