@@ -1,6 +1,7 @@
 #include "game/gates/GateController.h"
 
 #include <array>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -81,8 +82,14 @@ void GateController::OnFixedStep() {
 void GateController::SwitchColor(engine::Color color) {
     engine::VisualEffect* effect = vfx.get();
     if (!effect) return;
-    effect->SetVector4("OuterGateColor", color);
-    effect->SetVector4("InnerGateColor", color);
+    // Held every step while another gate is picked: a colour the effect holds already, to the
+    // bit, is left as it is.
+    for (const std::string_view name :
+         {std::string_view("OuterGateColor"), std::string_view("InnerGateColor")}) {
+        const auto held = effect->vectors.find(name);
+        if (held == effect->vectors.end() || std::memcmp(&held->second, &color, sizeof color) != 0)
+            effect->SetVector4(name, color);
+    }
 }
 
 engine::Color GateController::GetGateByID(int id) const {

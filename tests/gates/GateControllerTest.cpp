@@ -129,6 +129,13 @@ TEST(GateColour, APickInTheInfiniteModeRecoloursEveryFixedStep) {
     g.effect->SetVector4("InnerGateColor", kRed);
     g.drv.RunFrames(2);
     EXPECT_EQ(g.effect->GetVector4("InnerGateColor"), kYellow);
+    // A colour taken away comes back, and one equal only as numbers (-0 for 0) is set to the bit.
+    g.gate->Yellow = {0, 1, 2, 1};
+    g.effect->vectors.erase("OuterGateColor");
+    g.effect->SetVector4("InnerGateColor", {-0.0f, 1, 2, 1});
+    g.drv.RunFrames(2);
+    EXPECT_EQ(g.effect->GetVector4("OuterGateColor"), g.gate->Yellow);
+    EXPECT_FALSE(std::signbit(g.effect->GetVector4("InnerGateColor").r));
 }
 
 TEST(GateColour, InAGateRunTheFixedStepNeverRecolours) {
