@@ -28,15 +28,19 @@ engine::Canvas* SafeAreaLayer::FindCanvas() {
 }
 
 void SafeAreaLayer::Apply() {
-    engine::Canvas* canvas = FindCanvas();
+    // The canvas found before while it still stands above the layer, else looked for again.
+    engine::Canvas* canvas = canvas_ && IsAtOrAbove(canvasObject_, &gameObject()) ? canvas_ : FindCanvas();
     if (!canvas) return;
     engine::RectTransform* rt = rect_;
-    const engine::Vec2 screen = engine().screenSize;
-    const engine::Engine::Insets& safe = engine().safeArea;
-    Basis basis{
-        screen,       safe.top,       safe.bottom, canvas, canvas->referenceResolution, canvas->maxAspect,
-        rt->insetTop, rt->insetBottom};
-    if (last_ && *last_ == basis) return;
+    const engine::Engine& e = engine();
+    const engine::Vec2 screen = e.screenSize;
+    const engine::Engine::Insets safe = e.safeArea;
+    // Compared where they stand, field by field: in most frames none changed.
+    if (last_ && last_->screen == screen && last_->safeTop == safe.top && last_->safeBottom == safe.bottom &&
+        last_->canvas == canvas && last_->reference == canvas->referenceResolution &&
+        last_->maxAspect == canvas->maxAspect && last_->insetTop == rt->insetTop &&
+        last_->insetBottom == rt->insetBottom)
+        return;
     const float scale = canvas->ScaleFactor(screen);
     if (!(scale > 0)) return;
     const engine::Vec2 half = canvas->SizeFor(screen) * 0.5f;
@@ -45,9 +49,9 @@ void SafeAreaLayer::Apply() {
     const float footBar = canvas->CanvasToScreen({0, -half.y}, screen).y;
     rt->insetTop = std::max(0.0f, safe.top - topBar) / scale;
     rt->insetBottom = std::max(0.0f, safe.bottom - footBar) / scale;
-    basis.insetTop = rt->insetTop;
-    basis.insetBottom = rt->insetBottom;
-    last_ = basis;
+    last_ = Basis{
+        screen,       safe.top,       safe.bottom, canvas, canvas->referenceResolution, canvas->maxAspect,
+        rt->insetTop, rt->insetBottom};
 }
 
 bool SafeAreaBleed::Find() {

@@ -37,7 +37,6 @@ class SafeAreaLayer final : public engine::Component {
         engine::Vec2 reference;
         float maxAspect;
         float insetTop, insetBottom;
-        bool operator==(const Basis&) const = default;
     };
     std::optional<Basis> last_;
 };
