@@ -44,14 +44,14 @@ void PagedList::Arrange() {
         auto* rt = child->GetComponent<engine::RectTransform>();
         if (!rt) continue;
         rows.push_back(child);
-        const RowShape shape{child,        rt->size,        rt->stretch,
+        const RowShape shape{child->id(),  rt->size,        rt->stretch,
                              rt->insetTop, rt->insetBottom, child->transform.localScale.y};
-        if (k < shapes_.size()) {
-            sameShape = sameShape && shape == shapes_[k];
-            shapes_[k] = shape;
-        } else {
+        if (k == shapes_.size()) {
             sameShape = false;
             shapes_.push_back(shape);
+        } else if (!(shape == shapes_[k])) {
+            sameShape = false;
+            shapes_[k] = shape;
         }
         ++k;
     }

@@ -44,8 +44,9 @@ class PagedList : public engine::Component {
     std::vector<engine::GameObject*> rowList_;
     // What the last layout was made from: while the rows, their sizes, the list's height and the
     // page stay as they were, the rows already stand where a new layout would put them.
+    // A row is known by its object's id: a row made after another went may take its address.
     struct RowShape {
-        engine::GameObject* row;
+        uint64_t row;
         engine::Vec2 size;
         bool stretch;
         float insetTop, insetBottom, scaleY;
