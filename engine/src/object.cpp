@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "block_pool.h"
 #include "engine/engine.h"
 #include "engine/log.h"
 #include "engine/scene.h"
@@ -107,6 +108,13 @@ GameObject::GameObject(Scene& scene, uint64_t id, std::string n)
 
 GameObject::~GameObject() = default;
 
+void* GameObject::operator new(std::size_t size) {
+    return detail::TakeBlock(detail::Shelf::Objects, size);
+}
+void GameObject::operator delete(void* p, std::size_t size) noexcept {
+    detail::GiveBlock(detail::Shelf::Objects, p, size);
+}
+
 void GameObject::RefreshActiveInHierarchy() {
     const GameObject* parent = transform.parent_;
     const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
@@ -158,6 +166,16 @@ uint32_t TypeSlotCount() {
 }  // namespace detail
 
 Component::~Component() = default;
+
+void* Component::operator new(std::size_t size) {
+    return detail::TakeBlock(detail::Shelf::Objects, size);
+}
+void Component::operator delete(void* p, std::size_t size) noexcept {
+    detail::GiveBlock(detail::Shelf::Objects, p, size);
+}
+
+// An object's or component's life token, which every Ref to it watches: from the block pool too.
+Lifetime::Lifetime() : life_(std::allocate_shared<char>(detail::BlockAllocator<char>(), 0)) {}
 
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;

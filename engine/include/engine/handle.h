@@ -10,7 +10,7 @@ namespace engine {
 
 class Lifetime {
   public:
-    Lifetime() : life_(std::make_shared<char>(0)) {}
+    Lifetime();
     Lifetime(const Lifetime&) = delete;
     Lifetime& operator=(const Lifetime&) = delete;
     virtual ~Lifetime() = default;

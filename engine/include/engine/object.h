@@ -1,6 +1,7 @@
 // Scene objects, their transforms and the component base class every game behaviour derives from.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -125,6 +126,9 @@ class GameObject : public Lifetime {
     GameObject(const GameObject&) = delete;
     GameObject& operator=(const GameObject&) = delete;
     ~GameObject() override;
+    // Objects come from the engine's block pool: enemies and effects come and go all game long.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     uint64_t id() const { return id_; }
     Scene& scene() const { return *scene_; }
@@ -218,6 +222,9 @@ class Component : public Lifetime {
   public:
     Component() = default;
     ~Component() override;
+    // Components, of every class, come from the engine's block pool (see GameObject).
+    static void* operator new(std::size_t size);
+    static void operator delete(void* p, std::size_t size) noexcept;
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const { return object_->transform; }

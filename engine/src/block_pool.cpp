@@ -1,0 +1,70 @@
+#include "block_pool.h"
+
+#include <new>
+
+namespace engine::detail {
+
+namespace {
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kPooling = false;
+#else
+constexpr bool kPooling = true;
+#endif
+
+// Free blocks by size, in steps of kGrain bytes. A free block holds the link to the next free one
+// of its size.
+constexpr std::size_t kGrain = 64;
+constexpr std::size_t kClasses = kLargestPooled / kGrain;
+struct FreeBlock {
+    FreeBlock* next;
+};
+struct Pool {
+    FreeBlock* free[2][kClasses] = {};  // by shelf
+    ~Pool();
+};
+thread_local Pool tPool;
+thread_local bool tPoolGone = false;  // blocks given back while the thread ends go straight to the heap
+
+Pool::~Pool() {
+    tPoolGone = true;
+    for (auto& shelf : free)
+        for (FreeBlock*& head : shelf)
+            while (head) {
+                FreeBlock* next = head->next;
+                ::operator delete(head);
+                head = next;
+            }
+}
+
+std::size_t SizeClass(std::size_t size) {
+    return (size + kGrain - 1) / kGrain;  // 1 .. kClasses are pooled
+}
+
+}  // namespace
+
+void* TakeBlock(Shelf shelf, std::size_t size) {
+    const std::size_t c = SizeClass(size);
+    if (!kPooling || c == 0 || c > kClasses || tPoolGone) return ::operator new(size);
+    FreeBlock*& head = tPool.free[static_cast<int>(shelf)][c - 1];
+    if (FreeBlock* b = head) {
+        head = b->next;
+        return b;
+    }
+    return ::operator new(c* kGrain);
+}
+
+void GiveBlock(Shelf shelf, void* block, std::size_t size) noexcept {
+    if (!block) return;
+    const std::size_t c = SizeClass(size);
+    if (!kPooling || c == 0 || c > kClasses || tPoolGone) {
+        ::operator delete(block);
+        return;
+    }
+    auto* b = static_cast<FreeBlock*>(block);
+    FreeBlock*& head = tPool.free[static_cast<int>(shelf)][c - 1];
+    b->next = head;
+    head = b;
+}
+
+}  // namespace engine::detail
