@@ -145,6 +145,20 @@ TEST_F(PagedListTest, ARowOrTheListChangingSizeIsLaidOutAgain) {
     EXPECT_EQ(list->pageLabel->text, "1 / 3");
 }
 
+// A row that goes and a new one of the same size made in its place before the next layout: the new
+// one is a row of its own, laid out on its page, not taken for the one that went.
+TEST_F(PagedListTest, ARowReplacedByANewOneIsLaidOutInItsPlace) {
+    eng.activeScene()->Destroy(rows[6].get());
+    GameObject& fresh = eng.activeScene()->CreateObject("Row7", &list->gameObject());
+    fresh.AddComponent<engine::RectTransform>().size = {500, 100};
+    rows.push_back(&fresh);
+    Frame();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row3", "Row4", "Row5"})) << "Row7 waits on the third page";
+    list->NextPage();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row7"}));
+    EXPECT_FLOAT_EQ(Y(7), 150);
+}
+
 TEST(HeightSpan, FillsItsParentLessItsMarginsAsTheParentChanges) {
     engine::Engine eng;
     engine::RectTransform* parent = nullptr;
