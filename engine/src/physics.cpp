@@ -1,8 +1,10 @@
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <limits>
 
+#include "engine/portable.h"
 #include "engine/scene.h"
 #include "physics_world.h"
 
@@ -70,9 +72,14 @@ bool Finite(const Vec3& v) {
 }
 
 // Equal bit for bit: a NaN matches itself and 0 does not match -0, as a cache of float results needs.
-template <class T>
-bool SameBits(const T& a, const T& b) {
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
+bool SameBits(float a, float b) {
+    return BitCast<uint32_t>(a) == BitCast<uint32_t>(b);
+}
+bool SameBits(const Vec3& a, const Vec3& b) {
+    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+}
+bool SameBits(const Quat& a, const Quat& b) {
+    return SameBits(a.w, b.w) && SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
 }
 
 }  // namespace

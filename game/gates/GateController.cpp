@@ -1,17 +1,25 @@
 #include "game/gates/GateController.h"
 
 #include <array>
-#include <cstring>
+#include <cstdint>
 #include <optional>
 #include <string_view>
 
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/portable.h"
 #include "engine/scene.h"
 #include "game/SceneNames.h"
 #include "game/profile/PlayerData.h"
 
 namespace {
+
+// Equal to the bit: a colour the effect already holds is not written again, NaN included.
+bool SameBits(const engine::Color& a, const engine::Color& b) {
+    const auto bits = [](float f) { return engine::BitCast<std::uint32_t>(f); };
+    return bits(a.r) == bits(b.r) && bits(a.g) == bits(b.g) && bits(a.b) == bits(b.b) &&
+           bits(a.a) == bits(b.a);
+}
 
 // What a gate scene id stands for. Indexed by scene id - 1.
 struct GateSceneRow {
@@ -87,8 +95,7 @@ void GateController::SwitchColor(engine::Color color) {
     for (const std::string_view name :
          {std::string_view("OuterGateColor"), std::string_view("InnerGateColor")}) {
         const auto held = effect->vectors.find(name);
-        if (held == effect->vectors.end() || std::memcmp(&held->second, &color, sizeof color) != 0)
-            effect->SetVector4(name, color);
+        if (held == effect->vectors.end() || !SameBits(held->second, color)) effect->SetVector4(name, color);
     }
 }
 
