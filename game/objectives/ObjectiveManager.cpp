@@ -103,13 +103,13 @@ std::uint64_t ObjectiveManager::ProgressStamp() {
     const PlayerData* store = playerData.get();
     // The whole record is compared: a goal may read any field. Runs every frame; the record
     // changes in a few frames in a hundred.
-    const bool same =
-        store == seenStore_ && objectives.size() == seenCount_ && (!store || SameAsSeen(store->playerStats));
+    const bool same = stamp_ != 0 && store == seenStore_ && objectives.size() == seenCount_ &&
+                      (!store || SameAsSeen(store->playerStats));
     if (!same) {
         seenStore_ = store;
         seenCount_ = objectives.size();
         if (store) See(store->playerStats);
-        ++stamp_;
+        stamp_ = ++lastStamp_;
     }
     return stamp_;
 }

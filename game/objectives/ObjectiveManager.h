@@ -35,7 +35,8 @@ class ObjectiveManager : public engine::Component {
     // A number that moves on whenever what the goals show may have changed since it was last
     // asked: a field or a claim of the record, the store itself, or the length of the list. A
     // row or badge keeps the number it last showed and fills itself again only when it moved.
-    // Never 0, so 0 can stand for "not shown yet".
+    // Never 0, so 0 can stand for "not shown yet". No two managers ever give the same number, so
+    // a manager made where a gone one stood cannot be taken for it by what it shows.
     std::uint64_t ProgressStamp();
 
   private:
@@ -63,5 +64,6 @@ class ObjectiveManager : public engine::Component {
     bool seenHasClaims_ = false;
     std::size_t seenClaimCount_ = 0;
     std::vector<std::uint64_t> seenClaims_;
-    std::uint64_t stamp_ = 1;
+    std::uint64_t stamp_ = 0;                    // 0 until first asked
+    static inline std::uint64_t lastStamp_ = 0;  // the last number any manager gave out
 };

@@ -208,6 +208,26 @@ TEST(ObjectiveProgressStamp, MovesOnForEveryChangeAGoalCanShowAndOnlyThen) {
     EXPECT_EQ(m.ProgressStamp(), before);
 }
 
+// A badge or list keeps the manager and the number it showed; a manager made where a gone one stood
+// (objects reuse the memory of gone ones) must not give a number the gone one gave.
+TEST(ObjectiveProgressStamp, NoTwoManagersGiveTheSameNumber) {
+    ObjectiveScreen screen(Goals(2), ManagerOnly());
+    screen.Frames(3);
+    std::vector<std::uint64_t> given{screen.manager->ProgressStamp()};
+    screen.store->playerStats.zombieKills += 1;
+    given.push_back(screen.manager->ProgressStamp());
+    for (int i = 0; i < 3; ++i) {
+        engine::GameObject& other = screen.scene->CreateObject("OtherGoals");
+        ObjectiveManager& fresh = other.AddComponent<ObjectiveManager>();
+        const std::uint64_t first = fresh.ProgressStamp();
+        EXPECT_NE(first, 0u);
+        for (const std::uint64_t g : given) EXPECT_NE(first, g) << "manager " << i;
+        given.push_back(first);
+        screen.scene->Destroy(&other);
+        screen.Frames(1);
+    }
+}
+
 // Every field of the record, whatever its kind, moves the stamp when it changes alone, and claims
 // past the first 64 count as much as the first ones.
 TEST(ObjectiveProgressStamp, MovesOnForAChangeOfAnyFieldOrAnyClaim) {
