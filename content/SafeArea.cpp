@@ -9,10 +9,11 @@ namespace content {
 
 namespace {
 
-// Whether `ancestor` is `object` or stands above it.
-bool IsAtOrAbove(const engine::GameObject* ancestor, const engine::GameObject* object) {
+// Whether the object of id `ancestor` is `object` or stands above it. Known by id, never by
+// address: an object made after another went may take its memory, never its id.
+bool IsAtOrAbove(uint64_t ancestor, const engine::GameObject* object) {
     for (const engine::GameObject* p = object; p; p = p->transform.parent())
-        if (p == ancestor) return true;
+        if (p->id() == ancestor) return true;
     return false;
 }
 
@@ -23,7 +24,7 @@ engine::Canvas* SafeAreaLayer::FindCanvas() {
     if (!rect_) return nullptr;
     if (canvas_ && IsAtOrAbove(canvasObject_, &gameObject())) return canvas_;
     canvas_ = rect_->canvas();
-    canvasObject_ = canvas_ ? &canvas_->gameObject() : nullptr;
+    canvasObject_ = canvas_ ? canvas_->gameObject().id() : 0;
     return canvas_;
 }
 
@@ -60,20 +61,20 @@ bool SafeAreaBleed::Find() {
     if (!image_) image_ = GetComponent<engine::Image>();
     engine::GameObject* bar = gameObject().transform.parent();
     if (!rect_ || !bar) return false;
-    if (bar == bar_ && layer_ && IsAtOrAbove(layerObject_, bar)) {
+    if (bar->id() == bar_ && layer_ && IsAtOrAbove(layerObject_, bar)) {
         if (!barRect_) barRect_ = bar->GetComponent<engine::RectTransform>();
         if (!barImage_) barImage_ = bar->GetComponent<engine::Image>();
         return barRect_ != nullptr;
     }
-    bar_ = bar;
+    bar_ = bar->id();
     barRect_ = bar->GetComponent<engine::RectTransform>();
     barImage_ = bar->GetComponent<engine::Image>();
     layer_ = nullptr;
-    layerObject_ = nullptr;
+    layerObject_ = 0;
     for (engine::GameObject* p = bar; p && !layer_; p = p->transform.parent())
         if (p->GetComponent<SafeAreaLayer>()) {
             layer_ = p->GetComponent<engine::RectTransform>();
-            layerObject_ = p;
+            layerObject_ = p->id();
         }
     return layer_ && barRect_;
 }

@@ -5,6 +5,7 @@
 // shows with bars, the bars count towards the band.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 
 #include "engine/math.h"
@@ -21,11 +22,11 @@ class SafeAreaLayer final : public engine::Component {
   private:
     void Apply();
     // The layer's rectangle and the canvas it lies on, looked up when the layer starts. The canvas
-    // is the first one up the tree; it is taken as found again while its object is still above
-    // the layer (a layer moved elsewhere looks again). Layers are made on their canvas, so a
-    // canvas added between them later is not looked for.
+    // is the first one up the tree; it is taken as found again while its object (known by id) is
+    // still above the layer (a layer moved elsewhere looks again). Layers are made on their
+    // canvas, so a canvas added between them later is not looked for.
     engine::RectTransform* rect_ = nullptr;
-    const engine::GameObject* canvasObject_ = nullptr;
+    uint64_t canvasObject_ = 0;
     engine::Canvas* canvas_ = nullptr;
     engine::Canvas* FindCanvas();
     // What the last layout was worked out from, and what it gave: every frame the layer is only
@@ -52,13 +53,14 @@ class SafeAreaBleed final : public engine::Component {
   private:
     void Apply();
     // The bar's rectangle and image and the layer's rectangle, looked up again only when the
-    // band's parent (the bar) changed or the layer's object is no longer above it.
+    // band's parent (the bar) changed or the layer's object is no longer above it; both objects
+    // are known by id.
     engine::RectTransform* rect_ = nullptr;
     engine::Image* image_ = nullptr;
-    const engine::GameObject* bar_ = nullptr;
+    uint64_t bar_ = 0;
     engine::RectTransform* barRect_ = nullptr;
     engine::Image* barImage_ = nullptr;
-    const engine::GameObject* layerObject_ = nullptr;
+    uint64_t layerObject_ = 0;
     const engine::RectTransform* layer_ = nullptr;
     bool Find();
 };
