@@ -1,6 +1,7 @@
 #include "content/PagedList.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <vector>
 
 #include "engine/engine.h"
@@ -36,22 +37,35 @@ void PagedList::Arrange() {
     const engine::Vec2 ownSize = own->EffectiveSize();
     const float height = ownSize.y;
     // A row's size follows from its own rectangle and the list's size alone: compared field by
-    // field, so an unchanged list is not measured again.
+    // field, so an unchanged list is not measured again. In full only for the rows the last layout
+    // placed: the first (it sets how many a page holds) and those of the page shown. The others
+    // stand hidden whatever their size, so they are only checked to be the same rows (by id);
+    // their shapes are taken afresh whenever the rows are laid out.
     bool sameShape = ownSize == laidSize_ && spacing == laidSpacing_;
+    const auto shapeOf = [](const engine::GameObject& row, const engine::RectTransform& rt) {
+        return RowShape{row.id(),    rt.size,        rt.stretch,
+                        rt.insetTop, rt.insetBottom, row.transform.localScale.y};
+    };
+    const size_t placedFrom = laidOut_ ? static_cast<size_t>(laidPage_) * static_cast<size_t>(perPage_) : 0;
+    const size_t placedTo = laidOut_ ? placedFrom + static_cast<size_t>(perPage_) : SIZE_MAX;
     size_t k = 0;
     for (engine::GameObject* child : transform().children()) {
         if (child->IsDestroyed()) continue;
         auto* rt = child->GetComponent<engine::RectTransform>();
         if (!rt) continue;
         rows.push_back(child);
-        const RowShape shape{child->id(),  rt->size,        rt->stretch,
-                             rt->insetTop, rt->insetBottom, child->transform.localScale.y};
         if (k == shapes_.size()) {
             sameShape = false;
-            shapes_.push_back(shape);
-        } else if (!(shape == shapes_[k])) {
+            shapes_.push_back(shapeOf(*child, *rt));
+        } else if (shapes_[k].row != child->id()) {
             sameShape = false;
-            shapes_[k] = shape;
+            shapes_[k] = shapeOf(*child, *rt);
+        } else if (k == 0 || (k >= placedFrom && k < placedTo)) {
+            const RowShape shape = shapeOf(*child, *rt);
+            if (!(shape == shapes_[k])) {
+                sameShape = false;
+                shapes_[k] = shape;
+            }
         }
         ++k;
     }
@@ -118,8 +132,9 @@ void PagedList::Arrange() {
         engine::GameObject* row = rows[static_cast<size_t>(i)];
         const bool shown = i / perPage == page_;
         row->SetActive(shown);
-        if (!shown) continue;
         auto* rt = row->GetComponent<engine::RectTransform>();
+        shapes_[static_cast<size_t>(i)] = shapeOf(*row, *rt);
+        if (!shown) continue;
         float h = rt->EffectiveSize().y * row->transform.localScale.y;
         rt->SetAnchoredPosition({0, y - h * 0.5f});
         y -= h + spacing;

@@ -145,6 +145,25 @@ TEST_F(PagedListTest, ARowOrTheListChangingSizeIsLaidOutAgain) {
     EXPECT_EQ(list->pageLabel->text, "1 / 3");
 }
 
+// Rows on other pages than the one shown are only measured when they are laid out: a change to
+// one shows once its page is turned to, and the first row, which sets how many rows a page holds,
+// is watched on every page.
+TEST_F(PagedListTest, AHiddenRowsNewSizeShowsWhenItsPageIsTurnedTo) {
+    ASSERT_EQ(list->page(), 1);
+    rows[6]->GetComponent<engine::RectTransform>()->size.y = 200;
+    Frame();
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Row3", "Row4", "Row5"}));
+    list->NextPage();
+    EXPECT_FLOAT_EQ(Y(6), 100) << "from the list's top edge, at its new height";
+    list->PreviousPage();
+    Frame();
+    EXPECT_FLOAT_EQ(Y(4), 38) << "the page shown again as it was";
+
+    rows[0]->GetComponent<engine::RectTransform>()->size.y = 50;
+    Frame();
+    EXPECT_EQ(list->PageCount(), 2) << "six rows of the first one's height a page";
+}
+
 // A row that goes and a new one of the same size made in its place before the next layout: the new
 // one is a row of its own, laid out on its page, not taken for the one that went.
 TEST_F(PagedListTest, ARowReplacedByANewOneIsLaidOutInItsPlace) {
