@@ -170,6 +170,10 @@ void Animator::Advance(float dt) {
 
     const bool pastEnd = !(normalized < 1);
     if (settled_ && settledFor_ == controller.get() && settledPastEnd_ == pastEnd) return;
+    TakeTransition(normalized, pastEnd);
+}
+
+void Animator::TakeTransition(float normalized, bool pastEnd) {
     for (auto& t : controller->transitions) {
         if (!t.from.empty() && t.from != state_) continue;
         if (t.from.empty() && t.to == state_) continue;

@@ -440,9 +440,12 @@ void Scene::RunHook() {
                 c->object_->activeInHierarchy())
                 phase.push_back(c);
     }
-    // An earlier hook of the phase may have disabled, deactivated or destroyed a later one.
+    // An earlier hook of the phase may have disabled, deactivated or destroyed a later one; until
+    // a hook changes anything of that kind (liveStamp_ stands), every one in the list still takes
+    // part.
+    const uint64_t begun = liveStamp_;
     for (Component* c : phase) {
-        if (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed()) continue;
+        if (liveStamp_ != begun && (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed())) continue;
         if constexpr (Hook == 0)
             c->OnFixedStep();
         else if constexpr (Hook == 1)

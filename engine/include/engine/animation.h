@@ -71,6 +71,8 @@ class Animator final : public Component {
     // event moved the machine to another state.
     bool ReportEnds(const AnimState& s, float normalized);
     bool ConditionsHold(const AnimTransition& t) const;
+    // Takes the first transition that holds, or notes that none does (settled_).
+    void TakeTransition(float normalized, bool pastEnd);
     const AnimState* CurrentState() const;
 
     // Named flags: a machine has a few, so a short list searched in order beats a tree.
