@@ -32,7 +32,7 @@ void SafeAreaLayer::Apply() {
     // The canvas found before while it still stands above the layer, else looked for again.
     engine::Canvas* canvas = canvas_ && IsAtOrAbove(canvasObject_, &gameObject()) ? canvas_ : FindCanvas();
     if (!canvas) return;
-    engine::RectTransform* rt = rect_;
+    const engine::RectTransform* rt = rect_;
     const engine::Engine& e = engine();
     const engine::Vec2 screen = e.screenSize;
     const engine::Engine::Insets safe = e.safeArea;
@@ -42,17 +42,23 @@ void SafeAreaLayer::Apply() {
         last_->maxAspect == canvas->maxAspect && last_->insetTop == rt->insetTop &&
         last_->insetBottom == rt->insetBottom)
         return;
-    const float scale = canvas->ScaleFactor(screen);
+    Layout(*canvas, screen, safe.top, safe.bottom);
+}
+
+// Out of line: kept apart, it leaves the check above, run by every layer every frame, lean.
+[[gnu::noinline]] void SafeAreaLayer::Layout(const engine::Canvas& canvas, engine::Vec2 screen, float safeTop,
+                                             float safeBottom) {
+    engine::RectTransform* rt = rect_;
+    const float scale = canvas.ScaleFactor(screen);
     if (!(scale > 0)) return;
-    const engine::Vec2 half = canvas->SizeFor(screen) * 0.5f;
+    const engine::Vec2 half = canvas.SizeFor(screen) * 0.5f;
     // Pixels are counted up from the screen's foot: the bars are what lies beyond the canvas.
-    const float topBar = screen.y - canvas->CanvasToScreen({0, half.y}, screen).y;
-    const float footBar = canvas->CanvasToScreen({0, -half.y}, screen).y;
-    rt->insetTop = std::max(0.0f, safe.top - topBar) / scale;
-    rt->insetBottom = std::max(0.0f, safe.bottom - footBar) / scale;
-    last_ = Basis{
-        screen,       safe.top,       safe.bottom, canvas, canvas->referenceResolution, canvas->maxAspect,
-        rt->insetTop, rt->insetBottom};
+    const float topBar = screen.y - canvas.CanvasToScreen({0, half.y}, screen).y;
+    const float footBar = canvas.CanvasToScreen({0, -half.y}, screen).y;
+    rt->insetTop = std::max(0.0f, safeTop - topBar) / scale;
+    rt->insetBottom = std::max(0.0f, safeBottom - footBar) / scale;
+    last_ = Basis{screen,           safeTop,      safeBottom,     &canvas, canvas.referenceResolution,
+                  canvas.maxAspect, rt->insetTop, rt->insetBottom};
 }
 
 bool SafeAreaBleed::Find() {

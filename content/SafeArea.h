@@ -21,6 +21,7 @@ class SafeAreaLayer final : public engine::Component {
 
   private:
     void Apply();
+    void Layout(const engine::Canvas& canvas, engine::Vec2 screen, float safeTop, float safeBottom);
     // The layer's rectangle and the canvas it lies on, looked up when the layer starts. The canvas
     // is the first one up the tree; it is taken as found again while its object (known by id) is
     // still above the layer (a layer moved elsewhere looks again). Layers are made on their
