@@ -13,37 +13,9 @@ namespace engine {
 
 // ---------------- Transform ----------------
 
-namespace {
-Vec3 SafeDivide(Vec3 a, Vec3 b) {
-    auto d = [](float x, float y) { return y != 0 ? x / y : 0.0f; };
-    return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
-}
-}  // namespace
-
-Vec3 Transform::TransformPoint(Vec3 local) const {
-    Vec3 p = localPosition + localRotation.Rotate(Scale(localScale, local));
-    return parent_ ? parent_->transform.TransformPoint(p) : p;
-}
-
-Vec3 Transform::InverseTransformPoint(Vec3 world) const {
-    Vec3 inParent = parent_ ? parent_->transform.InverseTransformPoint(world) : world;
-    return SafeDivide(localRotation.Inverse().Rotate(inParent - localPosition), localScale);
-}
-
-Vec3 Transform::position() const {
-    return parent_ ? parent_->transform.TransformPoint(localPosition) : localPosition;
-}
-
-void Transform::SetPosition(Vec3 world) {
-    localPosition = parent_ ? parent_->transform.InverseTransformPoint(world) : world;
-}
-
-Quat Transform::rotation() const {
-    return parent_ ? parent_->transform.rotation() * localRotation : localRotation;
-}
-
-void Transform::SetRotation(Quat world) {
-    localRotation = parent_ ? parent_->transform.rotation().Inverse() * world : world;
+Vec3 Transform::InverseTransformPointUnderParent(Vec3 world) const {
+    const Vec3 inParent = parent_->transform.InverseTransformPoint(world);
+    return detail::SafeDivide(localRotation.Inverse().Rotate(inParent - localPosition), localScale);
 }
 
 Vec3 Transform::lossyScale() const {
@@ -70,7 +42,7 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     if (keepWorld) {
         SetPosition(worldPos);
         SetRotation(worldRot);
-        localScale = parent_ ? SafeDivide(worldScale, parent_->transform.lossyScale()) : worldScale;
+        localScale = parent_ ? detail::SafeDivide(worldScale, parent_->transform.lossyScale()) : worldScale;
     }
     bool nowActive = owner_->activeInHierarchy();
     if (wasActive != nowActive) owner_->scene().OnActivationChanged(*owner_, nowActive);

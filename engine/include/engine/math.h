@@ -74,8 +74,17 @@ struct Quat {
     static Quat AngleAxis(float deg, Vec3 axis);
     // The rotation whose forward (+z) axis points along `forward`, keeping `up` as close as possible.
     static Quat LookRotation(Vec3 forward, Vec3 up = Vec3::Up());
-    Quat operator*(const Quat& o) const;
-    Vec3 Rotate(Vec3 v) const;
+    // Both are in line: every transform walk and the contact pass call them many times a frame.
+    Quat operator*(const Quat& o) const {
+        return {w * o.w - x * o.x - y * o.y - z * o.z, w * o.x + x * o.w + y * o.z - z * o.y,
+                w * o.y - x * o.z + y * o.w + z * o.x, w * o.z + x * o.y - y * o.x + z * o.w};
+    }
+    Vec3 Rotate(Vec3 v) const {
+        if (w == 1 && x == 0 && y == 0 && z == 0) return v;
+        const Vec3 u{x, y, z};
+        const Vec3 t = Cross(u, v) * 2.0f;
+        return v + t * w + Cross(u, t);
+    }
     Quat Inverse() const { return {w, -x, -y, -z}; }
     Vec3 EulerAngles() const;  // degrees, inverse of Euler()
 };

@@ -89,6 +89,7 @@ class Transform {
   private:
     friend class GameObject;
     friend class Scene;
+    Vec3 InverseTransformPointUnderParent(Vec3 world) const;
     GameObject* owner_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
@@ -298,6 +299,48 @@ bool GameObject::Is(const Component& c) const {
         return c.typeSlot_ == slot;
     else
         return c.typeSlot_ == slot || detail::SceneClassIs(*scene_, c, slot, &detail::IsA<T>);
+}
+
+// The transform walks are in line: a frame asks for world positions and rotations many times over.
+namespace detail {
+// A scale of 0 along an axis maps everything onto its plane; dividing by it gives 0, not infinity.
+inline Vec3 SafeDivide(Vec3 a, Vec3 b) {
+    auto d = [](float x, float y) { return y != 0 ? x / y : 0.0f; };
+    return {d(a.x, b.x), d(a.y, b.y), d(a.z, b.z)};
+}
+}  // namespace detail
+
+inline Vec3 Transform::TransformPoint(Vec3 local) const {
+    // This transform first, then each parent's in turn up to the top.
+    Vec3 p = local;
+    for (const Transform* t = this;; t = &t->parent_->transform) {
+        p = t->localPosition + t->localRotation.Rotate(Scale(t->localScale, p));
+        if (!t->parent_) return p;
+    }
+}
+
+inline Vec3 Transform::InverseTransformPoint(Vec3 world) const {
+    // The top's transform undone first, then each one below it down to this one.
+    if (parent_) return InverseTransformPointUnderParent(world);
+    return detail::SafeDivide(localRotation.Inverse().Rotate(world - localPosition), localScale);
+}
+
+inline Vec3 Transform::position() const {
+    return parent_ ? parent_->transform.TransformPoint(localPosition) : localPosition;
+}
+
+inline void Transform::SetPosition(Vec3 world) {
+    localPosition = parent_ ? parent_->transform.InverseTransformPoint(world) : world;
+}
+
+inline Quat Transform::rotation() const {
+    if (!parent_) return localRotation;
+    const Transform& p = parent_->transform;
+    return (p.parent_ ? p.rotation() : p.localRotation) * localRotation;
+}
+
+inline void Transform::SetRotation(Quat world) {
+    localRotation = parent_ ? parent_->transform.rotation().Inverse() * world : world;
 }
 
 namespace detail {
