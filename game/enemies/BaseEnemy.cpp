@@ -101,19 +101,18 @@ void BaseEnemy::StartAsKind(int id) {
 }
 
 void BaseEnemy::OnFixedStep() {
-    if (InMotion) {
-        if (engine::Animator* a = animator.get()) {
-            a->SetBool("IsWalking", true);
-            a->SetBool("IsAttacking", false);
-        }
-        EMove();
-    } else {
-        if (engine::Animator* a = animator.get()) {
-            a->SetBool("IsWalking", false);
-            a->SetBool("IsAttacking", true);
-        }
-        Halt();
+    // Walking or attacking shows in the animator's two flags. They are the enemy's own (nothing
+    // else sets them), so they are set when the motion changes rather than every step.
+    if (engine::Animator* a = animator.get();
+        a && (a != flagged_.animator || InMotion != flagged_.inMotion)) {
+        a->SetBool("IsWalking", InMotion);
+        a->SetBool("IsAttacking", !InMotion);
+        flagged_ = {a, InMotion};
     }
+    if (InMotion)
+        EMove();
+    else
+        Halt();
 
     if (EHealth <= 0) Die();
 }

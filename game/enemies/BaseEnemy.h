@@ -78,4 +78,9 @@ class BaseEnemy : public engine::Component {
     engine::Routine SmoothHealthChange(float targetFillAmount);
 
     engine::RoutineHandle attackRoutine_;
+    // The animator the motion flags were last set on, and the motion they show.
+    struct Flagged {
+        const engine::Animator* animator = nullptr;
+        bool inMotion = false;
+    } flagged_;
 };

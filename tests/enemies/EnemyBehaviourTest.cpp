@@ -402,6 +402,20 @@ TEST(Walk, HaltedAtTheHitBoxItShowsTheAttack) {
     EXPECT_EQ(f.enemy->rigidBody->velocity, engine::Vec3{});
 }
 
+TEST(Walk, SentOnAgainAfterHaltingItWalksAndShowsIt) {
+    AtThePlayer f;
+    engine::HeadlessDriver drv(f.eng);
+    ASSERT_TRUE(drv.RunUntil([&] { return f.enemy->InAttack; }, 0.5f));
+    drv.RunFrames(2);
+    engine::Animator* anim = f.enemy->GetComponent<engine::Animator>();
+    ASSERT_TRUE(anim->GetBool("IsAttacking"));
+    f.enemy->InMotion = true;
+    drv.RunFrames(2);
+    EXPECT_TRUE(anim->GetBool("IsWalking"));
+    EXPECT_FALSE(anim->GetBool("IsAttacking"));
+    EXPECT_NE(f.enemy->rigidBody->velocity, engine::Vec3{});
+}
+
 TEST(Walk, WithoutAnAnimatorOrBodyItStillLivesAndDies) {
     Field::Options o;
     o.parts.animator = false;
