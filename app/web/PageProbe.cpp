@@ -1,7 +1,7 @@
 // What the page's tests ask the running game: the results line of the run so far (scene, wave,
 // ...), and where a UI object (a path as "StartUI/Continue", its first name found anywhere in the
 // scene) stands on the page in CSS pixels from the top left, whether it is shown, interactable and on top
-// there, so a test's real touch lands on it as a player's finger would.
+// there, so a test's real touch lands on it as a player's finger would, and the words it shows.
 #include <SDL.h>
 #include <emscripten.h>
 
@@ -55,6 +55,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* wavetap_probe(const char* path) {
         obj["shown"] = o && o->activeInHierarchy();
         auto* sel = o ? o->GetComponent<engine::Selectable>() : nullptr;
         obj["interactable"] = o && (!sel || sel->IsInteractable());
+        if (auto* text = o ? o->GetComponent<engine::Text>() : nullptr) obj["text"] = text->text;
         auto* rt = o ? o->GetComponent<engine::RectTransform>() : nullptr;
         engine::Canvas* canvas = rt ? rt->canvas() : nullptr;
         if (rt && canvas) {

@@ -89,7 +89,28 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  wavetap_page_mount_saves_then_start__deps: ['$wavetapSaves', '$IDBFS', '$FS', 'wavetap_start',
+  // Sound: browsers start a page's audio only from the player's hand. SDL opens its AudioContext
+  // suspended and resumes it at the first touchstart, once; but a touchstart is no permission to
+  // play (a phone's browser takes the tap's end), so that try fails and the sound never starts.
+  // Every tap, click or key that ends while the sound is not running resumes it here: the first
+  // touch starts it, and a phone that stopped it (a call, the page in the background) gets it
+  // back at the next touch.
+  $wavetapSound: {
+    listen: function() {
+      function resume() {
+        var sdl = Module['SDL2'], context = sdl && sdl.audioContext;
+        if (context && context.state !== 'running' && context.state !== 'closed') {
+          context.resume().catch(function() {});
+        }
+      }
+      ['touchend', 'pointerup', 'mousedown', 'keydown'].forEach(function(type) {
+        window.addEventListener(type, resume, { capture: true, passive: true });
+      });
+    },
+  },
+
+  wavetap_page_mount_saves_then_start__deps: ['$wavetapSaves', '$wavetapSound', '$IDBFS', '$FS',
+                                              'wavetap_start',
                                               'wavetap_hidden', 'wavetap_shown', 'wavetap_back',
                                               '$autoResumeAudioContext', '$dynCall'],
   wavetap_page_mount_saves_then_start: function() {
@@ -129,6 +150,8 @@ mergeInto(LibraryManager.library, {
     ['touchstart', 'mousedown', 'keydown'].forEach(function(type) {
       window.addEventListener(type, guard, { capture: true, passive: true });
     });
+
+    wavetapSound.listen();
 
     // The first read of the folder comes before the game: it must find the save file.
     FS.syncfs(true, function(err) {

@@ -1,9 +1,12 @@
 // The web app in a real browser: Debian's chromium, headless, as a phone (360 x 780 CSS px at 3
-// device pixels per CSS px, touch). A player's path through it: the start screen draws; taps on
-// Play and New Game reach wave 1; the wave banner vibrates; a tap strikes; the back gesture
-// closes the shop; the canvas follows the phone turned and back; the page hidden saves; a reload
-// keeps the save (Continue enabled); a save IndexedDB refuses half way leaves the old save whole;
-// with the server stopped the page still starts; the browser finds the manifest installable.
+// device pixels per CSS px, touch). A player's path through it: the start screen draws, silent
+// until the first touch, which starts the sound; taps on Play and New Game reach wave 1; the wave
+// banner vibrates; a tap strikes and is heard; muted, nothing is heard; the back gesture closes
+// the shop; the canvas follows the phone turned and back; the page hidden saves; a reload keeps
+// the save (Continue enabled) and the mute, and the sound comes back unmuted; a save IndexedDB
+// refuses half way leaves the old save whole; a second tab of the game says it will not be saved
+// and changes nothing of the save, also once the first tab is closed; with the server stopped the
+// page still starts; the browser finds the manifest installable.
 //
 //   node web/test/page-test.mjs DIST NODE_MODULES [SCREENSHOT_DIR]
 import { spawn } from 'node:child_process';
@@ -135,19 +138,87 @@ const browser = await puppeteer.launch({
   executablePath: process.env.CHROMIUM || '/usr/bin/chromium',
   headless: true,
   userDataDir: profile,
+  // A phone's browser plays no sound before the player's hand (the desktop's may).
   args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--mute-audio',
-         '--no-first-run', '--no-default-browser-check'],
+         '--autoplay-policy=user-gesture-required', '--no-first-run', '--no-default-browser-check'],
 });
-const errors = [];
-try {
-  const page = await browser.newPage();
-  page.on('pageerror', (e) => errors.push(e.message));
+
+// What a page of the game needs before it loads: the vibration, as the page asks for it (headless
+// chromium has no motor to shake), and a meter on the sound. Every node the page connects to the
+// speakers passes through the meter, which keeps the loudest sample that went by since asked.
+async function asAPhone(page) {
   await page.emulate(phone);
-  // The phone's vibration, as the page asks for it (headless chromium has no motor to shake).
   await page.evaluateOnNewDocument(() => {
     window.buzzes = [];
     navigator.vibrate = (ms) => { window.buzzes.push(ms); return true; };
+
+    // A phone's rule for sound, which headless chromium does not keep (a page opened through its
+    // DevTools counts as touched from the start, whatever --autoplay-policy says): a page's sound
+    // is suspended until the player's hand, and only a call within the few seconds after the end
+    // of a tap, a click or a key resumes it (the start of a touch does not count).
+    window.soundContexts = [];
+    window.soundPeak = 0;
+    let activated = -Infinity;
+    const activation = (e) => {
+      if (e.type !== 'pointerdown' && e.type !== 'pointerup') activated = performance.now();
+      else if ((e.pointerType === 'mouse') === (e.type === 'pointerdown')) activated = performance.now();
+    };
+    for (const type of ['keydown', 'mousedown', 'pointerdown', 'pointerup', 'touchend'])
+      window.addEventListener(type, activation, { capture: true });
+    const allowed = () => performance.now() - activated < 5000;
+    const Context = window.AudioContext;
+    window.AudioContext = class extends Context {
+      constructor(...args) {
+        super(...args);
+        this.allowed = allowed();
+        const hold = () => { if (!this.allowed && this.state === 'running') super.suspend(); };
+        this.addEventListener('statechange', hold);
+        hold();
+        window.soundContexts.push(this);
+      }
+      resume() {
+        if (!allowed()) return new Promise(() => {});
+        this.allowed = true;
+        return super.resume();
+      }
+    };
+    const connect = AudioNode.prototype.connect;
+    const meters = new WeakMap();
+    AudioNode.prototype.connect = function (target, ...rest) {
+      if (!(target instanceof AudioDestinationNode) || meters.get(this.context) === this)
+        return connect.call(this, target, ...rest);
+      let meter = meters.get(this.context);
+      if (!meter) {
+        meter = this.context.createScriptProcessor(1024, 2, 2);
+        meter.onaudioprocess = (e) => {
+          for (let c = 0; c < e.outputBuffer.numberOfChannels; c++) {
+            const input = e.inputBuffer.getChannelData(c);
+            e.outputBuffer.getChannelData(c).set(input);
+            for (let i = 0; i < input.length; i++) window.soundPeak = Math.max(window.soundPeak, Math.abs(input[i]));
+          }
+        };
+        meters.set(this.context, meter);
+        connect.call(meter, target);
+      }
+      return connect.call(this, meter, ...rest);
+    };
   });
+}
+const soundStates = (page) => page.evaluate(() => window.soundContexts.map((c) => c.state));
+const soundRuns = (page) => page.waitForFunction(() => window.soundContexts.some((c) => c.state === 'running'),
+                                                 { timeout: 5000 }).then(() => true, () => false);
+// The loudest sample that reached the speakers since the last call (after the sound of what
+// happened so far has had time to get through the page's buffers).
+async function loudest(page) {
+  await sleep(250);
+  return page.evaluate(() => { const p = window.soundPeak; window.soundPeak = 0; return p; });
+}
+const audible = 0.01, silent = 0.001;  // -40 dB full scale and -60 dB
+const errors = [];
+try {
+  let page = await browser.newPage();
+  page.on('pageerror', (e) => errors.push(e.message));
+  await asAPhone(page);
   if (shots) fs.mkdirSync(shots, { recursive: true });
 
   await page.goto(url);
@@ -156,6 +227,19 @@ try {
   check(start && start.summary.scene === 'StartScreen', 'the first scene is the start screen');
   await sleep(500);
   check(colours(await shot(page, '1-start')) > 30, 'the start screen is drawn (the screenshot is not blank)');
+
+  // Sound: none before the first touch; the first touch starts it. A first launch is silent until
+  // asked, and the speaker invites the tap that turns the sound on.
+  const untouched = await soundStates(page);
+  check(untouched.every((state) => state !== 'running'), `no sound runs before a touch ${JSON.stringify(untouched)}`);
+  const speaker = await waitFor(page, 'the speaker', (s) => s.object && s.object.found, 10, 'SoundButton/Caption');
+  check(speaker && speaker.object.text === 'Tap for sound', `a first launch invites a tap for sound (${speaker && speaker.object.text})`);
+  check(await tapObject(page, 'SoundButton'), 'a first touch, on the speaker');
+  check(await soundRuns(page), `the first touch starts the sound ${JSON.stringify(await soundStates(page))}`);
+  const on = await waitFor(page, 'the speaker says the sound is on', (s) => s.object && s.object.text === 'Sound on', 5,
+                           'SoundButton/Caption');
+  check(on !== null, 'the speaker turns the sound on');
+  await loudest(page);
 
   check(await tapObject(page, 'MenuUI/Play'), 'a tap on Play');
   check(await tapObject(page, 'StartUI/NewGame'), 'a tap on New Game');
@@ -177,7 +261,23 @@ try {
     return false;
   };
   check(await strikeUntilAKill(), 'a tap strikes (an enemy falls to the taps)');
+  const heard = await loudest(page);
+  check(heard > audible, `the wave's horn, the hits and the fall are heard (peak ${heard.toFixed(4)})`);
   await shot(page, '2-run');
+
+  // Muted in the settings panel, as a player does: the next enemy falls in silence.
+  const setMute = async () => {
+    const tapped = (await tapObject(page, 'DefaultMenu/SettingsButton')) && (await tapObject(page, 'SettingsPanel/Mute')) &&
+                   (await tapObject(page, 'SettingsPanel/Close'));
+    await sleep(600);  // what was already playing ends
+    await loudest(page);
+    return tapped;
+  };
+  check(await setMute(), 'taps on Settings, Mute sound and Close');
+  check(await strikeUntilAKill(), 'strikes with the sound muted');
+  const hush = await loudest(page);
+  const running = (await soundStates(page)).includes('running');
+  check(running && hush < silent, `muted, nothing reaches the running speakers (peak ${hush.toFixed(4)})`);
 
   // The phone's back gesture (a step back in the page's history) closes the topmost panel, as the
   // back key does, and the run goes on.
@@ -230,6 +330,13 @@ try {
   await page.reload();
   check(await started(page), 'the page starts again after a reload');
   check(savePath !== null && (await read(savePath)) === saved, 'the reload reads back the save as written');
+  // The run began with the sound on: the speaker saying it is off is the mute the save kept.
+  const kept = await waitFor(page, 'the speaker saying the sound is off after the reload',
+                             (s) => s.object && s.object.text === 'Sound off', 10, 'SoundButton/Caption');
+  check(kept !== null, 'the reload keeps the mute');
+  check(await tapObject(page, 'SoundButton'), 'a tap on the speaker, unmuting');
+  check(await soundRuns(page), 'the first touch after the reload starts the sound');
+  await loudest(page);
   check(await tapObject(page, 'MenuUI/Play'), 'a tap on Play after the reload');
   const cont = await waitFor(page, 'Continue shown', (s) => s.object && s.object.shown, 15, 'StartUI/Continue');
   check(cont && cont.object.interactable, 'the reload keeps the save: Continue is enabled');
@@ -240,6 +347,8 @@ try {
     await savesSettled(page);
     const before = await read(savePath);
     check(await strikeUntilAKill(), 'strikes after Continue (progress the next save holds)');
+    const back = await loudest(page);
+    check(back > audible, `unmuted, the strikes are heard again (peak ${back.toFixed(4)})`);
     await page.evaluate(() => {
       // The first entry of every transaction is refused; the others would be taken.
       const put = IDBObjectStore.prototype.put;
