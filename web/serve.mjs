@@ -86,4 +86,11 @@ server.listen(port, host, () => {
     console.log('web-run: a phone\'s browser installs and keeps saves only for https or localhost pages; see README');
   }
 });
-for (const sig of ['SIGINT', 'SIGTERM']) process.on(sig, () => server.close(() => process.exit(0)));
+// Stopped, it stops at once: a browser's open connections would hold a plain close for a minute
+// or more.
+for (const sig of ['SIGINT', 'SIGTERM']) {
+  process.on(sig, () => {
+    server.close(() => process.exit(0));
+    server.closeAllConnections();
+  });
+}
