@@ -26,6 +26,18 @@ class WebDevice : public engine::Device {
     void Vibrate() override { app::web::Vibrate(static_cast<int>(app::SdlDevice::kVibrateMs)); }
 };
 
+// The save of a tab that another tab of the game holds (the page's lock between its tabs): the
+// files are read as usual, and the game runs as a second game on a desktop's data folder does,
+// saving nothing and saying so on its start screen.
+class TabWithoutTheSave : public engine::FileStorage {
+  public:
+    using engine::FileStorage::FileStorage;
+    engine::FolderClaim ClaimFolder(std::string* why) override {
+        if (why) *why = "another tab of the game is using this save";
+        return engine::FolderClaim::InUse;
+    }
+};
+
 struct Page {
     app::LaunchOptions options;
     bool mouseArrivesAsTouch = true;
@@ -69,8 +81,9 @@ app::GameSession* app::web::RunningGame() {
 extern "C" {
 
 // The saves are read back from IndexedDB: the game can start. `bot`: the autoplayer plays (the
-// page's ?bot), keeping its save in a scratch folder.
-EMSCRIPTEN_KEEPALIVE void wavetap_start(int bot) {
+// page's ?bot), keeping its save in a scratch folder. `holdsSave`: this tab holds the save (no
+// other tab of the game does).
+EMSCRIPTEN_KEEPALIVE void wavetap_start(int bot, int holdsSave) {
     Page& p = *g_page;
     p.options.bot = bot != 0;
     std::string error;
@@ -81,8 +94,13 @@ EMSCRIPTEN_KEEPALIVE void wavetap_start(int bot) {
         app::web::ShowFailure(error);
         return;
     }
-    p.game = app::GameSession::Open(p.options, dataDir, p.mouseArrivesAsTouch, &error,
-                                    [](engine::Engine& e) { e.SetDevice(std::make_unique<WebDevice>()); });
+    p.game =
+        app::GameSession::Open(p.options, dataDir, p.mouseArrivesAsTouch, &error, [&](engine::Engine& e) {
+            e.SetDevice(std::make_unique<WebDevice>());
+            // Before any scene reads the save. (What this tab writes stays in its own copy of
+            // the folder: the page keeps none of it in IndexedDB.)
+            if (!holdsSave) e.SetStorage(std::make_unique<TabWithoutTheSave>(dataDir));
+        });
     if (!p.game) {
         std::fprintf(stderr, "wavetap: %s\n", error.c_str());
         app::web::ShowFailure(error);

@@ -109,8 +109,39 @@ mergeInto(LibraryManager.library, {
     },
   },
 
-  wavetap_page_mount_saves_then_start__deps: ['$wavetapSaves', '$wavetapSound', '$IDBFS', '$FS',
-                                              'wavetap_start',
+  // One tab of the game keeps the save: the desktop's lock on the data folder, as the browser's
+  // lock between the pages of one site, taken before the game starts and held while the page
+  // lives (the browser lets it go when the tab closes or crashes). A second tab plays on without
+  // saving and says so at its start; nothing it does reaches IndexedDB. A browser without the
+  // Web Locks API (an old one, or a page not served from https:// or localhost) cannot tell its
+  // tabs apart: every tab saves there, as before, and the console says so.
+  $wavetapClaim: {
+    name: 'wavetap-save',
+    take: function(done) {
+      var answered = false;
+      function answer(held) {
+        if (answered) return;
+        answered = true;
+        done(held);
+      }
+      if (!navigator.locks || typeof navigator.locks.request !== 'function') {
+        console.warn('wavetap: this browser has no Web Locks: two tabs of the game would each ' +
+                     'write the save, and the last one wins');
+        return answer(true);
+      }
+      navigator.locks.request(wavetapClaim.name, { ifAvailable: true }, function(lock) {
+        answer(!!lock);
+        if (lock) return new Promise(function() {});  // held until the page goes
+      }).catch(function(e) {
+        console.warn('wavetap: the save could not be claimed for this tab (' + e + '): it saves ' +
+                     'as if it were the only one');
+        answer(true);
+      });
+    },
+  },
+
+  wavetap_page_mount_saves_then_start__deps: ['$wavetapSaves', '$wavetapSound', '$wavetapClaim',
+                                              '$IDBFS', '$FS', 'wavetap_start',
                                               'wavetap_hidden', 'wavetap_shown', 'wavetap_back',
                                               '$autoResumeAudioContext', '$dynCall'],
   wavetap_page_mount_saves_then_start: function() {
@@ -153,18 +184,23 @@ mergeInto(LibraryManager.library, {
 
     wavetapSound.listen();
 
-    // The first read of the folder comes before the game: it must find the save file.
-    FS.syncfs(true, function(err) {
-      if (err) console.warn('wavetap: the saves could not be read from IndexedDB: ' + err);
-      var watched = root + '/';
-      var rename = FS.rename;
-      FS.rename = function(from, to) {
-        rename(from, to);
-        if (String(to).indexOf(watched) === 0) wavetapSaves.sync();
-      };
-      var bot = /[?&]bot(=|&|$)/.test(location.search) ? 1 : 0;
-      _wavetap_start(bot);
-    });
+    // The autoplayer's page keeps its save in a scratch folder of its own: it claims nothing.
+    var bot = /[?&]bot(=|&|$)/.test(location.search) ? 1 : 0;
+    function claimed(held) {
+      Module['holdsSave'] = held;
+      // The first read of the folder comes before the game: it must find the save file.
+      FS.syncfs(true, function(err) {
+        if (err) console.warn('wavetap: the saves could not be read from IndexedDB: ' + err);
+        var watched = root + '/';
+        var rename = FS.rename;
+        FS.rename = function(from, to) {
+          rename(from, to);
+          if (held && String(to).indexOf(watched) === 0) wavetapSaves.sync();
+        };
+        _wavetap_start(bot, held ? 1 : 0);
+      });
+    }
+    if (bot) claimed(true); else wavetapClaim.take(claimed);
   },
 
   // A phone's browser on Android is the platform whose device buzzes (the others' browsers have no

@@ -129,7 +129,8 @@ FileStorage::~FileStorage() {
 FolderClaim FileStorage::ClaimFolder(std::string* why) {
     if (!claim_) {
 #ifdef __EMSCRIPTEN__
-        // The browser's store belongs to one page; its file system has no locks between pages.
+        // Each page has its own copy of the folder and no locks between pages: the page claims
+        // the save between its tabs before the game starts (app/web).
         claim_ = FolderClaim::Held;
 #else
         std::string made;

@@ -5,8 +5,8 @@
 // the shop; the canvas follows the phone turned and back; the page hidden saves; a reload keeps
 // the save (Continue enabled) and the mute, and the sound comes back unmuted; a save IndexedDB
 // refuses half way leaves the old save whole; a second tab of the game says it will not be saved
-// and changes nothing of the save, also once the first tab is closed; with the server stopped the
-// page still starts; the browser finds the manifest installable.
+// and changes nothing of the save, also once the first tab is closed, and holds it once reloaded
+// alone; with the server stopped the page still starts; the browser finds the manifest installable.
 //
 //   node web/test/page-test.mjs DIST NODE_MODULES [SCREENSHOT_DIR]
 import { spawn } from 'node:child_process';
@@ -251,12 +251,12 @@ try {
   check(buzzes.length > 0 && buzzes.every((ms) => ms > 0), `the wave's banner vibrates the phone ${JSON.stringify(buzzes)}`);
 
   // Strikes: taps on the field while the first enemies walk in, until one falls.
-  const strikeUntilAKill = async () => {
-    const first = (await probe(page)).summary.kills;
+  const strikeUntilAKill = async (tab = page) => {
+    const first = (await probe(tab)).summary.kills;
     for (let i = 0; i < 300; i++) {
-      await page.touchscreen.tap(180, 780 * 0.56);
+      await tab.touchscreen.tap(180, 780 * 0.56);
       await sleep(80);
-      if ((await probe(page)).summary.kills > first) return true;
+      if ((await probe(tab)).summary.kills > first) return true;
     }
     return false;
   };
@@ -390,6 +390,72 @@ try {
           'a refused sync leaves the old save whole in IndexedDB');
   }
 
+  // A second tab of the game on the one save: it says at its start that it will not be saved,
+  // and nothing it plays reaches the save the first tab wrote, also once the first tab is closed.
+  // Reloaded alone, it holds the save again.
+  const storedSave = (tab) => tab.evaluate((file) => new Promise((resolve, reject) => {
+    const open = indexedDB.open('/libsdl');
+    open.onerror = () => reject(open.error);
+    open.onsuccess = () => {
+      const get = open.result.transaction(['FILE_DATA'], 'readonly').objectStore('FILE_DATA').get(file);
+      get.onerror = () => reject(get.error);
+      get.onsuccess = () => resolve(get.result ? new TextDecoder().decode(get.result.contents) : null);
+    };
+  }), savePath);
+  const hide = async (tab) => {
+    const blank = await browser.newPage();
+    await blank.bringToFront();
+    await sleep(300);
+    if (await tab.evaluate(() => Module.holdsSave)) await savesSettled(tab);
+    await blank.close();
+  };
+  const second = await browser.newPage();
+  const logged = [];
+  second.on('pageerror', (e) => errors.push(e.message));
+  second.on('console', (m) => logged.push(m.text()));
+  await asAPhone(second);
+  await second.goto(url);  // the first tab hidden: it saves
+  check(await started(second), 'a second tab of the game starts');
+  await savesSettled(page);
+  const firstSave = await storedSave(second);
+  check(firstSave !== null && !(await second.evaluate(() => Module.holdsSave)) && (await page.evaluate(() => Module.holdsSave)),
+        'the first tab holds the save, the second does not');
+  const notice = await waitFor(second, 'the second tab\'s save notice', (s) => s.object && s.object.shown && s.object.text,
+                               15, 'SaveNotice/Message');
+  check(notice && notice.object.text.includes('This game will NOT be saved'),
+        `the second tab says it will not be saved: ${JSON.stringify(notice && notice.object.text)}`);
+  await sleep(300);
+  await shot(second, '4-second-tab');
+  const saysOff = logged.filter((line) => line.includes('Saving is off'));
+  check(saysOff.length === 1, `the second tab logs one error ${JSON.stringify(saysOff)}`);
+  check(await tapObject(second, 'SaveNotice/OK'), 'a tap on the notice\'s OK');
+  check(await tapObject(second, 'MenuUI/Play'), 'a tap on Play in the second tab');
+  // A new game, which would wipe the saved one if this tab could save.
+  check((await tapObject(second, 'StartUI/NewGame')) && (await tapObject(second, 'ConfirmDialog/Yes')),
+        'the second tab starts a new game over the saved one');
+  await waitFor(second, 'the second tab\'s run', (s) => s.summary && s.summary.scene !== 'StartScreen', 20);
+  check(await strikeUntilAKill(second), 'strikes in the second tab');
+  await hide(second);
+  check((await storedSave(page)) === firstSave, 'the second tab hidden saves nothing over the first tab\'s save');
+  await shot(second, '5-second-tab-run');
+
+  await page.close();  // the first tab goes, and with it its claim on the save
+  await sleep(300);
+  const lastSave = await storedSave(second);
+  await second.bringToFront();
+  check(await tapObject(second, 'PauseMenu/Resume'), 'a tap on Resume in the second tab (hidden, it paused)');
+  check(await strikeUntilAKill(second), 'with the first tab closed, the second plays on');
+  await hide(second);
+  check((await storedSave(second)) === lastSave && !(await second.evaluate(() => Module.holdsSave)),
+        'with the first tab closed, the second still saves nothing');
+  await second.reload();
+  check(await started(second), 'the second tab reloaded starts');
+  await waitFor(second, 'the start screen', (s) => s.object && s.object.onTop, 20, 'MenuUI/Play');
+  const alone = await probe(second, 'SaveNotice/Message');
+  check((await second.evaluate(() => Module.holdsSave)) && !alone.object.shown,
+        'reloaded alone, the tab holds the save, with no notice');
+  page = second;
+
   // Offline: the service worker's copy starts the game with the server gone.
   await page.evaluate(() => navigator.serviceWorker.ready);
   const controlled = await page.evaluate(() => !!navigator.serviceWorker.controller);
@@ -409,6 +475,18 @@ try {
   const offline = await waitFor(page, 'the start screen offline', (s) => s.object && s.object.onTop, 20, 'MenuUI/Play');
   check(offline !== null, 'the start screen shows offline');
   await shot(page, '3-offline');
+
+  // A browser without Web Locks cannot tell its tabs apart: a tab there saves, and says why.
+  const unlocked = await browser.newPage();
+  const warned = [];
+  unlocked.on('console', (m) => warned.push(m.text()));
+  await asAPhone(unlocked);
+  await unlocked.evaluateOnNewDocument(() => { Object.defineProperty(Navigator.prototype, 'locks', { get: () => undefined }); });
+  await unlocked.goto(url);
+  check(await started(unlocked), 'a tab without Web Locks starts');
+  check((await unlocked.evaluate(() => Module.holdsSave)) && warned.some((line) => line.includes('no Web Locks')),
+        'without Web Locks the tab saves, and the console says two tabs would each write the save');
+  await unlocked.close();
   check(errors.length === 0, `no script errors on the page ${JSON.stringify(errors)}`);
 } catch (e) {
   check(false, `the browser test ran to its end: ${e.stack || e}`);

@@ -111,7 +111,8 @@ class FileStorage : public Storage {
     int RemoveStaleTemporaries(const std::string& path) override;
     // An advisory lock on the file kLockName in the folder (made if missing), held until the storage
     // is destroyed; the system lets it go when the process ends, however it ends. In the browser
-    // the folder is one tab's own store and the claim is always held.
+    // the file system has no locks between tabs and the claim is always held here: the page
+    // claims the save between its tabs itself (app/web).
     FolderClaim ClaimFolder(std::string* why = nullptr) override;
 
     static constexpr const char* kLockName = "wavetap.lock";
