@@ -2,14 +2,26 @@
 
 #include <new>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#endif
+
 namespace engine::detail {
 
 namespace {
 
+// Under AddressSanitizer a block given back is poisoned until it is taken again, so a use of a
+// gone object still shows.
 #if defined(__SANITIZE_ADDRESS__)
-constexpr bool kPooling = false;
+void Poison(void* block, std::size_t size) {
+    ASAN_POISON_MEMORY_REGION(block, size);
+}
+void Unpoison(void* block, std::size_t size) {
+    ASAN_UNPOISON_MEMORY_REGION(block, size);
+}
 #else
-constexpr bool kPooling = true;
+void Poison(void*, std::size_t) {}
+void Unpoison(void*, std::size_t) {}
 #endif
 
 // Free blocks by size, in steps of kGrain bytes. A free block holds the link to the next free one
@@ -29,11 +41,11 @@ thread_local bool tPoolGone = false;  // blocks given back while the thread ends
 Pool::~Pool() {
     tPoolGone = true;
     for (auto& shelf : free)
-        for (FreeBlock*& head : shelf)
-            while (head) {
-                FreeBlock* next = head->next;
-                ::operator delete(head);
-                head = next;
+        for (std::size_t c = 0; c < kClasses; ++c)
+            while (FreeBlock* b = shelf[c]) {
+                Unpoison(b, (c + 1) * kGrain);
+                shelf[c] = b->next;
+                ::operator delete(b);
             }
 }
 
@@ -45,9 +57,10 @@ std::size_t SizeClass(std::size_t size) {
 
 void* TakeBlock(Shelf shelf, std::size_t size) {
     const std::size_t c = SizeClass(size);
-    if (!kPooling || c == 0 || c > kClasses || tPoolGone) return ::operator new(size);
+    if (c == 0 || c > kClasses || tPoolGone) return ::operator new(size);
     FreeBlock*& head = tPool.free[static_cast<int>(shelf)][c - 1];
     if (FreeBlock* b = head) {
+        Unpoison(b, c * kGrain);
         head = b->next;
         return b;
     }
@@ -57,7 +70,7 @@ void* TakeBlock(Shelf shelf, std::size_t size) {
 void GiveBlock(Shelf shelf, void* block, std::size_t size) noexcept {
     if (!block) return;
     const std::size_t c = SizeClass(size);
-    if (!kPooling || c == 0 || c > kClasses || tPoolGone) {
+    if (c == 0 || c > kClasses || tPoolGone) {
         ::operator delete(block);
         return;
     }
@@ -65,6 +78,7 @@ void GiveBlock(Shelf shelf, void* block, std::size_t size) noexcept {
     FreeBlock*& head = tPool.free[static_cast<int>(shelf)][c - 1];
     b->next = head;
     head = b;
+    Poison(b, c * kGrain);
 }
 
 }  // namespace engine::detail

@@ -2,7 +2,7 @@
 // life tokens come and go all game long, and so do routine frames; taking a block of a size handed
 // back before is a pointer move instead of a trip through the heap. Blocks of up to
 // kLargestPooled bytes are kept; larger ones come from the heap each time. Under AddressSanitizer
-// every block comes from the heap, so a use after the end still shows.
+// a block waiting for reuse is poisoned, so a use after the end still shows.
 //
 // Routine frames keep a shelf of their own: a routine started in a frame in which nothing is
 // created then finds the frame an ended routine gave back, not one an object has taken since.

@@ -7,8 +7,6 @@ using engine::detail::GiveBlock;
 using engine::detail::Shelf;
 using engine::detail::TakeBlock;
 
-#if !defined(__SANITIZE_ADDRESS__)  // there every block comes from the heap
-
 // A block given back is taken again for a size that rounds to its own, on its own shelf alone;
 // other sizes and the other shelf get blocks of their own.
 TEST(BlockPool, ABlockGivenBackIsTakenAgainForItsSizeOnItsShelf) {
@@ -32,5 +30,3 @@ TEST(BlockPool, ABlockGivenBackIsTakenAgainForItsSizeOnItsShelf) {
     GiveBlock(Shelf::Objects, otherSize, 300);
     GiveBlock(Shelf::Routines, onOtherShelf, 100);
 }
-
-#endif
