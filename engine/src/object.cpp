@@ -13,6 +13,10 @@ namespace engine {
 
 // ---------------- Transform ----------------
 
+Vec3 Transform::PositionUnderParent() const {
+    return parent_->transform.TransformPoint(localPosition);
+}
+
 Vec3 Transform::InverseTransformPointUnderParent(Vec3 world) const {
     const Vec3 inParent = parent_->transform.InverseTransformPoint(world);
     return detail::SafeDivide(localRotation.Inverse().Rotate(inParent - localPosition), localScale);

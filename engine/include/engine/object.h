@@ -90,6 +90,7 @@ class Transform {
     friend class GameObject;
     friend class Scene;
     Vec3 InverseTransformPointUnderParent(Vec3 world) const;
+    Vec3 PositionUnderParent() const;
     GameObject* owner_ = nullptr;
     GameObject* parent_ = nullptr;
     std::vector<GameObject*> children_;
@@ -326,7 +327,7 @@ inline Vec3 Transform::InverseTransformPoint(Vec3 world) const {
 }
 
 inline Vec3 Transform::position() const {
-    return parent_ ? parent_->transform.TransformPoint(localPosition) : localPosition;
+    return parent_ ? PositionUnderParent() : localPosition;
 }
 
 inline void Transform::SetPosition(Vec3 world) {
