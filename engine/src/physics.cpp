@@ -363,10 +363,11 @@ bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox
         if (!(std::fabs(dist) <= ra + rb)) return false;
     }
     // Axis a_i × b_j.
+    constexpr int next[3] = {1, 2, 0}, afterNext[3] = {2, 0, 1};
     for (int i = 0; i < 3; ++i) {
-        const int i1 = (i + 1) % 3, i2 = (i + 2) % 3;
+        const int i1 = next[i], i2 = afterNext[i];
         for (int j = 0; j < 3; ++j) {
-            const int j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+            const int j1 = next[j], j2 = afterNext[j];
             float ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
             float rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
             float dist = t[i2] * R[i1][j] - t[i1] * R[i2][j];
