@@ -290,6 +290,11 @@ void Scene::OnComponentAttached(Component& c) {
         book_->pendingCreate.emplace_back(&c);
         return;
     }
+    CreateNow(c);
+}
+
+// A component's created hook, then its activated hook if it is live, and its start queued.
+void Scene::CreateNow(Component& c) {
     c.created_ = true;
     c.OnCreate();
     if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.activeNotified_) {
@@ -337,13 +342,7 @@ void Scene::RunCreatedHooks() {
     DrainQueue(book_->pendingCreate, book_->spareBatch, [this](Component& c) {
         if (c.created_) return;
         if (!c.gameObject().activeInHierarchy()) return;  // runs when first activated
-        c.created_ = true;
-        c.OnCreate();
-        if (c.enabled_ && c.gameObject().activeInHierarchy() && !c.activeNotified_) {
-            c.activeNotified_ = true;
-            c.OnActivated();
-        }
-        QueueStart(c);
+        CreateNow(c);
     });
 }
 

@@ -144,6 +144,7 @@ class Scene {
     uint64_t NextId() { return ++lastId_; }
     void Register(Component& c);  // joins its class's list and the lists of the hooks it has
     void OnComponentAttached(Component& c);
+    void CreateNow(Component& c);
     void QueueStart(Component& c);
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
