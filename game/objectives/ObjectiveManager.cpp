@@ -8,6 +8,36 @@
 #include "engine/math.h"
 #include "game/profile/PlayerData.h"
 
+namespace {
+
+// Hands `fn` the claim flags 64 at a time, flag i as bit i % 64 of word i / 64, the bits past the
+// last flag clear. Every frame compares them, so where the standard library keeps the flags in
+// whole words from the first (libstdc++), the words are read as they stand; elsewhere the flags
+// are gathered one by one.
+template <class Fn>
+void ForEachClaimWord(const std::vector<bool>& flags, Fn fn) {
+    const std::size_t n = flags.size();
+#if defined(__GLIBCXX__)
+    if constexpr (sizeof(*flags.begin()._M_p) == sizeof(std::uint64_t)) {
+        const auto* words = flags.begin()._M_p;
+        for (std::size_t w = 0; w < n / 64; ++w) fn(static_cast<std::uint64_t>(words[w]));
+        if (const std::size_t rest = n % 64)
+            fn(static_cast<std::uint64_t>(words[n / 64]) & ((std::uint64_t{1} << rest) - 1));
+        return;
+    }
+#endif
+    auto flag = flags.cbegin();
+    for (std::size_t left = n; left > 0;) {
+        const unsigned take = static_cast<unsigned>(std::min<std::size_t>(left, 64));
+        left -= take;
+        std::uint64_t word = 0;
+        for (unsigned bit = 0; bit < take; ++bit, ++flag) word |= std::uint64_t{*flag} << bit;
+        fn(word);
+    }
+}
+
+}  // namespace
+
 void ObjectiveManager::OnCreate() {
     SyncCompletedObjectivesArray();
 }
@@ -70,17 +100,10 @@ bool ObjectiveManager::SameAsSeen(const PlayerStats& stats) const {
     if (!claims) return true;
     const std::size_t n = claims->size();
     if (n != seenClaimCount_) return false;
-    // One pass over the flags, gathered and compared a word at a time.
-    auto flag = claims->cbegin();
-    std::size_t left = n;
-    for (const std::uint64_t seenWord : seenClaims_) {
-        const unsigned take = static_cast<unsigned>(std::min<std::size_t>(left, 64));
-        left -= take;
-        std::uint64_t word = 0;
-        for (unsigned bit = 0; bit < take; ++bit, ++flag) word |= std::uint64_t{*flag} << bit;
-        if (word != seenWord) return false;
-    }
-    return true;
+    bool same = true;
+    std::size_t word = 0;
+    ForEachClaimWord(*claims, [&](std::uint64_t flags) { same = same && flags == seenClaims_[word++]; });
+    return same;
 }
 
 void ObjectiveManager::See(const PlayerStats& stats) {
@@ -93,10 +116,9 @@ void ObjectiveManager::See(const PlayerStats& stats) {
     const auto& claims = stats.completedObjectives;
     seenHasClaims_ = claims.has_value();
     seenClaimCount_ = claims ? claims->size() : 0;
-    // Sized again only when the list's length changed: a claim reuses the words.
-    seenClaims_.assign((seenClaimCount_ + 63) / 64, 0);
-    for (std::size_t i = 0; i < seenClaimCount_; ++i)
-        if ((*claims)[i]) seenClaims_[i / 64] |= std::uint64_t{1} << (i % 64);
+    // Its room is kept: seeing a claim allocates nothing.
+    seenClaims_.clear();
+    if (claims) ForEachClaimWord(*claims, [&](std::uint64_t flags) { seenClaims_.push_back(flags); });
 }
 
 std::uint64_t ObjectiveManager::ProgressStamp() {
