@@ -65,6 +65,17 @@ class Counter {
   public:
     void Show(const engine::Ref<engine::Text>& label, std::string_view prefix, long long a,
               std::string_view between = {}, std::optional<long long> b = std::nullopt) {
+        // A dead label is skipped either way; a live one at the address written to is that label.
+        if (a == a_ && b == b_ && label.Address() == written_.Address())
+            if (const engine::Text* t = written_.get(); t && t->text.size() == size_) return;
+        Write(label, prefix, a, between, b);
+    }
+
+  private:
+    // Out of line: the check above, made for every counter every step, stays small enough to be
+    // made in place.
+    [[gnu::noinline]] void Write(const engine::Ref<engine::Text>& label, std::string_view prefix, long long a,
+                                 std::string_view between, std::optional<long long> b) {
         engine::Text* t = label.get();
         if (!t) return;
         if (a == a_ && b == b_ && written_.get() == t && t->text.size() == size_) return;
@@ -75,7 +86,6 @@ class Counter {
         size_ = t->text.size();
     }
 
-  private:
     engine::Ref<engine::Text> written_;
     long long a_ = 0;
     std::optional<long long> b_;
