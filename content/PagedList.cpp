@@ -23,24 +23,18 @@ bool PagedList::Holding() const {
 }
 
 void PagedList::Arrange() {
-    auto* own = GetComponent<engine::RectTransform>();
+    // Objects never lose a component: the list's rectangle, once found, is its own for good.
+    if (!own_) own_ = GetComponent<engine::RectTransform>();
+    engine::RectTransform* own = own_;
     if (!own) return;
-    // Arranged every frame: the list of rows keeps its room from one frame to the next.
-    std::vector<engine::GameObject*> rows;
-    rows.swap(rowList_);
-    rows.clear();
-    struct GiveBack {
-        std::vector<engine::GameObject*>& rows;
-        std::vector<engine::GameObject*>& keep;
-        ~GiveBack() { keep.swap(rows); }
-    } giveBack{rows, rowList_};
     const engine::Vec2 ownSize = own->EffectiveSize();
     const float height = ownSize.y;
     // A row's size follows from its own rectangle and the list's size alone: compared field by
     // field, so an unchanged list is not measured again. In full only for the rows the last layout
     // placed: the first (it sets how many a page holds) and those of the page shown. The others
     // stand hidden whatever their size, so they are only checked to be the same rows (by id);
-    // their shapes are taken afresh whenever the rows are laid out.
+    // their shapes are taken afresh whenever the rows are laid out. A row known by its id is the
+    // same object as before, so its rectangle is the one found then.
     bool sameShape = ownSize == laidSize_ && spacing == laidSpacing_;
     const auto shapeOf = [](const engine::GameObject& row, const engine::RectTransform& rt) {
         return RowShape{row.id(),    rt.size,        rt.stretch,
@@ -51,34 +45,37 @@ void PagedList::Arrange() {
     size_t k = 0;
     for (engine::GameObject* child : transform().children()) {
         if (child->IsDestroyed()) continue;
-        auto* rt = child->GetComponent<engine::RectTransform>();
-        if (!rt) continue;
-        rows.push_back(child);
-        if (k == shapes_.size()) {
-            sameShape = false;
-            shapes_.push_back(shapeOf(*child, *rt));
-        } else if (shapes_[k].row != child->id()) {
-            sameShape = false;
-            shapes_[k] = shapeOf(*child, *rt);
-        } else if (k == 0 || (k >= placedFrom && k < placedTo)) {
-            const RowShape shape = shapeOf(*child, *rt);
-            if (!(shape == shapes_[k])) {
-                sameShape = false;
-                shapes_[k] = shape;
+        if (k < rowList_.size() && rowList_[k].shape.row == child->id()) {
+            Row& row = rowList_[k];
+            if (k == 0 || (k >= placedFrom && k < placedTo)) {
+                const RowShape shape = shapeOf(*child, *row.rect);
+                if (!(shape == row.shape)) {
+                    sameShape = false;
+                    row.shape = shape;
+                }
             }
+        } else {
+            auto* rt = child->GetComponent<engine::RectTransform>();
+            if (!rt) continue;
+            sameShape = false;
+            const Row row{child, rt, shapeOf(*child, *rt)};
+            if (k == rowList_.size())
+                rowList_.push_back(row);
+            else
+                rowList_[k] = row;
         }
         ++k;
     }
-    if (k != shapes_.size()) sameShape = false;
-    shapes_.resize(k);
-    const int n = static_cast<int>(rows.size());
+    if (k != rowList_.size()) sameShape = false;
+    rowList_.resize(k);
+    const int n = static_cast<int>(rowList_.size());
     laidSize_ = ownSize;
     laidSpacing_ = spacing;
     if (!sameShape) {
         float rowHeight = 1;
         if (n > 0) {
-            auto* rt = rows.front()->GetComponent<engine::RectTransform>();
-            rowHeight = std::max(1.0f, rt->EffectiveSize().y * rows.front()->transform.localScale.y);
+            const Row& first = rowList_.front();
+            rowHeight = std::max(1.0f, first.rect->EffectiveSize().y * first.object->transform.localScale.y);
         }
         perPage_ = std::max(1, static_cast<int>((height + spacing) / (rowHeight + spacing)));
         laidOut_ = false;
@@ -109,7 +106,7 @@ void PagedList::Arrange() {
     const bool settled = settle_;
     settle_ = false;
     auto ready = [&](int i) {
-        engine::GameObject* c = rows[static_cast<size_t>(i)]->transform.Find(readyChild);
+        engine::GameObject* c = rowList_[static_cast<size_t>(i)].object->transform.Find(readyChild);
         return c && c->activeSelf();
     };
     if (opened || settled) {
@@ -129,11 +126,12 @@ void PagedList::Arrange() {
 
     float y = height * 0.5f;
     for (int i = 0; i < n; ++i) {
-        engine::GameObject* row = rows[static_cast<size_t>(i)];
+        Row& entry = rowList_[static_cast<size_t>(i)];
+        engine::GameObject* row = entry.object;
         const bool shown = i / perPage == page_;
         row->SetActive(shown);
-        auto* rt = row->GetComponent<engine::RectTransform>();
-        shapes_[static_cast<size_t>(i)] = shapeOf(*row, *rt);
+        engine::RectTransform* rt = entry.rect;
+        entry.shape = shapeOf(*row, *rt);
         if (!shown) continue;
         float h = rt->EffectiveSize().y * row->transform.localScale.y;
         rt->SetAnchoredPosition({0, y - h * 0.5f});

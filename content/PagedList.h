@@ -41,7 +41,7 @@ class PagedList : public engine::Component {
     int pages_ = 1;
     int rows_ = -1;            // how many rows the last arrangement held
     uint64_t arrangedAt_ = 0;  // the frame of the last arrangement
-    std::vector<engine::GameObject*> rowList_;
+    engine::RectTransform* own_ = nullptr;
     // What the last layout was made from: while the rows, their sizes, the list's height and the
     // page stay as they were, the rows already stand where a new layout would put them.
     // A row is known by its object's id: a row made after another went may take its address.
@@ -52,7 +52,14 @@ class PagedList : public engine::Component {
         float insetTop, insetBottom, scaleY;
         bool operator==(const RowShape&) const = default;
     };
-    std::vector<RowShape> shapes_;
+    // The rows as the last arrangement found them, in order: valid while their ids match the
+    // children's, as a row lives while it is a child and never loses its rectangle.
+    struct Row {
+        engine::GameObject* object;
+        engine::RectTransform* rect;
+        RowShape shape;
+    };
+    std::vector<Row> rowList_;
     engine::Vec2 laidSize_{-1, -1};
     float laidSpacing_ = -1;
     int laidPage_ = -1;
