@@ -157,6 +157,7 @@ void SceneRenderer::Flat(const CameraView& view, const Vec3* world, int n, SDL_C
 }
 
 void SceneRenderer::Render(engine::Scene& scene) {
+    scene.PrepareToDraw();  // what only the picture needs is brought up to date now
     ++frame_;
     stats_ = {};
     calls_.Restart();

@@ -215,7 +215,7 @@ void Scene::Register(Component& c) {
     }
     if (l.members.empty()) ++book_->classesStamp;
     InsertInOrder(l.members, &c);
-    for (int h = 0; h < 3; ++h) {
+    for (int h = 0; h < 4; ++h) {
         if (!(c.hooks_ & (1u << h))) continue;
         std::vector<Component*>& list = book_->hookLists[h];
         InsertInOrder(list, &c);
@@ -426,7 +426,9 @@ void Scene::OnActivationChanged(GameObject& root, bool nowActive) {
 template <int Hook>
 void Scene::RunHook() {
     constexpr int hook = Hook;
-    StartPending();
+    // Drawing starts nothing: what was created since the last frame starts with the next one, drawn
+    // or not, so a drawn game plays as a headless one does.
+    if constexpr (Hook != 3) StartPending();
     // The components that take part, fixed when the phase begins: whatever is created, started,
     // enabled or activated while it runs joins the next phase. The list is made again only when
     // something it depends on has changed since it was last made (liveStamp_).
@@ -449,8 +451,10 @@ void Scene::RunHook() {
             c->OnFixedStep();
         else if constexpr (Hook == 1)
             c->OnFrame();
-        else
+        else if constexpr (Hook == 2)
             c->OnAfterFrame();
+        else
+            c->OnBeforeDraw();
     }
 }
 
@@ -465,6 +469,10 @@ void Scene::RunFrameHooks() {
 
 void Scene::RunAfterFrameHooks() {
     RunHook<2>();
+}
+
+void Scene::PrepareToDraw() {
+    RunHook<3>();
 }
 
 void Scene::NotifyQuit() {

@@ -83,12 +83,12 @@ struct Scene::Book {
     // stand as they are.
     uint64_t classesStamp = 1;
     mutable std::vector<std::unique_ptr<Query>> queries;  // by the looked-up class's number
-    std::vector<Component*> hookLists[3];                 // fixed step, frame, after frame; scene order
+    std::vector<Component*> hookLists[4];  // fixed step, frame, after frame, before draw; scene order
     bool hookListsDirty = false;
     // By hook, the components that took part in its last phase, and liveStamp_ when the list was
     // made.
-    std::vector<Component*> phases[3];
-    uint64_t phaseStamps[3] = {};
+    std::vector<Component*> phases[4];
+    uint64_t phaseStamps[4] = {};
     // The lists of the activation changes under way, two per level of nesting.
     std::vector<std::vector<GameObject*>> activationLists;
     size_t activationDepth = 0;

@@ -126,7 +126,8 @@ void BaseEnemy::Halt() {
     if (engine::Body* body = rigidBody.get()) body->velocity = engine::Vec3::Zero();
 }
 
-void BaseEnemy::OnAfterFrame() {
+void BaseEnemy::OnBeforeDraw() {
+    // The bar is only seen: it follows and turns as a frame is drawn, not every frame.
     engine::GameObject* bar = healthBarTransform.get();
     if (!healthBar || !bar) return;
     bar->transform.SetPosition(transform().position() + kBarFloatOffset);

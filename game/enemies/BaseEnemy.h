@@ -60,7 +60,7 @@ class BaseEnemy : public engine::Component {
 
     void OnCreate() override;
     void OnFixedStep() override;
-    void OnAfterFrame() override;
+    void OnBeforeDraw() override;
     void OnContactStart(engine::Collider& other) override;
     void OnContactEnd(engine::Collider& other) override;
 

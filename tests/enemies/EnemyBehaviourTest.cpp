@@ -432,23 +432,33 @@ TEST(Walk, WithoutAnAnimatorOrBodyItStillLivesAndDies) {
     EXPECT_EQ(f.a.stats().PlayerXP, 10);
 }
 
-TEST(HealthBar, RidesAboveTheEnemyAndFacesTheCamera) {
+// The bar is placed and turned as the scene is drawn, each time afresh: after the enemy has walked
+// on, the next picture shows it above the enemy's new place, facing the camera from there.
+TEST(HealthBar, RidesAboveTheEnemyAndFacesTheCameraWhenDrawn) {
     Field::Options o;
     o.arena.player = false;
     Field f(o);
     engine::HeadlessDriver drv(f.eng);
-    drv.RunSeconds(0.5f);
     engine::GameObject& bar = f.enemy->healthBar->gameObject();
     engine::GameObject* root = bar.transform.parent();
     ASSERT_NE(root, nullptr);
     EXPECT_EQ(root->transform.parent(), f.enemyObject.get());
-    const engine::Vec3 expected = f.enemy->transform().position() + engine::Vec3{0, 0.5f, 0};
-    const engine::Vec3 at = root->transform.position();
-    EXPECT_NEAR(at.x, expected.x, 1e-4f);
-    EXPECT_NEAR(at.y, expected.y, 1e-4f);
-    EXPECT_NEAR(at.z, expected.z, 1e-4f);
-    const engine::Vec3 toCamera = engine::Normalized(f.a.camera->transform().position() - at);
-    EXPECT_NEAR(engine::Dot(root->transform.forward(), toCamera), 1.0f, 1e-4f);
+    engine::Quat facing{};
+    for (int draw = 0; draw < 2; ++draw) {
+        drv.RunSeconds(0.5f);
+        f.a.scene->PrepareToDraw();
+        const engine::Vec3 expected = f.enemy->transform().position() + engine::Vec3{0, 0.5f, 0};
+        const engine::Vec3 at = root->transform.position();
+        EXPECT_NEAR(at.x, expected.x, 1e-4f) << draw;
+        EXPECT_NEAR(at.y, expected.y, 1e-4f) << draw;
+        EXPECT_NEAR(at.z, expected.z, 1e-4f) << draw;
+        const engine::Vec3 toCamera = engine::Normalized(f.a.camera->transform().position() - at);
+        EXPECT_NEAR(engine::Dot(root->transform.forward(), toCamera), 1.0f, 1e-4f) << draw;
+        if (draw == 1) {
+            EXPECT_NE(root->transform.rotation(), facing) << "turned again from the new place";
+        }
+        facing = root->transform.rotation();
+    }
 }
 
 TEST(HealthBar, NoneWithoutATemplate) {

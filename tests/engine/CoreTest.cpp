@@ -501,6 +501,57 @@ TEST(Scenes, ASceneBuiltDuringAFixedStepTakesTheRestOfThatFrame) {
     eng.SetRenderer(nullptr);
 }
 
+// Before-draw hooks run only for a scene that is drawn, after the frame's other hooks, for the
+// active and enabled components alone; drawing starts nothing, so a component made in the
+// frame's last phase starts with the next frame whether the frame is drawn or not.
+TEST(Drawing, BeforeDrawHooksRunOnlyWhenTheSceneIsDrawnAndStartNothing) {
+    Journal j;
+    struct Painter : Probe {
+        using Probe::Probe;
+        bool spawn = false;
+        void OnAfterFrame() override {
+            Probe::OnAfterFrame();
+            if (std::exchange(spawn, false))
+                scene().CreateObject("late").AddComponent<Painter>(journal, "late");
+        }
+        void OnBeforeDraw() override { journal->Add(id + ".draw"); }
+    };
+    Engine eng;
+    Painter* shown = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        shown = &s.CreateObject("shown").AddComponent<Painter>(&j, "shown");
+        auto& hidden = s.CreateObject("hidden");
+        hidden.AddComponent<Painter>(&j, "hidden");
+        hidden.SetActive(false);
+        s.CreateObject("off").AddComponent<Painter>(&j, "off").SetEnabled(false);
+    });
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    EXPECT_EQ(j.Count("shown.after"), 1);
+    EXPECT_EQ(j.Count("shown.draw"), 0) << "a frame nobody draws";
+
+    struct Drawer : Renderer {
+        void Render(Scene& scene) override { scene.PrepareToDraw(); }
+    } drawer;
+    eng.SetRenderer(&drawer);
+    j.lines.clear();
+    shown->spawn = true;
+    drv.Frame();
+    EXPECT_LT(j.IndexOf("shown.after"), j.IndexOf("shown.draw"));
+    EXPECT_EQ(j.Count("shown.draw"), 1);
+    EXPECT_EQ(j.Count("hidden.draw") + j.Count("off.draw"), 0);
+    EXPECT_EQ(j.Count("late.create"), 1);
+    EXPECT_EQ(j.Count("late.start"), 0) << "drawing starts nothing";
+    EXPECT_EQ(j.Count("late.draw"), 0);
+
+    j.lines.clear();
+    drv.Frame();
+    EXPECT_LT(j.IndexOf("late.start"), j.IndexOf("late.fixed"));
+    EXPECT_EQ(j.Count("late.draw"), 1);
+    EXPECT_EQ(j.Count("shown.draw"), 1);
+    eng.SetRenderer(nullptr);
+}
+
 TEST(Scenes, QuitReachesEveryActiveComponent) {
     Journal j;
     Engine eng;

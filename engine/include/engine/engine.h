@@ -36,6 +36,8 @@ struct Time {
 class Renderer {
   public:
     virtual ~Renderer() = default;
+    // Draws the scene; it first runs scene.PrepareToDraw(), so that what only the picture needs is
+    // up to date.
     virtual void Render(Scene& scene) = 0;
 };
 

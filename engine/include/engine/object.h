@@ -35,7 +35,7 @@ uint32_t TypeSlot() {
 }
 
 // The frame-loop hooks a class overrides: only those components take part in that phase.
-enum Hook : uint8_t { kFixedStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4 };
+enum Hook : uint8_t { kFixedStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4, kBeforeDrawHook = 8 };
 template <class T>
 constexpr uint8_t HookMask();
 
@@ -250,6 +250,9 @@ class Component : public Lifetime {
     virtual void OnFrame() {}       // every frame
     virtual void OnFixedStep() {}   // every fixed step
     virtual void OnAfterFrame() {}  // after every frame's routines
+    // Just before the scene is drawn, and only then: work that shapes the picture alone (turning a
+    // bar to the camera), which a game that draws nothing never needs. It must not change the game.
+    virtual void OnBeforeDraw() {}
     virtual void OnContactStart(Collider& /*other*/) {}
     virtual void OnContactEnd(Collider& /*other*/) {}
     virtual void OnActivated() {}    // each time it becomes active and enabled (after OnCreate)
@@ -353,6 +356,7 @@ constexpr uint8_t HookMask() {
     if constexpr (!std::is_same_v<decltype(&T::OnFixedStep), Plain>) m |= kFixedStepHook;
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), Plain>) m |= kFrameHook;
     if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), Plain>) m |= kAfterFrameHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnBeforeDraw), Plain>) m |= kBeforeDrawHook;
     return m;
 }
 }  // namespace detail

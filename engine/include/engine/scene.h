@@ -104,6 +104,10 @@ class Scene {
     const std::vector<std::unique_ptr<GameObject>>& objects() const { return objects_; }
     std::vector<GameObject*> RootObjects() const;
 
+    // Runs the before-draw hooks of the components taking part; every renderer calls it as it
+    // begins to draw the scene.
+    void PrepareToDraw();
+
     // The scene's contact pass (the engine's own: its interface is not part of the game's).
     PhysicsWorld& physics();
 
@@ -168,7 +172,8 @@ class Scene {
     void VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const;
     // VisitClass over the lists of several classes (a class with subclasses).
     void VisitMerged(const Query& q, bool includeInactive, Visitor visit, void* context) const;
-    // Runs the hook (0 fixed step, 1 frame, 2 after frame) of every component taking part.
+    // Runs the hook (0 fixed step, 1 frame, 2 after frame, 3 before draw) of every component taking
+    // part.
     template <int Hook>
     void RunHook();
     // Something a hook's phase list depends on changed: a component joined a hook list, was
