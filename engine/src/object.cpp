@@ -96,7 +96,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // nothing below changes either
     activeInHierarchy_ = now;
-    scene_->LiveChanged();
+    scene_->ActivationChanged();
     for (GameObject* child : transform.children_) child->RefreshActiveInHierarchy();
 }
 

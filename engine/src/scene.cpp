@@ -27,6 +27,9 @@ PhysicsWorld& Scene::physics() {
 Scene::~Scene() {
     // Components going with the scene are no longer found.
     book_->classes.clear();
+    book_->firsts.clear();
+    book_->firstsAsked.clear();
+    book_->firstWatches.clear();
     for (auto& l : book_->hookLists) l.clear();
     for (auto& e : book_->routines)
         if (e->handle) e->handle.destroy();
@@ -147,6 +150,59 @@ void Scene::VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor
         if ((includeInactive || c->gameObject().activeInHierarchy()) && visit(context, c)) return;
 }
 
+Component* Scene::FirstOf(uint32_t slot, Matcher isA, bool includeInactive) const {
+    const Book& b = *book_;
+    const int k = includeInactive ? 1 : 0;
+    if (slot < b.firsts.size()) {
+        const Book::FirstAnswer& a = b.firsts[slot];
+        if (a.known[k] && (includeInactive || a.activeStamp == b.activationStamp)) return a.found[k];
+    }
+    return FindFirstAfresh(slot, isA, includeInactive);
+}
+
+Component* Scene::FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInactive) const {
+    Book& b = *book_;
+    const int k = includeInactive ? 1 : 0;
+    Component* found = nullptr;
+    VisitClass(
+        slot, isA, includeInactive,
+        [](void* out, Component* c) {
+            *static_cast<Component**>(out) = c;
+            return true;
+        },
+        &found);
+    if (slot >= b.firsts.size()) b.firsts.resize(slot + 1);
+    Book::FirstAnswer& a = b.firsts[slot];
+    if (!a.isA) {
+        a.isA = isA;
+        b.firstsAsked.push_back(slot);
+    }
+    a.found[k] = found;
+    a.known[k] = true;
+    if (!includeInactive) a.activeStamp = b.activationStamp;
+    return found;
+}
+
+void Scene::ForgetFirstsBefore(const Component& c) {
+    Book& b = *book_;
+    if (c.typeSlot_ >= b.firstWatches.size()) b.firstWatches.resize(c.typeSlot_ + 1);
+    Book::FirstWatch& w = b.firstWatches[c.typeSlot_];
+    while (w.examined < b.firstsAsked.size()) {
+        const uint32_t slot = b.firstsAsked[w.examined++];
+        if (ClassIs(c, slot, b.firsts[slot].isA)) w.asked.push_back(slot);
+    }
+    for (uint32_t slot : w.asked) {
+        Book::FirstAnswer& a = b.firsts[slot];
+        for (int k = 0; k < 2; ++k)
+            if (a.known[k] && (!a.found[k] || Before(&c, a.found[k]))) a.known[k] = false;
+    }
+}
+
+void Scene::ActivationChanged() {
+    ++book_->activationStamp;
+    LiveChanged();
+}
+
 void Scene::VisitMerged(const Query& q, bool includeInactive, Visitor visit, void* context) const {
     const auto& classes = book_->classes;
     auto wanted = [&](Component* c) { return includeInactive || c->gameObject().activeInHierarchy(); };
@@ -215,6 +271,7 @@ void Scene::Register(Component& c) {
     }
     if (l.members.empty()) ++book_->classesStamp;
     InsertInOrder(l.members, &c);
+    if (!book_->firstsAsked.empty()) ForgetFirstsBefore(c);
     for (int h = 0; h < 4; ++h) {
         if (!(c.hooks_ & (1u << h))) continue;
         std::vector<Component*>& list = book_->hookLists[h];
@@ -753,6 +810,13 @@ void Scene::FlushDestroyed() {
         }
     DropDestroyedFromLists();
     LiveChanged();  // the phase lists hold none of the removed components from here on
+    // A remembered first answer that goes is looked for again; the others stand (the first of the
+    // survivors is still first).
+    for (uint32_t slot : book_->firstsAsked) {
+        Book::FirstAnswer& a = book_->firsts[slot];
+        for (int k = 0; k < 2; ++k)
+            if (a.known[k] && a.found[k] && a.found[k]->object_->destroyRequested_) a.known[k] = false;
+    }
     for (auto& o : removed) {
         o->transform.parent_ = nullptr;
         o->transform.children_.clear();

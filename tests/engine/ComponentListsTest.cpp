@@ -221,6 +221,79 @@ TEST_F(ComponentLists, ClassesLookedUpBeforeTheyAppearOrAfterTheyEmptiedAreFound
     }
 }
 
+// FindFirst remembers its answers between frames: every change that can move the first component
+// of a class makes it look again, while changes after the first leave the answer standing.
+TEST_F(ComponentLists, TheRememberedFirstOfAClassFollowsEveryChangeThatMovesIt) {
+    struct Case {
+        const char* name;
+        // Changes the scene made of objects a (inactive), b and c, each with a Walker; returns the
+        // walker that comes first from then on, active only and inactive included.
+        std::function<std::pair<Walker*, Walker*>(Scene&, GameObject& a, GameObject& b, GameObject& c)>
+            change;
+    };
+    auto walker = [](GameObject& o) { return o.GetComponent<Walker>(); };
+    const std::vector<Case> cases = {
+        {"an earlier object activated",
+         [&](Scene&, GameObject& a, GameObject&, GameObject&) {
+             a.SetActive(true);
+             return std::pair{walker(a), walker(a)};
+         }},
+        {"the first one's object deactivated",
+         [&](Scene&, GameObject& a, GameObject& b, GameObject& c) {
+             b.SetActive(false);
+             return std::pair{walker(c), walker(a)};
+         }},
+        {"the first one's object put under an inactive one",
+         [&](Scene&, GameObject& a, GameObject& b, GameObject& c) {
+             b.transform.SetParent(&a);
+             return std::pair{walker(c), walker(a)};
+         }},
+        {"the first one destroyed",
+         [&](Scene& s, GameObject& a, GameObject& b, GameObject& c) {
+             s.Destroy(&b);
+             s.Destroy(&a);
+             HeadlessDriver(s.engine()).RunFrames(1);
+             return std::pair{walker(c), walker(c)};
+         }},
+        {"one joining an earlier object",
+         [&](Scene& s, GameObject&, GameObject& b, GameObject& c) {
+             Walker& early = s.objects().front()->AddComponent<Walker>();
+             (void)b;
+             (void)c;
+             return std::pair{&early, &early};
+         }},
+        {"one joining a later object, and a later one destroyed",
+         [&](Scene& s, GameObject& a, GameObject& b, GameObject& c) {
+             s.CreateObject("d").AddComponent<Walker>();
+             s.Destroy(&c);
+             HeadlessDriver(s.engine()).RunFrames(1);
+             return std::pair{walker(b), walker(a)};
+         }},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        GameObject *a = nullptr, *b = nullptr, *c = nullptr;
+        Scene& s = engine.LoadSceneNow("lists", 0, [&](Scene& scene) {
+            scene.CreateObject("first");  // has no walker until a case gives it one
+            for (GameObject** o : {&a, &b, &c}) {
+                *o = &scene.CreateObject("o");
+                (*o)->AddComponent<Walker>();
+            }
+            a->SetActive(false);
+        });
+        HeadlessDriver(engine).RunFrames(2);
+        // Asked before the change, so the answers are remembered.
+        ASSERT_EQ(s.FindFirst<Walker>(), walker(*b));
+        ASSERT_EQ(s.FindFirst<Base>(true), walker(*a));
+        const auto [active, any] = k.change(s, *a, *b, *c);
+        EXPECT_EQ(s.FindFirst<Walker>(), active);
+        EXPECT_EQ(s.FindFirst<Base>(), active);
+        EXPECT_EQ(s.FindFirst<Walker>(true), any);
+        EXPECT_EQ(s.FindFirst<Base>(true), any);
+        ExpectSameLookups<Walker>(s, "after the change");
+    }
+}
+
 // A change made by an earlier hook of a phase shows from the next phase on: the phase keeps the
 // components it began with (the later ones checked again as their turn comes), and the next one
 // takes the change in, however long the phase's list had stayed the same before.

@@ -63,17 +63,11 @@ class Scene {
     void Destroy(GameObject* object, float delaySeconds = 0);
 
     // --- look-ups (active objects only unless said otherwise; pending destruction still found) ---
+    // The answer is remembered until a change could alter it, so asking every frame costs little.
     template <class T>
     T* FindFirst(bool includeInactive = false) const {
-        T* found = nullptr;
-        VisitClass(
-            detail::TypeSlot<T>(), &detail::IsA<T>, includeInactive,
-            [](void* out, Component* c) {
-                *static_cast<T**>(out) = detail::As<T>(c);
-                return true;
-            },
-            &found);
-        return found;
+        Component* found = FirstOf(detail::TypeSlot<T>(), &detail::IsA<T>, includeInactive);
+        return found ? detail::As<T>(found) : nullptr;
     }
     template <class T>
     std::vector<T*> FindAll(bool includeInactive = false) const {
@@ -172,6 +166,14 @@ class Scene {
     void VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const;
     // VisitClass over the lists of several classes (a class with subclasses).
     void VisitMerged(const Query& q, bool includeInactive, Visitor visit, void* context) const;
+    // FindFirst's answer: the first component of the class in scene order, as last found while
+    // nothing that could change it has happened since (see Book::FirstAnswer).
+    Component* FirstOf(uint32_t slot, Matcher isA, bool includeInactive) const;
+    Component* FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInactive) const;
+    // The remembered first answers a new component of the class may come before.
+    void ForgetFirstsBefore(const Component& c);
+    // An object was activated or deactivated: a first active component may have come or gone.
+    void ActivationChanged();
     // Runs the hook (0 fixed step, 1 frame, 2 after frame, 3 before draw) of every component taking
     // part.
     template <int Hook>
