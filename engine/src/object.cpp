@@ -38,10 +38,17 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     Vec3 worldPos = position();
     Quat worldRot = rotation();
     Vec3 worldScale = lossyScale();
-    if (parent_) std::erase(parent_->transform.children_, owner_);
+    if (parent_) {
+        std::erase(parent_->transform.children_, owner_);
+        parent_->TreeChanged();
+    }
     parent_ = newParent;
     owner_->scene().physics().BodiesChanged();  // a body above a volume may have come or gone
-    if (parent_) parent_->transform.children_.push_back(owner_);
+    ++owner_->treeRevision_;
+    if (parent_) {
+        parent_->transform.children_.push_back(owner_);
+        parent_->TreeChanged();
+    }
     owner_->RefreshActiveInHierarchy();
     if (keepWorld) {
         SetPosition(worldPos);
@@ -58,6 +65,7 @@ void Transform::SetAsLastSibling() {
     auto it = std::find(siblings.begin(), siblings.end(), owner_);
     if (it == siblings.end() || it + 1 == siblings.end()) return;
     std::rotate(it, it + 1, siblings.end());
+    owner_->TreeChanged();
 }
 
 GameObject* Transform::Find(std::string_view childName) const {
@@ -100,10 +108,17 @@ void GameObject::RefreshActiveInHierarchy() {
     for (GameObject* child : transform.children_) child->RefreshActiveInHierarchy();
 }
 
+void GameObject::TreeChanged() {
+    GameObject* top = this;
+    while (top->transform.parent_) top = top->transform.parent_;
+    ++top->treeRevision_;
+}
+
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
     activeSelf_ = active;
+    TreeChanged();
     RefreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (was != now) scene_->OnActivationChanged(*this, now);
@@ -119,6 +134,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot
     // Most objects have a few components: room for them at once, not by doubling from one.
     if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(c));
+    TreeChanged();
     scene_->Register(ref);
     scene_->OnComponentAttached(ref);
 }

@@ -50,6 +50,7 @@ GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
     if (parent) {
         ref.transform.parent_ = parent;
         parent->transform.children_.push_back(&ref);
+        parent->TreeChanged();
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
     }
     return ref;
@@ -776,7 +777,10 @@ void Scene::FlushDestroyed() {
     SweepRoutines();
     for (GameObject* o : doomed) {
         GameObject* p = o->transform.parent_;
-        if (p && !p->destroyRequested_) std::erase(p->transform.children_, o);
+        if (p && !p->destroyRequested_) {
+            std::erase(p->transform.children_, o);
+            p->TreeChanged();
+        }
     }
     // Objects destroyed by the hooks above go too, as they are marked; the list of requests starts
     // afresh.

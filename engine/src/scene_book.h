@@ -14,6 +14,7 @@
 #include "engine/scene.h"
 #include "engine/ui.h"
 #include "physics_world.h"
+#include "ui_pass.h"
 
 namespace engine {
 
@@ -119,7 +120,8 @@ struct Scene::Book {
     // list of screen canvases.
     Ref<Selectable> pressed;
     std::vector<Canvas*> canvases;
-    std::vector<uint8_t> hitKinds;  // by class number: what the hit test asks of the class
+    std::vector<uint8_t> hitKinds;                   // by class number: what the hit test asks of the class
+    std::vector<std::unique_ptr<HitList>> hitLists;  // by screen canvas, as they were last tested
 
     PhysicsWorld physics;
 };
@@ -129,6 +131,7 @@ struct SceneBookAccess {
     using Book = Scene::Book;
     static Scene::Book& Of(const Scene& scene) { return *scene.book_; }
     static uint32_t ClassOf(const Component& c) { return c.typeSlot_; }
+    static uint32_t TreeRevision(const GameObject& top) { return top.treeRevision_; }
 };
 
 }  // namespace engine

@@ -16,14 +16,7 @@
 namespace engine {
 namespace {
 
-// An element's placement in canvas units: where its pivot is, how much everything above it
-// scales it, and its rectangle in its own units.
-struct Frame {
-    Vec2 pivotPos{0, 0};
-    Vec2 scale{1, 1};
-    Vec2 size{0, 0};
-    Vec2 pivot{0.5f, 0.5f};
-};
+using Frame = ElementFrame;
 
 Vec2 Mul(Vec2 a, Vec2 b) {
     return {a.x * b.x, a.y * b.y};
@@ -139,78 +132,124 @@ constexpr uint8_t kKnown = 1, kGraphic = 2, kFadeGroup = 4, kCanvas = 8, kRect =
                   (dynamic_cast<const RectTransform*>(&c) ? kRect : 0);
 }
 
-// The hit test's walk of the canvases, for a few points at once. It goes from the top of the
-// drawing down (the reverse of drawing order: later canvases, later siblings and children before
-// what they are drawn over) and stops once every point has its hit, so the first hit of a point is
-// the one drawn on top. Subtrees that are inactive, do not take the pointer, or belong to a canvas
-// of their own are skipped. Each object's components are read once, in one pass.
-struct HitWalk {
-    static constexpr size_t kMaxPoints = 4;
+// Makes a canvas's hit list: the canvas's own object first, then what is below it in drawing
+// order (parents before children, earlier siblings before later ones). An object stays in the list
+// when it or something below it has a graphic that takes the pointer; subtrees of a canvas of
+// their own are left to that canvas's list.
+struct HitListMaker {
     uint8_t* kinds;  // by class number, covering every number handed out
-    size_t count;
-    size_t open;                        // points without a hit yet
-    Vec2 points[kMaxPoints];            // in the canvas being walked
-    const GameObject* top[kMaxPoints];  // each point's hit, once found
+    HitList& list;
 
-    // What one pass over an object's components finds.
-    struct Scan {
-        const RectTransform* rect = nullptr;  // the first, as GetComponent finds it
+    void Add(const GameObject& o, uint32_t parent, bool root) {
+        HitList::Entry e{&o,
+                         nullptr,
+                         parent,
+                         0,
+                         static_cast<uint32_t>(list.graphics.size()),
+                         0,
+                         static_cast<uint32_t>(list.fades.size()),
+                         0};
         bool canvas = false;
-        bool blocked = false;  // an enabled fade group lets the pointer through
-        bool target = false;   // an enabled raycast target
-    };
-    Scan Read(const GameObject& o) const {
-        Scan s;
         for (const auto& c : o.components()) {
             uint8_t k = kinds[SceneBookAccess::ClassOf(*c)];
             if (!k) k = LearnHitKind(kinds[SceneBookAccess::ClassOf(*c)], *c);
-            if (k == kKnown) continue;
-            if (k & kFadeGroup) {
-                const auto& g = static_cast<const FadeGroup&>(*c);
-                s.blocked |= g.enabled() && !g.blocksRaycasts;
-            }
+            if (k & kCanvas) canvas = true;
+        }
+        if (canvas && !root) return;
+        for (const auto& c : o.components()) {
+            const uint8_t k = kinds[SceneBookAccess::ClassOf(*c)];
+            if (k & kFadeGroup) list.fades.push_back(static_cast<const FadeGroup*>(c.get()));
             if (k & kGraphic) {
-                const auto& g = static_cast<const Graphic&>(*c);
-                s.target |= g.enabled() && g.raycastTarget;
+                const auto* g = static_cast<const Graphic*>(c.get());
+                (g->raycastTarget ? list.graphics : list.watched).push_back(g);
             }
-            if (k & kCanvas) s.canvas = true;
-            if ((k & kRect) && !s.rect) s.rect = static_cast<const RectTransform*>(c.get());
+            if ((k & kRect) && !e.rect) e.rect = static_cast<const RectTransform*>(c.get());
         }
-        return s;
-    }
-    // Whether every point now has its hit.
-    bool Test(const GameObject& o, const Frame& f) {
-        const RectTransform::CanvasRect r = ToRect(f);
-        for (size_t i = 0; i < count; ++i)
-            if (!top[i] && r.Contains(points[i])) {
-                top[i] = &o;
-                --open;
-            }
-        return open == 0;
-    }
-    // The canvas's own object, under everything below it.
-    bool Root(const GameObject& o, const Frame& f) {
-        const Scan s = Read(o);
-        if (s.blocked) return false;
-        if (Children(o, f)) return true;
-        return s.target && Test(o, f);
-    }
-    bool Children(const GameObject& o, const Frame& f) {
-        const std::vector<GameObject*>& children = o.transform.children();
-        for (size_t i = children.size(); i-- > 0;) {
-            const GameObject* child = children[i];
-            if (!child->activeSelf()) continue;
-            const Scan s = Read(*child);
-            if (s.canvas || s.blocked) continue;
-            // Nothing of a leaf that takes no pointer can be hit: its frame is not needed.
-            if (!s.target && child->transform.children().empty()) continue;
-            const Frame cf = ChildFrame(f, *child, s.rect);
-            if (Children(*child, cf)) return true;
-            if (s.target && Test(*child, cf)) return true;
+        e.graphicsEnd = static_cast<uint32_t>(list.graphics.size());
+        e.fadesEnd = static_cast<uint32_t>(list.fades.size());
+        const auto index = static_cast<uint32_t>(list.entries.size());
+        list.entries.push_back(e);
+        for (const GameObject* child : o.transform.children())
+            if (child->activeSelf()) Add(*child, index, false);
+        HitList::Entry& added = list.entries[index];
+        added.end = static_cast<uint32_t>(list.entries.size());
+        // Nothing here or below takes the pointer: no test needs the object's frame.
+        if (!root && added.end == index + 1 && added.graphics == added.graphicsEnd) {
+            list.fades.resize(added.fades);
+            list.entries.pop_back();
         }
-        return false;
     }
 };
+
+const GameObject& TopOf(const GameObject& o) {
+    const GameObject* top = &o;
+    while (const GameObject* p = top->transform.parent()) top = p;
+    return *top;
+}
+
+// The canvas's hit list, made again when its tree changed shape or a graphic that took no pointer
+// now does.
+HitList& HitListOf(SceneBookAccess::Book& book, const Canvas& canvas) {
+    const GameObject& top = TopOf(canvas.gameObject());
+    HitList* list = nullptr;
+    for (auto& l : book.hitLists)
+        if (l->canvas == &canvas) list = l.get();
+    if (list && list->top == &top && list->topId == top.id() &&
+        list->topRevision == SceneBookAccess::TreeRevision(top) &&
+        std::none_of(list->watched.begin(), list->watched.end(),
+                     [](const Graphic* g) { return g->raycastTarget; }))
+        return *list;
+    if (!list) list = book.hitLists.emplace_back(std::make_unique<HitList>()).get();
+    list->canvas = &canvas;
+    list->top = &top;
+    list->topId = top.id();
+    list->topRevision = SceneBookAccess::TreeRevision(top);
+    list->entries.clear();
+    list->graphics.clear();
+    list->fades.clear();
+    list->watched.clear();
+    HitListMaker{book.hitKinds.data(), *list}.Add(canvas.gameObject(), 0, true);
+    list->frames.resize(list->entries.size());
+    return *list;
+}
+
+// The topmost target of the canvas under each point (in canvas units), or nullptr: the last one
+// in drawing order whose rectangle holds it. Inactive objects, and those under an enabled fade
+// group that lets the pointer through, are passed over with everything below them.
+void TestList(HitList& list, const Canvas& canvas, const Vec2* points, size_t count,
+              const GameObject** hits) {
+    std::fill(hits, hits + count, nullptr);
+    auto blocked = [&](const HitList::Entry& e) {
+        for (uint32_t i = e.fades; i < e.fadesEnd; ++i)
+            if (list.fades[i]->enabled() && !list.fades[i]->blocksRaycasts) return true;
+        return false;
+    };
+    auto takes = [&](const HitList::Entry& e) {
+        for (uint32_t i = e.graphics; i < e.graphicsEnd; ++i)
+            if (list.graphics[i]->enabled() && list.graphics[i]->raycastTarget) return true;
+        return false;
+    };
+    auto test = [&](const HitList::Entry& e, const Frame& f) {
+        const RectTransform::CanvasRect r = ToRect(f);
+        for (size_t i = 0; i < count; ++i)
+            if (r.Contains(points[i])) hits[i] = e.object;
+    };
+    const std::vector<HitList::Entry>& entries = list.entries;
+    Frame* frames = list.frames.data();
+    if (blocked(entries[0])) return;
+    frames[0] = CanvasFrame(canvas);
+    if (takes(entries[0])) test(entries[0], frames[0]);
+    for (uint32_t i = 1; i < entries.size();) {
+        const HitList::Entry& e = entries[i];
+        if (!e.object->activeSelf() || blocked(e)) {
+            i = e.end;
+            continue;
+        }
+        frames[i] = ChildFrame(frames[e.parent], *e.object, e.rect);
+        if (takes(e)) test(e, frames[i]);
+        ++i;
+    }
+}
 
 // Calls fn for every canvas on a shown object, in scene order, as ForEach<Canvas> visits them.
 // Canvas has no subclasses, so its own class's list holds every one and the frame's passes read
@@ -416,26 +455,40 @@ void FitCanvases(const Scene& scene, Vec2 screenSize) {
 
 void HitTest(const Scene& scene, std::span<const Vec2> screenPoints, Vec2 screenSize,
              std::span<GameObject*> hits) {
+    constexpr size_t kMaxPoints = 4;
     const size_t n = std::min(screenPoints.size(), hits.size());
-    for (size_t from = 0; from < n; from += HitWalk::kMaxPoints) {
-        const size_t count = std::min(n - from, HitWalk::kMaxPoints);
-        auto& book = SceneBookAccess::Of(scene);
-        // Every class number handed out so far, so the walk looks kinds up without growing the list.
-        if (book.hitKinds.size() < detail::TypeSlotCount())
-            book.hitKinds.resize(detail::TypeSlotCount() + 64, 0);
-        HitWalk walk{book.hitKinds.data(), count, count, {}, {}};
-        std::vector<Canvas*>& canvases = book.canvases;
-        ScreenCanvases(scene, canvases);
-        for (Canvas* c : canvases) c->FitTo(screenSize);
-        // Later canvases draw over earlier ones.
-        for (size_t k = canvases.size(); k-- > 0;) {
+    if (n == 0) return;
+    auto& book = SceneBookAccess::Of(scene);
+    // Every class number handed out so far, so the lists are made without growing the table.
+    if (book.hitKinds.size() < detail::TypeSlotCount()) book.hitKinds.resize(detail::TypeSlotCount() + 64, 0);
+    std::vector<Canvas*>& canvases = book.canvases;
+    ScreenCanvases(scene, canvases);
+    for (Canvas* c : canvases) c->FitTo(screenSize);
+    for (size_t from = 0; from < n; from += kMaxPoints) {
+        const size_t count = std::min(n - from, kMaxPoints);
+        const GameObject* top[kMaxPoints] = {};
+        size_t open = count;
+        // Later canvases draw over earlier ones: a point hit on one is not looked for below it.
+        for (size_t k = canvases.size(); k-- > 0 && open > 0;) {
             const Canvas* c = canvases[k];
+            Vec2 points[kMaxPoints];
             for (size_t i = 0; i < count; ++i)
-                walk.points[i] = c->ScreenToCanvas(screenPoints[from + i], screenSize);
-            if (walk.Root(c->gameObject(), CanvasFrame(*c))) break;
+                points[i] = c->ScreenToCanvas(screenPoints[from + i], screenSize);
+            const GameObject* found[kMaxPoints];
+            TestList(HitListOf(book, *c), *c, points, count, found);
+            for (size_t i = 0; i < count; ++i)
+                if (!top[i] && found[i]) {
+                    top[i] = found[i];
+                    --open;
+                }
         }
-        for (size_t i = 0; i < count; ++i) hits[from + i] = const_cast<GameObject*>(walk.top[i]);
+        for (size_t i = 0; i < count; ++i) hits[from + i] = const_cast<GameObject*>(top[i]);
     }
+    // Lists of canvases no longer shown go once they outnumber the shown ones by a few.
+    if (book.hitLists.size() > canvases.size() + 4)
+        std::erase_if(book.hitLists, [&](const std::unique_ptr<HitList>& l) {
+            return std::find(canvases.begin(), canvases.end(), l->canvas) == canvases.end();
+        });
 }
 
 GameObject* HitTest(const Scene& scene, Vec2 screenPoint, Vec2 screenSize) {

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <ostream>
 #include <random>
 #include <span>
@@ -547,6 +548,59 @@ TEST_F(UIScene, HitTestSkipsBlockedAndInactiveSubtrees) {
     panel->SetActive(true);
     button->gameObject().SetActive(false);
     EXPECT_EQ(HitAt(kButtonCentre), panel);
+}
+
+// The hit test keeps the shape of each canvas's tree between tests: every kind of change to the
+// shape shows in the next test, each made after a test that had the tree as it was.
+TEST_F(UIScene, HitTestFollowsEveryChangeToTheTreesShape) {
+    GameObject* label = button->gameObject().transform.Find("Label");
+    GameObject& spare = scene->CreateObject("Spare");  // a tree of its own, with no canvas
+    GameObject* cover = nullptr;
+    struct Step {
+        const char* change;
+        std::function<void()> apply;
+        std::function<GameObject*()> expected;  // the hit at the button's centre afterwards
+    };
+    const std::vector<Step> steps = {
+        {"a plain object joins the panel", [&] { cover = &scene->CreateObject("Cover", panel); },
+         [&] { return &button->gameObject(); }},
+        {"it gets a rectangle and an image",
+         [&] {
+             cover->AddComponent<RectTransform>().size = {50, 50};
+             cover->transform.localPosition = {0, 250, 0};
+             cover->AddComponent<Image>();
+         },
+         [&] { return cover; }},
+        {"the button moves in front of it", [&] { button->transform().SetAsLastSibling(); },
+         [&] { return &button->gameObject(); }},
+        {"the label starts taking the pointer", [&] { label->GetComponent<Text>()->raycastTarget = true; },
+         [&] { return label; }},
+        {"the label moves to a tree without a canvas", [&] { label->transform.SetParent(&spare, false); },
+         [&] { return &button->gameObject(); }},
+        {"the button goes with the end of the frame",
+         [&] {
+             scene->Destroy(&button->gameObject());
+             Idle();
+         },
+         [&] { return cover; }},
+        {"the cover becomes a canvas of its own, not laid out on the panel",
+         [&] { cover->AddComponent<Canvas>().SetEnabled(false); }, [&] { return panel; }},
+        {"the panel leaves the canvas for the spare tree", [&] { panel->transform.SetParent(&spare, false); },
+         [] { return nullptr; }},
+        {"the spare tree, panel and all, comes under the canvas",
+         [&] { spare.transform.SetParent(&canvas->gameObject(), false); }, [&] { return panel; }},
+        {"the label rejoins the canvas's tree",
+         [&] {
+             label->transform.SetParent(&canvas->gameObject(), false);
+             label->transform.localPosition = {0, 250, 0};
+         },
+         [&] { return label; }},
+    };
+    ASSERT_EQ(HitAt(kButtonCentre), &button->gameObject());
+    for (const Step& step : steps) {
+        step.apply();
+        EXPECT_EQ(HitAt(kButtonCentre), step.expected()) << step.change;
+    }
 }
 
 // Several points in one walk give what each would alone, however many are asked at once.

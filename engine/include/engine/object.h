@@ -200,6 +200,7 @@ class GameObject : public Lifetime {
     friend class Transform;
     friend class Component;
     friend class Tag;
+    friend struct SceneBookAccess;
     GameObject(Scene& scene, uint64_t id, std::string name);
     template <class T>
     bool Is(const Component& c) const;
@@ -208,6 +209,9 @@ class GameObject : public Lifetime {
     // Sets activeInHierarchy_ afresh from activeSelf_ and the parent's, and so for every object
     // below whose state changed with it.
     void RefreshActiveInHierarchy();
+    // The shape of the tree this object is in changed (a child came, went or moved, or a component
+    // joined): its topmost object counts it in treeRevision_.
+    void TreeChanged();
 
     Scene* scene_;
     Engine* engine_;  // the scene's, asked for by many hooks each frame
@@ -216,6 +220,10 @@ class GameObject : public Lifetime {
     bool activeInHierarchy_ = true;
     bool destroyRequested_ = false;
     bool tagged_ = false;  // in the scene's list of tagged objects
+    // While the object tops its tree: how often the tree's shape changed, for the caches that read
+    // it (the hit test's). Moving the object under or out from under a parent counts too, so a
+    // tree that comes back to the top does not pass for the one it was before.
+    uint32_t treeRevision_ = 0;
     std::vector<std::unique_ptr<Component>> components_;
 };
 
