@@ -170,7 +170,7 @@ Autoplayer::Seen Autoplayer::Observe() {
         resurrectionDone_ = false;
         Say("scene " + scene_);
     }
-    auto* spawner = s->FindFirst<InfiniteSpawner>();
+    auto* spawner = spawner_.Get(*s);
     if (spawner && spawner->IsInfiniteScene && spawner->waveCounter != lastWave_) {
         if (spawner->waveCounter > lastWave_ || lastWave_ < 0) {
             PlayerData* pd = PlayerData::Instance();
@@ -190,7 +190,7 @@ Autoplayer::Seen Autoplayer::Observe() {
         lastGateWave_ = spawner->waveGateCounter;
         if (lastGateWave_ > 0) Say("gate wave " + std::to_string(lastGateWave_) + " in " + scene_);
     }
-    if (auto* ui = s->FindFirst<UIManager>()) {
+    if (auto* ui = ui_.Get(*s)) {
         bool gate = IsShown(ui->GateMenu);
         if (gate && !gateMenuSeen_) Say("gate offered at wave " + std::to_string(lastWave_));
         gateMenuSeen_ = gate;
@@ -327,7 +327,7 @@ bool Autoplayer::PlanSummons(const Seen& seen) {
 }
 
 bool Autoplayer::PlanObjectives() {
-    auto* mgr = engine_.activeScene()->FindFirst<ObjectiveManager>();
+    auto* mgr = objectives_.Get(*engine_.activeScene());
     PlayerData* pd = PlayerData::Instance();
     if (!mgr || !pd || !Resolve("ObjectivePanel")) return false;
     int claimable = 0;
@@ -424,7 +424,7 @@ FrameInput Autoplayer::NextInput() {
     // The field: strike while enemies stand in the attack box, at a human pace.
     if (scene_ != scenes::kStartScreen && engine_.time().timeScale > 0 &&
         engine_.time().time >= nextFieldTap_) {
-        if (auto* pc = s->FindFirst<PlayerController>()) {
+        if (auto* pc = player_.Get(*s)) {
             bool target = std::any_of(pc->touchingEnemies.begin(), pc->touchingEnemies.end(),
                                       [](const engine::Ref<BaseEnemy>& e) { return static_cast<bool>(e); });
             if (target) {

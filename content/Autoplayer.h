@@ -12,11 +12,37 @@
 #include <vector>
 
 #include "engine/engine.h"
+#include "engine/handle.h"
+#include "engine/scene.h"
 
 class InfiniteSpawner;
+class ObjectiveManager;
+class PlayerController;
 class UIManager;
 
 namespace content {
+
+// The first active component of class T in a scene, as Scene::FindFirst finds it, kept from one
+// frame to the next. The one found stays the first while it lives and stays active, provided it
+// was the first of its class at all (no inactive one before it): later objects join the scene
+// after it, and the classes watched are added where their objects are made. Otherwise, or once
+// it goes, the scene is searched again.
+template <class T>
+class FirstOf {
+  public:
+    T* Get(engine::Scene& scene) {
+        if (T* t = found_.get(); t && first_ && t->gameObject().activeInHierarchy() && &t->scene() == &scene)
+            return t;
+        T* t = scene.FindFirst<T>();
+        found_ = t;
+        first_ = t && scene.FindFirst<T>(true) == t;
+        return t;
+    }
+
+  private:
+    engine::Ref<T> found_;
+    bool first_ = false;  // found_ was the first of its class, active or not
+};
 
 struct AutoplayerOptions {
     bool continueGame = false;  // press Continue instead of New Game
@@ -74,6 +100,11 @@ class Autoplayer {
     mutable std::unordered_map<std::string, engine::Ref<engine::GameObject>> resolved_;
     // The same for the dialog asked after every frame, kept apart so no path is hashed for it.
     mutable engine::Ref<engine::GameObject> confirmDialog_;
+    // The scene's objects watched after every frame.
+    FirstOf<InfiniteSpawner> spawner_;
+    FirstOf<UIManager> ui_;
+    FirstOf<PlayerController> player_;
+    FirstOf<ObjectiveManager> objectives_;
     double nextUiTime_ = 0;
     double nextFieldTap_ = 0;
     double nextShopCheck_ = 0;
