@@ -77,11 +77,12 @@ GameObject* Transform::Find(std::string_view childName) const {
 // ---------------- GameObject ----------------
 
 Tag& Tag::operator=(std::string_view text) {
+    if (text == text_) return *this;
+    // The scene keeps its tagged objects by tag: the object leaves its old tag's list.
+    if (owner_->tagged_) owner_->scene_->DropTagged(*owner_);
     text_.assign(text.data(), text.size());
-    if (!text_.empty() && !owner_->tagged_) {
-        owner_->tagged_ = true;
-        owner_->scene_->AddTagged(*owner_);
-    }
+    owner_->tagged_ = !text_.empty();
+    if (owner_->tagged_) owner_->scene_->AddTagged(*owner_);
     return *this;
 }
 

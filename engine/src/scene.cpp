@@ -104,27 +104,41 @@ GameObject* Scene::FindByName(std::string_view objectName, bool includeInactive)
     return nullptr;
 }
 
+Scene::TagList* Scene::TagListOf(std::string_view tag) const {
+    for (TagList& l : book_->tags)
+        if (l.text == tag) return &l;
+    return nullptr;
+}
+
 GameObject* Scene::FindWithTag(std::string_view tag) const {
-    for (GameObject* o : book_->tagged)
-        if (o->tag == tag && o->activeInHierarchy()) return o;
+    if (const TagList* l = TagListOf(tag))
+        for (GameObject* o : l->objects)
+            if (o->activeInHierarchy()) return o;
     return nullptr;
 }
 
 std::vector<GameObject*> Scene::FindAllWithTag(std::string_view tag) const {
     std::vector<GameObject*> out;
-    for (GameObject* o : book_->tagged)
-        if (o->tag == tag && o->activeInHierarchy()) out.push_back(o);
+    if (const TagList* l = TagListOf(tag))
+        for (GameObject* o : l->objects)
+            if (o->activeInHierarchy()) out.push_back(o);
     return out;
 }
 
 void Scene::AddTagged(GameObject& o) {
+    TagList* l = TagListOf(o.tag.str());
+    if (!l) l = &book_->tags.emplace_back(TagList{o.tag.str(), {}});
     // In creation order, as the objects themselves; tags are mostly given to the newest object.
-    auto& tagged = book_->tagged;
+    auto& tagged = l->objects;
     auto byId = [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); };
     if (tagged.empty() || byId(tagged.back(), &o))
         tagged.push_back(&o);
     else
         tagged.insert(std::upper_bound(tagged.begin(), tagged.end(), &o, byId), &o);
+}
+
+void Scene::DropTagged(GameObject& o) {
+    if (TagList* l = TagListOf(o.tag.str())) std::erase(l->objects, &o);
 }
 
 Camera* Scene::mainCamera() const {
@@ -806,7 +820,9 @@ void Scene::FlushDestroyed() {
         }
     }
     objects_.erase(out, objects_.end());
-    if (anyTagged) std::erase_if(book_->tagged, [](const GameObject* o) { return o->destroyRequested_; });
+    if (anyTagged)
+        for (TagList& l : book_->tags)
+            std::erase_if(l.objects, [](const GameObject* o) { return o->destroyRequested_; });
     for (auto& o : removed)
         for (auto& c : o->components_) {
             book_->classes[c->typeSlot_].dirty = true;

@@ -27,6 +27,12 @@ struct Scene::RoutineEntry {
     bool finished = false;
 };
 
+// The objects of one tag, in creation order.
+struct Scene::TagList {
+    std::string text;
+    std::vector<GameObject*> objects;
+};
+
 // For a class that is looked up: the class lists whose components are of it (itself and its
 // subclasses), decided by one member of each as the classes appear.
 struct Scene::Query {
@@ -75,7 +81,9 @@ struct Scene::Book {
     std::vector<GameObject*> destroyRequested;  // every object marked since the last flush
     std::vector<GameObject*> flushScratch;
     std::vector<std::unique_ptr<GameObject>> removedScratch;
-    std::vector<GameObject*> tagged;  // objects given a tag, in creation order
+    // The objects given a tag, by tag: a look-up by tag goes over the objects of that tag alone. A
+    // tag's list stays once made (a game has a handful of tags).
+    std::vector<TagList> tags;
 
     std::vector<ClassList> classes;        // by class number
     std::vector<uint32_t> presentClasses;  // class numbers in order of first appearance

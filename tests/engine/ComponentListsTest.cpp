@@ -221,6 +221,50 @@ TEST_F(ComponentLists, ClassesLookedUpBeforeTheyAppearOrAfterTheyEmptiedAreFound
     }
 }
 
+// The scene keeps its tagged objects by tag: the look-ups by tag must answer as a walk over every
+// object would, in creation order, as objects are tagged, given another tag, deactivated and go.
+TEST_F(ComponentLists, LookUpsByTagMatchAWalkOverEveryObjectAsTagsChange) {
+    Scene& s = engine.LoadSceneNow("tags", 0, [](Scene&) {});
+    HeadlessDriver driver(engine);
+    std::mt19937 rng(7);
+    auto pick = [&](size_t n) {
+        return static_cast<size_t>(std::uniform_int_distribution<size_t>(0, n - 1)(rng));
+    };
+    const std::vector<std::string> tags = {"Enemy", "VFX", "Gate", ""};
+    std::vector<Ref<GameObject>> objects;
+    for (int frame = 0; frame < 200; ++frame) {
+        std::erase_if(objects, [](const Ref<GameObject>& o) { return !o; });
+        for (int change = 0; change < 3; ++change) {
+            const size_t what = objects.empty() ? 0 : pick(6);
+            if (what <= 1) {
+                GameObject* parent =
+                    objects.empty() || pick(2) ? nullptr : objects[pick(objects.size())].get();
+                GameObject& o = s.CreateObject("o", parent);
+                o.tag = tags[pick(tags.size())];
+                objects.emplace_back(&o);
+            } else if (what == 2) {
+                // Often an old object given its tag again, another one, or none.
+                objects[pick(objects.size())]->tag = tags[pick(tags.size())];
+            } else if (what == 3) {
+                GameObject* o = objects[pick(objects.size())].get();
+                o->SetActive(!o->activeSelf());
+            } else {
+                s.Destroy(objects[pick(objects.size())].get());
+            }
+        }
+        for (const std::string tag : {"Enemy", "VFX", "Gate", "Player"}) {
+            SCOPED_TRACE("frame " + std::to_string(frame) + ", tag " + tag);
+            std::vector<GameObject*> want;
+            for (auto& o : s.objects())
+                if (o->CompareTag(tag) && o->activeInHierarchy()) want.push_back(o.get());
+            EXPECT_EQ(s.FindAllWithTag(tag), want);
+            EXPECT_EQ(s.FindWithTag(tag), want.empty() ? nullptr : want.front());
+        }
+        if (HasFailure()) break;
+        driver.RunFrames(1);
+    }
+}
+
 // FindFirst remembers its answers between frames: every change that can move the first component
 // of a class makes it look again, while changes after the first leave the answer standing.
 TEST_F(ComponentLists, TheRememberedFirstOfAClassFollowsEveryChangeThatMovesIt) {

@@ -146,13 +146,16 @@ class Scene {
     void QueueStart(Component& c);
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
-    void AddTagged(GameObject& o);  // the object was given a tag
+    void AddTagged(GameObject& o);   // the object was given a tag
+    void DropTagged(GameObject& o);  // the object's tag is about to change
 
     // The frame loop's bookkeeping: the per-class and per-hook lists, routines, delayed calls and
     // destructions, the physics world (engine/src/scene_book.h).
     struct Book;
     struct Query;
+    struct TagList;
     struct RoutineEntry;
+    TagList* TagListOf(std::string_view tag) const;  // nullptr for a tag never given
     using Matcher = detail::ClassTest;
     friend bool detail::SceneClassIs(const Scene&, const Component&, uint32_t, detail::ClassTest);
     bool ClassIs(const Component& c, uint32_t slot, Matcher isA) const;
