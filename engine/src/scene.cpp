@@ -343,16 +343,22 @@ const Scene::Query& Scene::RefreshQuery(uint32_t slot, Matcher isA) const {
 }
 
 void Scene::DropDestroyedFromLists() {
-    auto gone = [](const Component* c) { return c->object_->destroyRequested_; };
-    for (Book::ClassList& l : book_->classes)
-        if (l.dirty) {
-            std::erase_if(l.members, gone);
-            l.dirty = false;
-        }
-    if (book_->hookListsDirty) {
-        for (auto& list : book_->hookLists) std::erase_if(list, gone);
-        book_->hookListsDirty = false;
+    // A list is in scene order: only its part from the first component going on is gone over.
+    auto dropFrom = [](std::vector<Component*>& list, const Component*& first) {
+        if (!first) return;
+        auto from = std::lower_bound(list.begin(), list.end(), first, &Before);
+        list.erase(std::remove_if(from, list.end(),
+                                  [](const Component* c) { return c->object_->destroyRequested_; }),
+                   list.end());
+        first = nullptr;
+    };
+    for (uint32_t cls : book_->goneClasses) {
+        Book::ClassList& l = book_->classes[cls];
+        dropFrom(l.members, l.firstGone);
     }
+    book_->goneClasses.clear();
+    for (size_t h = 0; h < std::size(book_->hookLists); ++h)
+        dropFrom(book_->hookLists[h], book_->hookFirstGone[h]);
 }
 
 // ---------------- life cycle ----------------
@@ -823,10 +829,17 @@ void Scene::FlushDestroyed() {
     if (anyTagged)
         for (TagList& l : book_->tags)
             std::erase_if(l.objects, [](const GameObject* o) { return o->destroyRequested_; });
+    // The removed objects are in scene order, and so are their components: the first one noted for
+    // a list is the first of its members to go.
     for (auto& o : removed)
         for (auto& c : o->components_) {
-            book_->classes[c->typeSlot_].dirty = true;
-            if (c->hooks_) book_->hookListsDirty = true;
+            Book::ClassList& l = book_->classes[c->typeSlot_];
+            if (!l.firstGone) {
+                l.firstGone = c.get();
+                book_->goneClasses.push_back(c->typeSlot_);
+            }
+            for (size_t h = 0; h < std::size(book_->hookLists); ++h)
+                if ((c->hooks_ & (1u << h)) && !book_->hookFirstGone[h]) book_->hookFirstGone[h] = c.get();
         }
     DropDestroyedFromLists();
     LiveChanged();  // the phase lists hold none of the removed components from here on

@@ -54,8 +54,8 @@ struct Scene::Book {
     // order of objects_), then by place on the object.
     struct ClassList {
         std::vector<Component*> members;
-        bool present = false;  // a component of the class has joined this scene
-        bool dirty = false;    // holds components of objects being destroyed
+        bool present = false;                  // a component of the class has joined this scene
+        const Component* firstGone = nullptr;  // the first member whose object is being removed
     };
     struct DelayedCall {
         Ref<Component> owner;
@@ -111,9 +111,10 @@ struct Scene::Book {
         size_t examined = 0;
     };
     std::vector<FirstWatch> firstWatches;
-    uint64_t activationStamp = 1;          // counts Scene::ActivationChanged
-    std::vector<Component*> hookLists[4];  // fixed step, frame, after frame, before draw; scene order
-    bool hookListsDirty = false;
+    uint64_t activationStamp = 1;            // counts Scene::ActivationChanged
+    std::vector<Component*> hookLists[4];    // fixed step, frame, after frame, before draw; scene order
+    const Component* hookFirstGone[4] = {};  // by hook, as ClassList::firstGone
+    std::vector<uint32_t> goneClasses;       // the classes with a firstGone, in the flush under way
     // By hook, the components that took part in its last phase, and liveStamp_ when the list was
     // made.
     std::vector<Component*> phases[4];
