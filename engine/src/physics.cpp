@@ -62,35 +62,47 @@ uint64_t PairKey(uint32_t slotA, uint32_t slotB) {
     return a < b ? (a << 32 | b) : (b << 32 | a);
 }
 
+// Depth first: the lanes run along z, where boxes are mostly apart.
 bool AabbOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3& bhi) {
-    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z &&
-           blo.z <= ahi.z;
+    return alo.z <= bhi.z && blo.z <= ahi.z && alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y &&
+           blo.y <= ahi.y;
 }
 
-bool Finite(const Vec3& v) {
-    return std::isfinite(v.x) && std::isfinite(v.y) && std::isfinite(v.z);
+// Every coordinate of both finite: x * 0 is 0 for a finite x and NaN for an infinite or NaN one,
+// and a NaN stays NaN through the sum.
+bool BothFinite(const Vec3& a, const Vec3& b) {
+    return ((a.x * 0.0f + a.y * 0.0f) + (a.z * 0.0f + b.x * 0.0f)) + (b.y * 0.0f + b.z * 0.0f) == 0.0f;
 }
 
-// Equal bit for bit: a NaN matches itself and 0 does not match -0, as a cache of float results needs.
-bool SameBits(float a, float b) {
-    return BitCast<uint32_t>(a) == BitCast<uint32_t>(b);
+// Equal bit for bit, as a cache of float results needs: a NaN matches itself and 0 does not match
+// -0. Read eight bytes at a time, without a branch per number.
+static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16);
+inline uint64_t Bytes8(const void* p) {
+    uint64_t u;
+    std::memcpy(&u, p, sizeof u);
+    return u;
 }
-bool SameBits(const Vec3& a, const Vec3& b) {
-    return SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+inline uint32_t Bytes4(const void* p) {
+    uint32_t u;
+    std::memcpy(&u, p, sizeof u);
+    return u;
 }
-bool SameBits(const Quat& a, const Quat& b) {
-    return SameBits(a.w, b.w) && SameBits(a.x, b.x) && SameBits(a.y, b.y) && SameBits(a.z, b.z);
+inline bool SameBits(const Vec3& a, const Vec3& b) {
+    return ((Bytes8(&a) ^ Bytes8(&b)) | (Bytes4(&a.z) ^ Bytes4(&b.z))) == 0;
+}
+// The second half of a rotation's bytes (y and z).
+inline uint64_t Back8(const Quat& q) {
+    return Bytes8(reinterpret_cast<const unsigned char*>(&q) + 8);
+}
+inline bool SameBits(const Quat& a, const Quat& b) {
+    return ((Bytes8(&a) ^ Bytes8(&b)) | (Back8(a) ^ Back8(b))) == 0;
 }
 
-}  // namespace
-
-// The position first: a moving object fails there at once.
-inline bool PhysicsWorld::SamePose(const Pose& p, const Transform& t) {
-    return SameBits(p.position, t.localPosition) && SameBits(p.rotation, t.localRotation) &&
-           SameBits(p.scale, t.localScale);
+// The identity rotation, bit for bit (a -0 is left to the longer way, which gives the same box).
+inline bool IsIdentityBits(const Quat& q) {
+    constexpr Quat one = Quat::Identity();
+    return ((Bytes8(&q) ^ Bytes8(&one)) | Back8(q)) == 0;
 }
-
-namespace {
 
 // LSD radix sort of 64-bit keys, skipping the bytes every key shares (pair keys use few of them).
 void RadixSort(std::vector<uint64_t>& v, std::vector<uint64_t>& tmp) {
@@ -233,10 +245,10 @@ void PhysicsWorld::AddCollider(Collider& c) {
         keys_.emplace_back();
     }
     live_.insert(std::lower_bound(live_.begin(), live_.end(), slot), slot);
+    listsStale_ = true;
     Entry& e = entries_[slot];
     e.collider = Ref<Collider>(&c);
     e.object = Ref<GameObject>(&c.gameObject());
-    e.hasBody = false;
     e.serial = ++nextSerial_;
     contactCounts_[slot] = 0;
     e.bodyOwner = nullptr;
@@ -265,6 +277,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     entries_[slot] = Entry{};
     slots_[slot] = SlotBox{};
     live_.erase(std::lower_bound(live_.begin(), live_.end(), slot));
+    listsStale_ = true;
     freeIds_.push_back(slot);
     c.physicsId_ = 0;
     c.world_ = nullptr;
@@ -309,14 +322,6 @@ bool PhysicsWorld::Touching(const Collider& a, const Collider& b) const {
 // ---------------------------------------------------------------------------------------------
 // Bodies
 
-bool PhysicsWorld::HasBody(const GameObject& o) const {
-    for (const GameObject* g = &o; g; g = g->transform.parent())
-        for (const auto& comp : g->components())
-            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->moving_)
-                return true;
-    return false;
-}
-
 bool PhysicsWorld::EntryHasBody(Entry& e) {
     // While no body has come, gone, started or stopped and no object has changed its parent, the
     // answer found last time holds.
@@ -325,11 +330,10 @@ bool PhysicsWorld::EntryHasBody(Entry& e) {
     e.bodyOwner = nullptr;
     e.bodyVersion = bodiesVersion_;
     for (const GameObject* g = obj; g; g = g->transform.parent())
-        for (const auto& comp : g->components())
-            if (auto* b = dynamic_cast<const Body*>(comp.get()); b && b->world_ == this && b->moving_) {
-                e.bodyOwner = g;
-                return true;
-            }
+        if (g->FindComponent<Body>([&](const Body& b) { return b.world_ == this && b.moving_; })) {
+            e.bodyOwner = g;
+            return true;
+        }
     return false;
 }
 
@@ -380,35 +384,65 @@ bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox
 // ---------------------------------------------------------------------------------------------
 // Broad phase
 
-bool PhysicsWorld::KeyHolds(const BoxKey& k, const Collider& c) {
+inline bool PhysicsWorld::KeyHolds(const BoxKey& k, const Collider& c) {
     const GameObject* g = &c.gameObject();
     int level = 0;
-    for (; level < k.levels && g; ++level, g = g->transform.parent())
-        if (!SamePose(k.pose[level], g->transform)) return false;
+    for (; level < k.levels && g; ++level, g = g->transform.parent()) {
+        const Transform& t = g->transform;
+        const Pose& p = k.pose[level];
+        // The position first: a moving object fails there at once.
+        if (!SameBits(p.position, t.localPosition)) return false;
+        if (!SameBits(p.rotation, t.localRotation) || !SameBits(p.scale, t.localScale)) return false;
+    }
     // The chain is as long as it was, the volume as it was.
     return level == k.levels && !g && SameBits(k.center, c.center) && SameBits(k.size, c.size);
 }
 
-void PhysicsWorld::RefreshBox(uint32_t slot, const Collider& c) {
+// A top-level box that is not turned (most of a crowd, the hit boxes): ComputeWorldBox's one step.
+inline void PhysicsWorld::TopLevelBox(uint32_t slot, const Collider& c) {
+    const Transform& t = c.gameObject().transform;
     Collider::WorldBox& b = boxes_[slot];
     SlotBox& s = slots_[slot];
-    BoxKey& k = keys_[slot];
-    b = c.ComputeWorldBox();
-    const bool aligned =
-        b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1};
-    Vec3 ext = b.half;  // an aligned box's reach along each world axis
-    if (!aligned) {
-        ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y +
-                std::fabs(b.axis[2].x) * b.half.z;
-        ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y +
-                std::fabs(b.axis[2].y) * b.half.z;
-        ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y +
-                std::fabs(b.axis[2].z) * b.half.z;
+    b.center = t.localPosition + Scale(t.localScale, c.center);
+    b.half = {std::fabs(c.size.x * t.localScale.x) * 0.5f, std::fabs(c.size.y * t.localScale.y) * 0.5f,
+              std::fabs(c.size.z * t.localScale.z) * 0.5f};
+    if (!s.worldAxes) {
+        b.axis[0] = {1, 0, 0};
+        b.axis[1] = {0, 1, 0};
+        b.axis[2] = {0, 0, 1};
+        s.worldAxes = true;
     }
-    s.lo = b.center - ext;
-    s.hi = b.center + ext;
-    // A broken transform touches nothing.
-    k.flags = Finite(s.lo) && Finite(s.hi) ? static_cast<uint8_t>(kValid | (aligned ? kAligned : 0)) : 0;
+    s.lo = b.center - b.half;
+    s.hi = b.center + b.half;
+}
+
+void PhysicsWorld::RefreshBox(uint32_t slot, const Collider& c) {
+    SlotBox& s = slots_[slot];
+    BoxKey& k = keys_[slot];
+    const Transform& top = c.gameObject().transform;
+    if (!top.parent() && IsIdentityBits(top.localRotation)) {
+        TopLevelBox(slot, c);
+        // A broken transform touches nothing.
+        k.flags = BothFinite(s.lo, s.hi) ? kValid | kAligned : 0;
+    } else {
+        Collider::WorldBox& b = boxes_[slot];
+        b = c.ComputeWorldBox();
+        s.worldAxes = false;
+        const bool aligned =
+            b.axis[0] == Vec3{1, 0, 0} && b.axis[1] == Vec3{0, 1, 0} && b.axis[2] == Vec3{0, 0, 1};
+        Vec3 ext = b.half;  // an aligned box's reach along each world axis
+        if (!aligned) {
+            ext.x = std::fabs(b.axis[0].x) * b.half.x + std::fabs(b.axis[1].x) * b.half.y +
+                    std::fabs(b.axis[2].x) * b.half.z;
+            ext.y = std::fabs(b.axis[0].y) * b.half.x + std::fabs(b.axis[1].y) * b.half.y +
+                    std::fabs(b.axis[2].y) * b.half.z;
+            ext.z = std::fabs(b.axis[0].z) * b.half.x + std::fabs(b.axis[1].z) * b.half.y +
+                    std::fabs(b.axis[2].z) * b.half.z;
+        }
+        s.lo = b.center - ext;
+        s.hi = b.center + ext;
+        k.flags = BothFinite(s.lo, s.hi) ? static_cast<uint8_t>(kValid | (aligned ? kAligned : 0)) : 0;
+    }
 
     // Remember what the box came from, unless the chain is too deep to hold.
     s.kept = false;
@@ -425,10 +459,9 @@ void PhysicsWorld::RefreshBox(uint32_t slot, const Collider& c) {
 }
 
 void PhysicsWorld::PrepareBoxes(bool listValid) {
-    if (listValid) {
-        valid_.clear();
-        validBodies_.clear();
-    }
+    // The lists of valid volumes change only when a volume comes or goes or one's validity or body
+    // changes: then they are made again, in slot order.
+    bool listsChanged = listsStale_;
     for (const uint32_t i : live_) {
         Entry& e = entries_[i];
         SlotBox& s = slots_[i];
@@ -436,35 +469,31 @@ void PhysicsWorld::PrepareBoxes(bool listValid) {
         const Collider& c = *e.collider.Address();
         const Transform& t = c.gameObject().transform;
         uint8_t flags;
-        if (!t.parent() && IsIdentity(t.localRotation)) {
-            // A top-level box that is not turned (most of a crowd): ComputeWorldBox's one step, sooner
-            // done again than compared with what it came from.
-            Collider::WorldBox& b = boxes_[i];
-            b.center = t.localPosition + Scale(t.localScale, c.center);
-            b.axis[0] = {1, 0, 0};
-            b.axis[1] = {0, 1, 0};
-            b.axis[2] = {0, 0, 1};
-            b.half = {std::fabs(c.size.x * t.localScale.x) * 0.5f,
-                      std::fabs(c.size.y * t.localScale.y) * 0.5f,
-                      std::fabs(c.size.z * t.localScale.z) * 0.5f};
-            s.lo = b.center - b.half;
-            s.hi = b.center + b.half;
+        if ((s.flags & kBody) && !t.parent() && IsIdentityBits(t.localRotation)) {
+            // Carried by a body: it moves most steps, so its box is sooner worked out again than
+            // compared with what it came from.
+            TopLevelBox(i, c);
             s.kept = false;
-            flags =
-                Finite(s.lo) && Finite(s.hi) ? kValid | kAligned : 0;  // a broken transform touches nothing
+            flags = BothFinite(s.lo, s.hi) ? kValid | kAligned : 0;  // a broken transform touches nothing
         } else {
-            // Turned or parented: kept while nothing it comes from has changed.
+            // Kept while nothing it comes from has changed: a volume standing still is only compared.
             if (!s.kept || !KeyHolds(keys_[i], c)) RefreshBox(i, c);
             flags = keys_[i].flags;
         }
+        if ((flags & kValid) && (e.bodyVersion == bodiesVersion_ ? e.bodyOwner != nullptr : EntryHasBody(e)))
+            flags |= kBody;
+        listsChanged |= ((s.flags ^ flags) & (kValid | kBody)) != 0;
         s.flags = flags;
+    }
+    listsStale_ = !listValid;  // the grid search keeps no lists
+    if (!listValid || !listsChanged) return;
+    valid_.clear();
+    validBodies_.clear();
+    for (const uint32_t i : live_) {
+        const uint8_t flags = slots_[i].flags;
         if (!(flags & kValid)) continue;
-        e.hasBody = e.bodyVersion == bodiesVersion_ ? e.bodyOwner != nullptr : EntryHasBody(e);
-        if (e.hasBody) s.flags |= kBody;
-        if (listValid) {
-            valid_.push_back(i);
-            if (e.hasBody) validBodies_.push_back(i);
-        }
+        valid_.push_back(i);
+        if (flags & kBody) validBodies_.push_back(i);
     }
 }
 

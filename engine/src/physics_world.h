@@ -42,7 +42,6 @@ class PhysicsWorld {
     struct Entry {
         Ref<Collider> collider;
         Ref<GameObject> object;
-        bool hasBody = false;
         uint64_t serial = 0;                    // registration number; 0 for a free slot
         const GameObject* bodyOwner = nullptr;  // where a body was last found (self or an ancestor)
         uint64_t bodyVersion = 0;               // bodiesVersion_ when it was looked for
@@ -52,13 +51,14 @@ class PhysicsWorld {
         Vec3 lo, hi;  // world AABB
         const GameObject* object = nullptr;
         uint8_t flags = 0;
-        bool kept = false;  // the slot's BoxKey tells what its box came from
+        bool kept = false;       // the slot's BoxKey tells what its box came from
+        bool worldAxes = false;  // the WorldBox's axes were last written as the world's, exactly
     };
-    // What a turned or parented slot's world box was last worked out from: the volume's centre and
-    // size and the local position, rotation and scale of its object and of each parent above it.
-    // While all of them read the same, bit for bit, the box comes out the same, so it is kept
-    // instead of worked out again; a volume that moved, turned, grew or changed parents fails the
-    // comparison.
+    // What a slot's world box was last worked out from: the volume's centre and size and the local
+    // position, rotation and scale of its object and of each parent above it, bit for bit. While
+    // all of them read the same, the box comes out the same, so it is kept instead of worked out
+    // again; a volume that moved, turned, grew or changed parents fails the comparison. Volumes
+    // that stand still (hit boxes, the attack box) are then only compared, step after step.
     static constexpr int kKeyLevels = 3;  // deeper chains are worked out every step
     struct Pose {
         Vec3 position;
@@ -81,12 +81,11 @@ class PhysicsWorld {
         uint64_t serialA, serialB;
     };
     void PrepareBoxes(bool listValid);
-    void RefreshBox(uint32_t slot, const Collider& c);  // works out a turned or parented box, remembers why
+    void TopLevelBox(uint32_t slot, const Collider& c);  // works out a top-level box that is not turned
+    void RefreshBox(uint32_t slot, const Collider& c);   // works out any box, remembers why
     static bool KeyHolds(const BoxKey& k, const Collider& c);
-    static bool SamePose(const Pose& p, const Transform& t);
     void FindPairs(std::vector<uint64_t>& out);
     void FindPairsBrute(std::vector<uint64_t>& out);
-    bool HasBody(const GameObject& o) const;
     bool EntryHasBody(Entry& e);
     bool StillRegistered(uint32_t slot, uint64_t serial) const;
     void Deliver(const Report& r, bool start, std::vector<Ref<Component>>& scratch);
@@ -109,6 +108,7 @@ class PhysicsWorld {
     // scratch
     std::vector<uint32_t> valid_;        // the slots with a box this step, in slot order
     std::vector<uint32_t> validBodies_;  // those of them carried by a body
+    bool listsStale_ = true;             // valid_ and validBodies_ are to be made again
     std::vector<uint64_t> pairs_;
     std::vector<float> extents_;
     std::vector<uint32_t> large_;

@@ -232,6 +232,66 @@ INSTANTIATE_TEST_SUITE_P(
                   [](P p) { p.root->transform.localPosition = {}; }}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A top-level volume without a body (a hit box) stands still, and its box is only compared with
+// what it came from, step after step. Moved, grown or turned by game code, it is worked out again: a
+// still probe a few units off starts touching it, and stops once the change is undone.
+struct StillBoxChange {
+    const char* name;
+    void (*change)(GameObject& gate);
+};
+
+class KeptStillBox : public PhysicsScene, public ::testing::WithParamInterface<StillBoxChange> {};
+
+TEST_P(KeptStillBox, IsWorkedOutAgainWhenMovedGrownOrTurned) {
+    GameObject* gate = nullptr;
+    Load([&](Scene& s) {
+        gate = &Box(s, "gate", {0, 0, 0});
+        Box(s, "probe", {3, 0, 0}, {1, 1, 1}, true);  // a body standing still
+    });
+    Frames(3);
+    ASSERT_TRUE(log.empty()) << "the gate starts apart from the probe";
+    GetParam().change(*gate);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-probe", "start probe<-gate"}));
+    log.clear();
+    Frames(2);
+    EXPECT_TRUE(log.empty()) << "nothing changed since";
+    gate->transform.localPosition = {};
+    gate->transform.localRotation = Quat::Identity();
+    gate->transform.localScale = {1, 1, 1};
+    gate->GetComponent<Collider>()->center = {};
+    gate->GetComponent<Collider>()->size = {1, 1, 1};
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-probe", "end probe<-gate"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, KeptStillBox,
+                         ::testing::Values(StillBoxChange{"Position",
+                                                          [](GameObject& g) {
+                                                              g.transform.localPosition = {2, 0, 0};
+                                                          }},
+                                           StillBoxChange{"Scale",
+                                                          [](GameObject& g) {
+                                                              g.transform.localScale = {6, 1, 1};
+                                                          }},
+                                           StillBoxChange{"Turned",
+                                                          [](GameObject& g) {
+                                                              // A box held up out of reach, turned down onto
+                                                              // the probe.
+                                                              g.GetComponent<Collider>()->center = {0, 3, 0};
+                                                              g.transform.localRotation =
+                                                                  Quat::Euler(0, 0, -90);
+                                                          }},
+                                           StillBoxChange{"Centre",
+                                                          [](GameObject& g) {
+                                                              g.GetComponent<Collider>()->center = {3, 0, 0};
+                                                          }},
+                                           StillBoxChange{"Size",
+                                                          [](GameObject& g) {
+                                                              g.GetComponent<Collider>()->size = {6, 1, 1};
+                                                          }}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // A turned box is remembered, a plain one worked out each step: turned straight and back again, the
 // box must not come back as it was remembered before.
 TEST_F(PhysicsScene, ABoxTurnedStraightAndBackIsWorkedOutAgain) {
