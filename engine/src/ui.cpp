@@ -27,7 +27,8 @@ Frame CanvasFrame(const Canvas& c) {
 }
 
 // The child's frame within its parent's; rt is the child's rectangle (nullptr without one).
-Frame ChildFrame(const Frame& parent, const GameObject& child, const RectTransform* rt) {
+[[gnu::always_inline]] inline Frame ChildFrame(const Frame& parent, const GameObject& child,
+                                               const RectTransform* rt) {
     const Vec3& lp3 = child.transform.localPosition;
     const Vec3& ls3 = child.transform.localScale;
     Vec2 offset = Mul({lp3.x, lp3.y}, parent.scale);
@@ -65,7 +66,7 @@ Frame ChildFrame(const Frame& parent, const GameObject& child, const RectTransfo
     return f;
 }
 
-RectTransform::CanvasRect ToRect(const Frame& f) {
+[[gnu::always_inline]] inline RectTransform::CanvasRect ToRect(const Frame& f) {
     Vec2 extent = Mul(f.size, f.scale);
     Vec2 a = f.pivotPos - Mul(f.pivot, extent);
     Vec2 b = a + extent;
@@ -141,23 +142,21 @@ struct HitListMaker {
     HitList& list;
 
     void Add(const GameObject& o, uint32_t parent, bool root) {
-        HitList::Entry e{&o,
-                         nullptr,
-                         parent,
-                         0,
-                         static_cast<uint32_t>(list.graphics.size()),
-                         0,
-                         static_cast<uint32_t>(list.fades.size()),
-                         0};
-        bool canvas = false;
+        const auto graphics = static_cast<uint32_t>(list.graphics.size());
+        const auto fades = static_cast<uint32_t>(list.fades.size());
+        const size_t watched = list.watched.size();
+        HitList::Entry e{&o, nullptr, parent, 0, graphics, 0, fades, 0};
         for (const auto& c : o.components()) {
             uint8_t k = kinds[SceneBookAccess::ClassOf(*c)];
             if (!k) k = LearnHitKind(kinds[SceneBookAccess::ClassOf(*c)], *c);
-            if (k & kCanvas) canvas = true;
-        }
-        if (canvas && !root) return;
-        for (const auto& c : o.components()) {
-            const uint8_t k = kinds[SceneBookAccess::ClassOf(*c)];
+            if (k == kKnown) continue;
+            if ((k & kCanvas) && !root) {
+                // A canvas of its own: what was taken of the object is given back.
+                list.graphics.resize(graphics);
+                list.fades.resize(fades);
+                list.watched.resize(watched);
+                return;
+            }
             if (k & kFadeGroup) list.fades.push_back(static_cast<const FadeGroup*>(c.get()));
             if (k & kGraphic) {
                 const auto* g = static_cast<const Graphic*>(c.get());
@@ -531,6 +530,7 @@ void ProcessPointer(Engine& engine, Scene& scene) {
     // The press lives in the widget's own flag, and the scene remembers which widget holds it, so
     // a scene switch or a destroyed widget leaves nothing stale behind and no widget is searched.
     Ref<Selectable>& held = SceneBookAccess::Of(scene).pressed;
+    if (!active && !held.Address()) return;  // no pointer and no press: the common frame
     Selectable* pressed = held.get();
     if (pressed && !pressed->pressed) pressed = nullptr;
 
