@@ -299,9 +299,15 @@ void Scene::Register(Component& c) {
     if (c.hooks_) LiveChanged();
 }
 
+namespace {
+// Whether a class is of a looked-up class never changes, so the answers serve every scene after the
+// one that first asked: [looked-up class][class], 0 not yet known, 1 is, 2 is not.
+thread_local std::vector<std::vector<uint8_t>> tVerdicts;
+}  // namespace
+
 bool Scene::ClassIs(const Component& c, uint32_t slot, Matcher isA) const {
-    if (slot >= book_->verdicts.size()) book_->verdicts.resize(slot + 1);
-    std::vector<uint8_t>& row = book_->verdicts[slot];
+    if (slot >= tVerdicts.size()) tVerdicts.resize(slot + 1);
+    std::vector<uint8_t>& row = tVerdicts[slot];
     // Room for every class known so far and some to come, so later answers rarely make the row grow.
     if (c.typeSlot_ >= row.size())
         row.resize(std::max<size_t>(c.typeSlot_ + 1, detail::TypeSlotCount() + 64), 0);

@@ -122,8 +122,6 @@ struct Scene::Book {
     // The lists of the activation changes under way, two per level of nesting.
     std::vector<std::vector<GameObject*>> activationLists;
     size_t activationDepth = 0;
-    mutable std::vector<std::vector<uint8_t>>
-        verdicts;  // [looked-up class][class]: 0 not yet, 1 is, 2 is not
 
     // The event system's: the widget the pointer went down on while it is held, and the pass's
     // list of screen canvases.
