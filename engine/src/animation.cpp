@@ -150,6 +150,29 @@ bool Animator::ConditionsHold(const AnimTransition& t) const {
 }
 
 void Animator::Advance(float dt) {
+    // The step of nearly every frame: the machine, the state and its entry as at the last step. It
+    // calls nothing but at its end, so it runs without saving registers; the rest goes out of line.
+    const AnimatorController* machine = controller.get();
+    if (!machine || machine->states.empty() || state_.empty() || !stateFound_ || stateOf_ != machine) {
+        AdvanceAfresh(dt);
+        return;
+    }
+    stateTime_ += dt * speed;
+    const AnimState* s = current_;
+    float normalized = 1;  // as NormalizedTime answers
+    if (s && s->length > 0) {
+        normalized = stateTime_ / s->length;
+        if (normalized >= static_cast<float>(endsReported_) + 1) {
+            PassEnd(*s, normalized);
+            return;
+        }
+    }
+    const bool pastEnd = !(normalized < 1);
+    if (settled_ && settledFor_ == machine && settledPastEnd_ == pastEnd) return;
+    TakeTransition(normalized, pastEnd);
+}
+
+void Animator::AdvanceAfresh(float dt) {
     if (!controller || controller->states.empty()) {
         settled_ = false;  // a machine given later may sit where this one was
         return;
@@ -163,11 +186,19 @@ void Animator::Advance(float dt) {
         normalized = stateTime_ / s->length;
         // The state's end has been passed once more than reported.
         if (normalized >= static_cast<float>(endsReported_) + 1) {
-            if (ReportEnds(*s, normalized)) return;
-            normalized = NormalizedTime();
+            PassEnd(*s, normalized);
+            return;
         }
     }
+    TryTransitions(normalized);
+}
 
+void Animator::PassEnd(const AnimState& s, float normalized) {
+    if (ReportEnds(s, normalized)) return;
+    TryTransitions(NormalizedTime());
+}
+
+void Animator::TryTransitions(float normalized) {
     const bool pastEnd = !(normalized < 1);
     if (settled_ && settledFor_ == controller.get() && settledPastEnd_ == pastEnd) return;
     TakeTransition(normalized, pastEnd);

@@ -67,6 +67,12 @@ class Animator final : public Component {
 
   private:
     void Enter(const std::string& state);
+    // Advance's step when the machine, the state or its entry changed since the last one.
+    [[gnu::noinline]] void AdvanceAfresh(float dt);
+    // The rest of a step that passed the state's end: its end events, then the transitions.
+    [[gnu::noinline]] void PassEnd(const AnimState& s, float normalized);
+    // Takes a transition unless none can have come to hold since they were last tested.
+    void TryTransitions(float normalized);
     // Reports the ends of the state passed and not yet reported (its end events); true if an
     // event moved the machine to another state.
     bool ReportEnds(const AnimState& s, float normalized);
