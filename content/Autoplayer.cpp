@@ -200,7 +200,7 @@ Autoplayer::Seen Autoplayer::Observe() {
             Say("death: the wave falls back to " + std::to_string(spawner ? spawner->waveCounter : 0));
         }
         deathShown_ = dead;
-        return {ui, spawner};
+        return {ui, spawner, gate, dead};
     }
     return {nullptr, spawner};
 }
@@ -358,7 +358,7 @@ bool Autoplayer::PlanGameScene(const Seen& seen) {
         plan_.push_back({"ConfirmDialog/Yes", 0.2f});
         return true;
     }
-    if (IsShown(ui->InfiniteDeathUI)) {
+    if (seen.deathMenu) {
         plan_.push_back({"InfiniteDeath/Rise", 0.5f});
         return true;
     }
@@ -371,7 +371,7 @@ bool Autoplayer::PlanGameScene(const Seen& seen) {
         plan_.push_back({"EndOfWaveMenu/StartWave", 0.5f});
         return true;
     }
-    if (IsShown(ui->GateMenu)) {
+    if (seen.gateMenu) {
         if (IsShown(ui->GateOptions))
             plan_.push_back({"GateMenu/GateOptions/Show"});
         else {

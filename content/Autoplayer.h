@@ -75,6 +75,8 @@ class Autoplayer {
     struct Seen {
         UIManager* ui = nullptr;
         InfiniteSpawner* spawner = nullptr;
+        bool gateMenu = false;   // the run screen's gate offer is shown
+        bool deathMenu = false;  // its death screen is shown
     };
     Seen Observe();
     void PlanStartScreen();
