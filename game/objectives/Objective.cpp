@@ -1,7 +1,9 @@
 #include "game/objectives/Objective.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 
 #include "engine/math.h"
@@ -41,11 +43,31 @@ Reading Read(const Objective& o, const PlayerData* playerData) {
 }
 
 // One digit after the point, halves away from zero (0.25 shows as 0.3), as players read numbers.
-std::string OneDecimal(float v) {
-    double tenths = std::round(static_cast<double>(v) * 10.0);
-    char buf[64];
-    std::snprintf(buf, sizeof buf, "%.1f", tenths / 10.0);
-    return buf;
+// Written at `out` (room for a float's every digit), returning the end. Below 10^14 the tenths
+// are a whole number that "%.1f" of tenths / 10 prints digit for digit (the quotient lies far
+// closer to it than half a tenth), so they are written as one; larger values, infinities and
+// NaN go through snprintf.
+char* PutOneDecimal(char* out, char* end, float v) {
+    const double tenths = std::round(static_cast<double>(v) * 10.0);
+    if (std::fabs(tenths) < 1e15) {
+        const long long t = static_cast<long long>(std::fabs(tenths));
+        if (std::signbit(tenths)) *out++ = '-';  // -0.0 too, as snprintf writes it
+        out = std::to_chars(out, end, t / 10).ptr;
+        *out++ = '.';
+        *out++ = static_cast<char>('0' + t % 10);
+        return out;
+    }
+    const int n = std::snprintf(out, static_cast<std::size_t>(end - out), "%.1f", tenths / 10.0);
+    return out + std::clamp(n, 0, static_cast<int>(end - out) - 1);
+}
+
+// "<a>/<b>", formed in place: the rows show it for every goal whenever the record changed.
+template <class Put>
+std::string Fraction(Put put) {
+    char buffer[2 * 64 + 1];
+    char* const end = buffer + sizeof buffer;
+    char* p = put(buffer, end);
+    return std::string(buffer, static_cast<std::size_t>(p - buffer));
 }
 
 }  // namespace
@@ -88,9 +110,17 @@ std::string Objective::GetProgressText(const PlayerData* playerData) const {
             return "0/?";
         // The value is shown uncapped: 75/50 once 75 is reached.
         case Reading::Kind::Int:
-            return std::to_string(r.intValue) + "/" + std::to_string(targetValue);
+            return Fraction([&](char* p, char* end) {
+                p = std::to_chars(p, end, r.intValue).ptr;
+                if (p != end) *p++ = '/';
+                return std::to_chars(p, end, targetValue).ptr;
+            });
         case Reading::Kind::Float:
-            return OneDecimal(r.floatValue) + "/" + OneDecimal(targetFloatValue);
+            return Fraction([&](char* p, char* end) {
+                p = PutOneDecimal(p, end, r.floatValue);
+                if (p != end) *p++ = '/';
+                return PutOneDecimal(p, end, targetFloatValue);
+            });
         case Reading::Kind::Bool:
             return r.boolValue == targetBoolValue ? "Complete" : "Incomplete";
         default:

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -92,6 +93,19 @@ const RuleCase kCases[] = {
     // One digit after the point; an exact half goes away from zero.
     {"FloatHalfTenthRoundsUp", "PAtkRangeIncrease", "float", 0, 2.75f, false, NoChange, false,
      0.25f / 2.75f, "0.3/2.8"},
+    {"FloatNegativeHalfTenthRoundsAwayFromZero", "InfiniteWaveCount", "float", 0, 5, false,
+     [](PlayerStats& s) { s.InfiniteWaveCount = -2.25f; }, false, 0, "-2.3/5.0"},
+    {"FloatJustBelowZeroKeepsItsSign", "InfiniteWaveCount", "float", 0, 5, false,
+     [](PlayerStats& s) { s.InfiniteWaveCount = -0.04f; }, false, 0, "-0.0/5.0"},
+    // Either side of 10^14, where the text stops being formed from the whole tenths.
+    {"FloatLargestFormedFromTenths", "InfiniteWaveCount", "float", 0, 5, false,
+     [](PlayerStats& s) { s.InfiniteWaveCount = 99999991988224.0f; }, true, 1, "99999991988224.0/5.0"},
+    {"FloatAtTheLimit", "InfiniteWaveCount", "float", 0, 5, false,
+     [](PlayerStats& s) { s.InfiniteWaveCount = 1e14f; }, true, 1, "100000000376832.0/5.0"},
+    {"FloatHuge", "InfiniteWaveCount", "float", 0, 5, false,
+     [](PlayerStats& s) { s.InfiniteWaveCount = 1e20f; }, true, 1, "100000002004087734272.0/5.0"},
+    {"FloatInfinite", "InfiniteWaveCount", "float", 0, 5, false,
+     [](PlayerStats& s) { s.InfiniteWaveCount = std::numeric_limits<float>::infinity(); }, true, 1, "inf/5.0"},
 
     {"BoolNotYet", "isTutorialComplete", "bool", 0, 0, true, NoChange, false, 0, "Incomplete"},
     {"BoolSet", "isTutorialComplete", "bool", 0, 0, true,
