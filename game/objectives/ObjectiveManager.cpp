@@ -89,20 +89,20 @@ void ObjectiveManager::ClaimReward(int index) {
 // records that agree byte for byte there agree in every plain field. The bytes between fields are
 // compared too; they can at most make a record seem changed that was not, never the other way.
 bool ObjectiveManager::SameAsSeen(const PlayerStats& stats) const {
+    // The two ranges spelt out: their sizes known here, the short one is compared in line.
     const auto* bytes = reinterpret_cast<const unsigned char*>(&stats);
-    const unsigned char* seen = seenPlain_.data();
-    for (const ByteRange& range : kPlainBytes) {
-        if (std::memcmp(bytes + range.begin, seen, range.end - range.begin) != 0) return false;
-        seen += range.end - range.begin;
-    }
+    constexpr ByteRange head = kPlainBytes[0], tail = kPlainBytes[1];
+    constexpr std::size_t headSize = head.end - head.begin;
+    if (std::memcmp(bytes + head.begin, seenPlain_.data(), headSize) != 0 ||
+        std::memcmp(bytes + tail.begin, seenPlain_.data() + headSize, tail.end - tail.begin) != 0)
+        return false;
     const auto& claims = stats.completedObjectives;
     if (claims.has_value() != seenHasClaims_) return false;
     if (!claims) return true;
-    const std::size_t n = claims->size();
-    if (n != seenClaimCount_) return false;
+    if (claims->size() != seenClaimCount_) return false;
     bool same = true;
-    std::size_t word = 0;
-    ForEachClaimWord(*claims, [&](std::uint64_t flags) { same = same && flags == seenClaims_[word++]; });
+    const std::uint64_t* seen = seenClaims_.data();
+    ForEachClaimWord(*claims, [&](std::uint64_t flags) { same &= flags == *seen++; });
     return same;
 }
 
