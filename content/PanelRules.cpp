@@ -9,10 +9,35 @@
 
 namespace content {
 
+namespace {
+
+// The created panels of every scene on this thread (the balance report plays games side by side,
+// each on a thread of its own). Panels that go after the list (a scene outliving the thread's
+// own data) have nothing to leave.
+struct Panels {
+    std::vector<const PlayerPanel*> list;
+    ~Panels();
+};
+thread_local Panels tPanels;
+thread_local bool tPanelsGone = false;
+Panels::~Panels() {
+    tPanelsGone = true;
+}
+
+}  // namespace
+
+void PlayerPanel::OnCreate() {
+    if (!tPanelsGone) tPanels.list.push_back(this);
+}
+
+PlayerPanel::~PlayerPanel() {
+    if (!tPanelsGone) std::erase(tPanels.list, this);
+}
+
 bool AnyPlayerPanelOpen(const engine::Scene& scene) {
-    bool open = false;
-    scene.ForEach<PlayerPanel>([&](PlayerPanel* p) { open = open || p->gameObject().activeInHierarchy(); });
-    return open;
+    for (const PlayerPanel* p : tPanels.list)
+        if (&p->scene() == &scene && p->gameObject().activeInHierarchy()) return true;
+    return false;
 }
 
 // ---------------------------------------------------------------- input guard

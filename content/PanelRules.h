@@ -17,10 +17,15 @@ namespace content {
 // layer, so it is drawn over them and the back key reaches it first.
 class PlayerPanel : public engine::Component {
   public:
+    ~PlayerPanel() override;
+    void OnCreate() override;
     void OnActivated() override { transform().SetAsLastSibling(); }
 };
 
-// Whether any panel the player opened is shown.
+// Whether any panel the player opened is shown. The panels made on this thread are kept in a list
+// of their own from their created hook on, so asking looks at a few panels, takes no room, and
+// agrees with a look-up of the scene's shown panels (a component of an object that is shown has
+// had its created hook, outside a build).
 bool AnyPlayerPanelOpen(const engine::Scene& scene);
 
 // Holds a button that appears under a finger that may still be tapping at the fight: it takes no

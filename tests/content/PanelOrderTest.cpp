@@ -12,6 +12,7 @@
 #include "content/GameSceneFixture.h"
 #include "content/PanelRules.h"
 #include "engine/engine.h"
+#include "engine/headless.h"
 #include "engine/render.h"
 #include "engine/ui.h"
 #include "game/profile/PlayerData.h"
@@ -271,6 +272,43 @@ TEST_F(PanelOrder, TheGateRunsEndAsksAboutTheFallenBeforeTheWayOut) {
     Frames(40);  // the question is back: it is seen again before it is answered
     Tap("Skip");
     EXPECT_TRUE(Reachable("Return")) << "answered, the way out is free";
+}
+
+// Whether a panel is open is answered from the panels made: a shown one of this scene counts; a
+// hidden one, one under a hidden parent and one of another game do not; one made hidden counts
+// once shown; one that went counts until the frame's end, as the scene still finds it till then.
+TEST(PlayerPanels, OpenMeansAShownPanelOfThisScene) {
+    engine::Engine game;
+    engine::Engine other;
+    GameObject* shown = nullptr;
+    GameObject* hidden = nullptr;
+    GameObject* holder = nullptr;
+    game.LoadSceneNow("Panels", 0, [&](engine::Scene& s) {
+        shown = &s.CreateObject("Shown");
+        shown->AddComponent<content::PlayerPanel>();
+        hidden = &s.CreateObject("Hidden");
+        hidden->SetActive(false);
+        hidden->AddComponent<content::PlayerPanel>();
+        holder = &s.CreateObject("Holder");
+        holder->SetActive(false);
+        holder->AddChild("Inner").AddComponent<content::PlayerPanel>();
+    });
+    other.LoadSceneNow("Other", 0,
+                       [](engine::Scene& s) { s.CreateObject("Open").AddComponent<content::PlayerPanel>(); });
+    engine::Scene& scene = *game.activeScene();
+    ASSERT_TRUE(content::AnyPlayerPanelOpen(*other.activeScene()));
+    EXPECT_TRUE(content::AnyPlayerPanelOpen(scene));
+    shown->SetActive(false);
+    EXPECT_FALSE(content::AnyPlayerPanelOpen(scene)) << "hidden ones, and another game's open one";
+    holder->SetActive(true);
+    EXPECT_TRUE(content::AnyPlayerPanelOpen(scene)) << "the parent shown";
+    holder->SetActive(false);
+    hidden->SetActive(true);
+    EXPECT_TRUE(content::AnyPlayerPanelOpen(scene)) << "made hidden, shown later";
+    scene.Destroy(hidden);
+    EXPECT_TRUE(content::AnyPlayerPanelOpen(scene)) << "going, but still there this frame";
+    engine::HeadlessDriver(game).Frame();
+    EXPECT_FALSE(content::AnyPlayerPanelOpen(scene)) << "gone";
 }
 
 }  // namespace
