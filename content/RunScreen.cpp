@@ -851,10 +851,11 @@ class GoalsBadge : public engine::Component {
     engine::Ref<ObjectiveManager> manager;
     engine::Ref<engine::FadeGroup> badge;
     engine::Ref<engine::Text> count;
-    void OnFrame() override {
+    // The badge only shapes the picture: it is brought up to date when a frame is drawn.
+    void OnBeforeDraw() override {
         ObjectiveManager* m = manager.get();
         // The goals are counted again only after something they read changed: this runs every
-        // frame of the fight.
+        // drawn frame of the fight.
         const std::uint64_t stamp = m ? m->ProgressStamp() : 0;
         if (!m || m != countedFor_ || stamp != countedStamp_) {
             countedFor_ = m;
@@ -932,14 +933,16 @@ GameObject& BuildObjectives(engine::Scene& s, GameObject& canvas, Button& goalsB
 }
 
 // A new player's first minutes: until the tutorial is done, the attack box's reach is marked on
-// the ground, and in the first waves a hint says how to fight while nothing else is open.
+// the ground, and in the first waves a hint says how to fight while nothing else is open. Both
+// only shape the picture (the hint takes no taps, the marker is a mesh alone): they are brought up
+// to date when a frame is drawn, after every hook of the frame.
 class FirstMinutesHints : public engine::Component {
   public:
     static constexpr int kHintWaves = 3;
     engine::Ref<engine::Text> hint;
     engine::Ref<GameObject> marker;  // a child of the attack box
     bool practice = false;
-    void OnAfterFrame() override {
+    void OnBeforeDraw() override {
         PlayerData* store = PlayerData::Instance();
         const bool learning = store && !store->playerStats.isTutorialComplete;
         InfiniteSpawner* spawner = scene().FindFirst<InfiniteSpawner>();

@@ -44,12 +44,13 @@ class SafeAreaLayer final : public engine::Component {
 };
 
 // Carries a bar's background on into the band beyond the screen edge it stands on, so the HUD
-// and the menu bar still reach the screen's edges while their contents keep clear.
+// and the menu bar still reach the screen's edges while their contents keep clear. The band takes
+// no taps and only shapes the picture: it follows its bar and layer when a frame is drawn.
 class SafeAreaBleed final : public engine::Component {
   public:
     bool top = true;
     void OnStart() override { Apply(); }
-    void OnFrame() override { Apply(); }
+    void OnBeforeDraw() override { Apply(); }
 
   private:
     void Apply();

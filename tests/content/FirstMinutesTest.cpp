@@ -17,9 +17,17 @@ namespace {
 
 using engine::GameObject;
 
+// The hint, the reach marker and the badge are brought up to date as a frame is drawn: these
+// frames are drawn, as a window draws them.
+struct Drawer : engine::Renderer {
+    void Render(engine::Scene& scene) override { scene.PrepareToDraw(); }
+};
+
 class FirstMinutes : public GameSceneFixture {
   protected:
-    FirstMinutes() : GameSceneFixture("first-minutes") {}
+    FirstMinutes() : GameSceneFixture("first-minutes") { eng_.SetRenderer(&drawer_); }
+    ~FirstMinutes() override { eng_.SetRenderer(nullptr); }
+    Drawer drawer_;
     GameObject* Named(const char* name) { return eng_.activeScene()->FindByName(name, true); }
     PlayerStats& Stats() { return PlayerData::Instance()->playerStats; }
     UIManager& Ui() { return *eng_.activeScene()->FindFirst<UIManager>(); }

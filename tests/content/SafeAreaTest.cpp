@@ -12,7 +12,13 @@ namespace {
 
 using engine::GameObject;
 
+// The bands follow their bars as a frame is drawn: these frames are drawn, as a window draws them.
+struct Drawer : engine::Renderer {
+    void Render(engine::Scene& scene) override { scene.PrepareToDraw(); }
+};
+
 struct Screen {
+    Drawer drawer;
     engine::Engine eng;
     GameObject* canvas = nullptr;
     GameObject* small = nullptr;  // a second canvas, half the reference size
@@ -23,6 +29,7 @@ struct Screen {
 
     Screen() {
         eng.screenSize = {1080, 1920};
+        eng.SetRenderer(&drawer);
         eng.LoadSceneNow("SafeArea", 0, [this](engine::Scene& s) {
             canvas = &Canvas(s, "Canvas", {1080, 1920});
             small = &Canvas(s, "Small", {540, 960});
