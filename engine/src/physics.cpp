@@ -18,8 +18,8 @@ constexpr uint8_t kBody = 2;     // a body sits on the object or an ancestor
 constexpr uint8_t kAligned = 4;  // the box's axes are exactly the world axes: its AABB is the box
 constexpr uint8_t kLarge = 8;    // too big for the grid: tested against everything by AABB
 
-// Up to this many volumes the contact search tests every pair.
-constexpr size_t kAllPairsUpTo = 24;
+// Up to this many volumes the contact search sweeps along z instead of laying out the grid.
+constexpr size_t kSweepUpTo = 24;
 
 // A box covering more grid cells than this is kept out of the grid.
 constexpr uint64_t kMaxCellsPerBox = 64;
@@ -216,6 +216,7 @@ PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {
     large_.reserve(kRoom);
     valid_.reserve(kRoom);
     validBodies_.reserve(kRoom);
+    sweep_.reserve(kRoom);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -495,6 +496,7 @@ void PhysicsWorld::PrepareBoxes(bool listValid) {
         valid_.push_back(i);
         if (flags & kBody) validBodies_.push_back(i);
     }
+    sweep_ = valid_;  // the sweep sorts its own copy
 }
 
 void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
@@ -522,6 +524,44 @@ void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
         } else {
             while (laterBody < bodyCount && bodies[laterBody] < i) ++laterBody;
             for (size_t y = laterBody; y < bodyCount; ++y) test(i, a, bodies[y]);
+        }
+    }
+}
+
+void PhysicsWorld::FindPairsSweep(std::vector<uint64_t>& out) {
+    out.clear();
+    // The valid volumes by the near end of their boxes along z, the lane's direction. The order is
+    // kept from step to step, so it is nearly sorted already: an insertion sort puts it right.
+    const SlotBox* slots = slots_.data();
+    uint32_t* order = sweep_.data();
+    const size_t m = sweep_.size();
+    for (size_t k = 1; k < m; ++k) {
+        const uint32_t v = order[k];
+        const float z = slots[v].lo.z;
+        size_t p = k;
+        for (; p > 0 && slots[order[p - 1]].lo.z > z; --p) order[p] = order[p - 1];
+        order[p] = v;
+    }
+    // Each volume against those after it whose boxes begin before its own ends along z: the only
+    // ones that can overlap it there (a box's near end never lies beyond its far end).
+    for (size_t x = 0; x < m; ++x) {
+        const uint32_t i = order[x];
+        const SlotBox& a = slots[i];
+        for (size_t y = x + 1; y < m; ++y) {
+            const uint32_t j = order[y];
+            const SlotBox& b = slots[j];
+            if (b.lo.z > a.hi.z) break;
+            if (!((a.flags | b.flags) & kBody) || a.object == b.object) continue;
+            if (!(a.lo.x <= b.hi.x && b.lo.x <= a.hi.x && a.lo.y <= b.hi.y && b.lo.y <= a.hi.y)) continue;
+            // The box test takes the pair as the all-pairs search does: the lower slot first.
+            const uint32_t lo = std::min(i, j), hi = std::max(i, j);
+            if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[lo], boxes_[hi])) continue;
+            // In key order as they come: a step finds a few pairs, mostly in order already.
+            const uint64_t key = PairKey(lo, hi);
+            out.push_back(key);
+            size_t p = out.size() - 1;
+            for (; p > 0 && out[p - 1] > key; --p) out[p] = out[p - 1];
+            out[p] = key;
         }
     }
 }
@@ -693,14 +733,19 @@ void PhysicsWorld::Step(float dt) {
             t.localPosition += delta;
     }
 
-    // A handful of volumes is quicker tested all against all than laid out on the grid; both find
-    // the same contacts.
-    const bool allPairs = useBruteForce || live_.size() <= kAllPairsUpTo;
-    PrepareBoxes(allPairs);
-    if (allPairs)
+    // A handful of volumes is quicker swept than laid out on the grid; all three searches find the
+    // same contacts.
+    const bool few = live_.size() <= kSweepUpTo;
+    PrepareBoxes(useBruteForce || few);
+    if (useBruteForce)
         FindPairsBrute(pairs_);
+    else if (few)
+        FindPairsSweep(pairs_);
     else
         FindPairs(pairs_);
+
+    // Most steps find just the contacts of the step before: nothing starts or ends.
+    if (pairs_ == contacts_) return;
 
     // Diff the sorted pair lists: new keys start, vanished keys end.
     std::vector<Report> starts, ends;

@@ -29,7 +29,7 @@ class PhysicsWorld {
     // Moves bodies by velocity × dt, finds overlaps and delivers start and end reports.
     void Step(float dt);
 
-    // All-pairs contact search, kept for comparison and as a check in tests.
+    // All-pairs contact search, kept for comparison and as a check of the others in tests.
     bool useBruteForce = false;
 
     size_t ContactCount() const { return contacts_.size(); }
@@ -86,6 +86,7 @@ class PhysicsWorld {
     static bool KeyHolds(const BoxKey& k, const Collider& c);
     void FindPairs(std::vector<uint64_t>& out);
     void FindPairsBrute(std::vector<uint64_t>& out);
+    void FindPairsSweep(std::vector<uint64_t>& out);  // sort and sweep along z, for a few volumes
     bool EntryHasBody(Entry& e);
     bool StillRegistered(uint32_t slot, uint64_t serial) const;
     void Deliver(const Report& r, bool start, std::vector<Ref<Component>>& scratch);
@@ -109,6 +110,7 @@ class PhysicsWorld {
     std::vector<uint32_t> valid_;        // the slots with a box this step, in slot order
     std::vector<uint32_t> validBodies_;  // those of them carried by a body
     bool listsStale_ = true;             // valid_ and validBodies_ are to be made again
+    std::vector<uint32_t> sweep_;        // valid_ by the near end of the boxes along z
     std::vector<uint64_t> pairs_;
     std::vector<float> extents_;
     std::vector<uint32_t> large_;

@@ -767,14 +767,15 @@ struct RandomScene {
     Scene* scene = nullptr;
     Log log;
 
-    RandomScene(uint32_t seed, bool brute) {
+    // `count` objects (some with a second volume or a child's) within `reach` of the origin.
+    RandomScene(uint32_t seed, bool brute, int count = 300, float reach = 20) {
         engine.time().fixedDeltaTime = kStep;
         std::mt19937 rng(seed);
         auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
         scene = &engine.LoadSceneNow("oracle", 0, [&](Scene& s) {
-            for (int i = 0; i < 300; ++i) {
+            for (int i = 0; i < count; ++i) {
                 GameObject& o = s.CreateObject("o" + std::to_string(i));
-                o.transform.localPosition = {uni(-20, 20), uni(-20, 20), uni(-20, 20)};
+                o.transform.localPosition = {uni(-reach, reach), uni(-reach, reach), uni(-reach, reach)};
                 if (uni(0, 1) < 0.4f)
                     o.transform.localRotation = Quat::Euler(uni(0, 360), uni(0, 360), uni(0, 360));
                 float roll = uni(0, 1);
@@ -812,6 +813,28 @@ TEST(PhysicsGrid, AgreesWithAllPairsSearchOnARandomScene) {
         // The scene is only a check if it is crowded enough to have many contacts coming and going.
         EXPECT_GT(peak, 30u) << "seed " << seed;
         EXPECT_GT(grid.log.size(), 200u) << "seed " << seed;
+    }
+}
+
+// A few volumes (the game's own case) are swept along z: the sweep finds what testing every pair
+// finds, with boxes turned, parented, moving every way and crossing one another in depth.
+TEST(PhysicsSweep, AgreesWithAllPairsSearchOnASmallRandomScene) {
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        RandomScene sweep(seed, false, 14, 3), brute(seed, true, 14, 3);
+        size_t volumes = 0;
+        for (const auto& o : sweep.scene->objects()) volumes += o->GetComponents<Collider>().size();
+        ASSERT_LE(volumes, 24u) << "few enough to be swept";
+        size_t peak = 0;
+        for (int frame = 0; frame < 120; ++frame) {
+            sweep.engine.Tick(kStep);
+            brute.engine.Tick(kStep);
+            ASSERT_EQ(sweep.scene->physics().ContactCount(), brute.scene->physics().ContactCount())
+                << "seed " << seed << " frame " << frame;
+            ASSERT_EQ(sweep.log, brute.log) << "seed " << seed << " frame " << frame;
+            peak = std::max(peak, sweep.scene->physics().ContactCount());
+        }
+        EXPECT_GT(peak, 3u) << "seed " << seed;
+        EXPECT_GT(sweep.log.size(), 12u) << "seed " << seed;
     }
 }
 
