@@ -150,10 +150,17 @@ void PagedList::Arrange() {
 }
 
 void HeightSpan::Apply() {
-    auto* own = GetComponent<engine::RectTransform>();
+    // Objects never lose a component: the rectangles, once found, stay theirs. The parent's is
+    // looked up again only under another parent (known by id).
+    if (!own_) own_ = GetComponent<engine::RectTransform>();
+    engine::RectTransform* own = own_;
     engine::GameObject* parent = transform().parent();
     if (!own || !parent) return;
-    auto* prt = parent->GetComponent<engine::RectTransform>();
+    if (parent->id() != parentId_) {
+        parentId_ = parent->id();
+        parentRect_ = parent->GetComponent<engine::RectTransform>();
+    }
+    const engine::RectTransform* prt = parentRect_;
     float parentHeight = prt ? prt->EffectiveSize().y : 0;
     if (!(parentHeight > 0)) return;
     const float below = std::max(bottom, parentHeight * bottomShare);

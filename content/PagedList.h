@@ -80,6 +80,11 @@ class HeightSpan : public engine::Component {
     void OnStart() override { Apply(); }
     void OnAfterFrame() override { Apply(); }
     void Apply();
+
+  private:
+    engine::RectTransform* own_ = nullptr;
+    uint64_t parentId_ = 0;  // ids start at 1
+    const engine::RectTransform* parentRect_ = nullptr;
 };
 
 }  // namespace content

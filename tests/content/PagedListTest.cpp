@@ -202,6 +202,14 @@ TEST(HeightSpan, FillsItsParentLessItsMarginsAsTheParentChanges) {
     parent->size.y = 300;
     eng.Tick(1.0f / 60);
     EXPECT_EQ(child->size.y, 0) << "never below nothing";
+
+    // Moved under another panel, the span follows that one.
+    engine::Scene& s = *eng.activeScene();
+    GameObject& other = s.CreateObject("OtherPanel", s.FindByName("Canvas"));
+    other.AddComponent<engine::RectTransform>().size = {800, 700};
+    child->transform().SetParent(&other, false);
+    eng.Tick(1.0f / 60);
+    EXPECT_EQ(child->size.y, 300) << "700 less 100 and 300";
 }
 
 }  // namespace
