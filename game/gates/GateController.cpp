@@ -76,8 +76,11 @@ void GateController::OnStart() {
 
 void GateController::OnFixedStep() {
     const float degrees = rotationSpeed * engine().DeltaTime();
-    transform().localRotation =
-        transform().localRotation * engine::Quat::AngleAxis(degrees, engine::Vec3::Forward());
+    if (engine::BitCast<std::uint32_t>(degrees) != stepDegreesBits_) {
+        stepDegreesBits_ = engine::BitCast<std::uint32_t>(degrees);
+        stepTurn_ = engine::Quat::AngleAxis(degrees, engine::Vec3::Forward());
+    }
+    transform().localRotation = transform().localRotation * stepTurn_;
 
     // Someone (the gate slider) picked another gate while we are in the infinite mode. TempGate is
     // left alone on purpose: the colour is held every step while the pick differs from the start.

@@ -3,6 +3,7 @@
 // into the placed gate's scene, and back to "InfiniteScene" once the gate run is over.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "engine/handle.h"
@@ -26,6 +27,10 @@ class GateController : public engine::Component {
     int TempGate = 0;  // GateID as it was when the gate started
     engine::Ref<GateController> gateController;
     engine::Ref<PlayerData> playerData;
+    // The turn of one fixed step, worked out again only when the step's degrees change (another
+    // speed, time scale or step length); bits of the degrees, so -0 and +0 stay apart.
+    std::uint32_t stepDegreesBits_ = 0x7fc00000u;  // a NaN: no turn worked out yet
+    engine::Quat stepTurn_;
 
   public:
     // High-intensity glow colours, handed to the effect as they are.
