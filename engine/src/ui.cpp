@@ -250,17 +250,20 @@ void TestList(HitList& list, const Canvas& canvas, const Vec2* points, size_t co
     }
 }
 
-// Calls fn for every canvas on a shown object, in scene order, as ForEach<Canvas> visits them.
-// Canvas has no subclasses, so its own class's list holds every one and the frame's passes read
-// it without a query. fn must not add canvases.
+// Calls fn for every enabled screen-space canvas on a shown object, in scene order, as
+// ForEach<Canvas> visits them. Canvas has no subclasses, so its own class's list holds every one
+// and the frame's passes read it without a query. The canvas's own flags are asked first: most
+// canvases are the world-space ones of health bars. fn must not add canvases.
 template <class Fn>
-void ForEachShownCanvas(const Scene& scene, Fn&& fn) {
+void ForEachScreenCanvas(const Scene& scene, Fn&& fn) {
     static_assert(std::is_final_v<Canvas>);
     const auto& classes = SceneBookAccess::Of(scene).classes;
     const uint32_t slot = detail::TypeSlot<Canvas>();
     if (slot >= classes.size()) return;
-    for (Component* c : classes[slot].members)
-        if (c->gameObject().activeInHierarchy()) fn(static_cast<Canvas*>(c));
+    for (Component* member : classes[slot].members) {
+        auto* c = static_cast<Canvas*>(member);
+        if (!c->worldSpace && c->enabled() && c->gameObject().activeInHierarchy()) fn(c);
+    }
 }
 
 // The last enabled back action of a shown subtree in drawing order.
@@ -422,9 +425,7 @@ float EffectiveAlpha(const GameObject& o) {
 
 void ScreenCanvases(const Scene& scene, std::vector<Canvas*>& out) {
     out.clear();
-    ForEachShownCanvas(scene, [&](Canvas* c) {
-        if (c->enabled() && !c->worldSpace) out.push_back(c);
-    });
+    ForEachScreenCanvas(scene, [&](Canvas* c) { out.push_back(c); });
     // By sorting order, creation order among equals (an insertion sort: a scene has a few).
     for (size_t i = 1; i < out.size(); ++i)
         for (size_t j = i; j > 0 && out[j]->sortingOrder < out[j - 1]->sortingOrder; --j)
@@ -447,9 +448,7 @@ BackAction* TopmostBackAction(const Scene& scene) {
 
 void FitCanvases(const Scene& scene, Vec2 screenSize) {
     // Each canvas fits on its own, so the drawing order does not matter here (and no list is made).
-    ForEachShownCanvas(scene, [&](Canvas* c) {
-        if (c->enabled() && !c->worldSpace) c->FitTo(screenSize);
-    });
+    ForEachScreenCanvas(scene, [&](Canvas* c) { c->FitTo(screenSize); });
 }
 
 void HitTest(const Scene& scene, std::span<const Vec2> screenPoints, Vec2 screenSize,
