@@ -343,43 +343,64 @@ bool PhysicsWorld::EntryHasBody(Entry& e) {
 // cross products). Touching counts as overlapping. The small epsilon on the absolute rotation terms
 // keeps nearly parallel edges, whose cross product is almost zero, from inventing a separation.
 
-bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b) {
-    constexpr float eps = 1e-6f;
-    float R[3][3], AR[3][3];
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            R[i][j] = Dot(a.axis[i], b.axis[j]);
-            AR[i][j] = std::fabs(R[i][j]) + eps;
-        }
-    const Vec3 d = b.center - a.center;
-    const float t[3] = {Dot(d, a.axis[0]), Dot(d, a.axis[1]), Dot(d, a.axis[2])};
-    const float ha[3] = {a.half.x, a.half.y, a.half.z};
-    const float hb[3] = {b.half.x, b.half.y, b.half.z};
+namespace {
+
+// The separating axis test's numbers for one pair of boxes: R[i][j] = a's axis i · b's axis j, AR its
+// absolute value (plus the epsilon), t the centres' offset in a's axes. Each test below is written
+// out for its constant indices, so that the fifteen of them run without loops or index tables.
+struct Sat {
+    float R[3][3], AR[3][3], t[3], ha[3], hb[3];
+
     // Written as !(dist <= reach) so that a NaN anywhere reads as "apart".
-    for (int i = 0; i < 3; ++i) {
-        float ra = ha[i];
-        float rb = hb[0] * AR[i][0] + hb[1] * AR[i][1] + hb[2] * AR[i][2];
-        if (!(std::fabs(t[i]) <= ra + rb)) return false;
+    template <int i>
+    bool ApartOnA() const {
+        const float ra = ha[i];
+        const float rb = hb[0] * AR[i][0] + hb[1] * AR[i][1] + hb[2] * AR[i][2];
+        return !(std::fabs(t[i]) <= ra + rb);
     }
-    for (int j = 0; j < 3; ++j) {
-        float ra = ha[0] * AR[0][j] + ha[1] * AR[1][j] + ha[2] * AR[2][j];
-        float rb = hb[j];
-        float dist = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
-        if (!(std::fabs(dist) <= ra + rb)) return false;
+    template <int j>
+    bool ApartOnB() const {
+        const float ra = ha[0] * AR[0][j] + ha[1] * AR[1][j] + ha[2] * AR[2][j];
+        const float rb = hb[j];
+        const float dist = t[0] * R[0][j] + t[1] * R[1][j] + t[2] * R[2][j];
+        return !(std::fabs(dist) <= ra + rb);
     }
     // Axis a_i × b_j.
-    constexpr int next[3] = {1, 2, 0}, afterNext[3] = {2, 0, 1};
-    for (int i = 0; i < 3; ++i) {
-        const int i1 = next[i], i2 = afterNext[i];
-        for (int j = 0; j < 3; ++j) {
-            const int j1 = next[j], j2 = afterNext[j];
-            float ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
-            float rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
-            float dist = t[i2] * R[i1][j] - t[i1] * R[i2][j];
-            if (!(std::fabs(dist) <= ra + rb)) return false;
-        }
+    template <int i, int j>
+    bool ApartOnEdges() const {
+        constexpr int i1 = (i + 1) % 3, i2 = (i + 2) % 3, j1 = (j + 1) % 3, j2 = (j + 2) % 3;
+        const float ra = ha[i1] * AR[i2][j] + ha[i2] * AR[i1][j];
+        const float rb = hb[j1] * AR[i][j2] + hb[j2] * AR[i][j1];
+        const float dist = t[i2] * R[i1][j] - t[i1] * R[i2][j];
+        return !(std::fabs(dist) <= ra + rb);
     }
-    return true;
+};
+
+}  // namespace
+
+bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b) {
+    constexpr float eps = 1e-6f;
+    Sat s;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            s.R[i][j] = Dot(a.axis[i], b.axis[j]);
+            s.AR[i][j] = std::fabs(s.R[i][j]) + eps;
+        }
+    const Vec3 d = b.center - a.center;
+    s.t[0] = Dot(d, a.axis[0]);
+    s.t[1] = Dot(d, a.axis[1]);
+    s.t[2] = Dot(d, a.axis[2]);
+    s.ha[0] = a.half.x;
+    s.ha[1] = a.half.y;
+    s.ha[2] = a.half.z;
+    s.hb[0] = b.half.x;
+    s.hb[1] = b.half.y;
+    s.hb[2] = b.half.z;
+    // The face axes of a, then of b, then the edge axes, in that order.
+    return !(s.ApartOnA<0>() || s.ApartOnA<1>() || s.ApartOnA<2>() || s.ApartOnB<0>() || s.ApartOnB<1>() ||
+             s.ApartOnB<2>() || s.ApartOnEdges<0, 0>() || s.ApartOnEdges<0, 1>() || s.ApartOnEdges<0, 2>() ||
+             s.ApartOnEdges<1, 0>() || s.ApartOnEdges<1, 1>() || s.ApartOnEdges<1, 2>() ||
+             s.ApartOnEdges<2, 0>() || s.ApartOnEdges<2, 1>() || s.ApartOnEdges<2, 2>());
 }
 
 // ---------------------------------------------------------------------------------------------
