@@ -113,6 +113,12 @@ bool Autoplayer::Shown(std::string_view path, engine::Ref<GameObject>& known) co
     return o && o->activeInHierarchy();
 }
 
+bool Autoplayer::ShownNamed(std::string_view name, engine::Ref<GameObject>& known) const {
+    GameObject* o = known.get();
+    if (!o || o->name != name) o = Resolve(name, known);
+    return o && o->activeInHierarchy();
+}
+
 FrameInput Autoplayer::TapObject(GameObject* o, bool* ok) {
     *ok = false;
     engine::Scene* s = engine_.activeScene();
@@ -207,7 +213,7 @@ Autoplayer::Seen Autoplayer::Observe() {
 
 void Autoplayer::PlanStartScreen() {
     // Asked whether to start over: the autoplayer was told what to do, so yes.
-    if (Shown("ConfirmDialog", confirmDialog_)) {
+    if (ShownNamed("ConfirmDialog", confirmDialog_)) {
         plan_.push_back({"ConfirmDialog/Yes", 1.0f, {}});
         return;
     }
@@ -354,7 +360,7 @@ bool Autoplayer::PlanGameScene(const Seen& seen) {
     UIManager* ui = seen.ui;
     if (!ui) return false;
     // A question left open (the autoplayer only asks for what it wants): go ahead.
-    if (Shown("ConfirmDialog", confirmDialog_)) {
+    if (ShownNamed("ConfirmDialog", confirmDialog_)) {
         plan_.push_back({"ConfirmDialog/Yes", 0.2f});
         return true;
     }

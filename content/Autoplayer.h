@@ -93,6 +93,9 @@ class Autoplayer {
     engine::GameObject* Find(engine::Scene& scene, std::string_view path) const;
     bool Shown(const std::string& path) const { return Shown(path, resolved_[path]); }
     bool Shown(std::string_view path, engine::Ref<engine::GameObject>& known) const;
+    // Shown for a path of one name: the object known for it still stands there while it has the
+    // name, so that is all that is compared.
+    bool ShownNamed(std::string_view name, engine::Ref<engine::GameObject>& known) const;
     void Say(const std::string& line) const;
 
     engine::Engine& engine_;
