@@ -123,7 +123,81 @@ FileStorage::FileStorage(std::string dataDir) : dir_(std::move(dataDir)) {
 }
 
 FileStorage::~FileStorage() {
+    for (const Folder& f : folders_) ::close(f.fd);
     if (lockFd_ >= 0) ::close(lockFd_);  // lets the lock go
+}
+
+namespace {
+
+template <class Stamp>
+Stamp StampOf(const struct stat& st) {
+    Stamp s;
+    s.device = static_cast<std::uint64_t>(st.st_dev);
+    s.inode = static_cast<std::uint64_t>(st.st_ino);
+    s.size = static_cast<std::uint64_t>(st.st_size);
+    s.modifiedSec = st.st_mtim.tv_sec;
+    s.modifiedNsec = st.st_mtim.tv_nsec;
+    s.changedSec = st.st_ctim.tv_sec;
+    s.changedNsec = st.st_ctim.tv_nsec;
+    return s;
+}
+
+}  // namespace
+
+// The stamp is all that is looked at: a program that rewrote the file in place to the same length
+// within the same tick of the file system's clock as our save (a few milliseconds) would go
+// unseen. It would have raced the save itself, whose rename a moment later would have replaced
+// its bytes just the same. Anything later, a removal, or another file put in its place is seen.
+const FileStorage::Written* FileStorage::Unchanged(const std::string& path) const {
+    for (const Written& w : written_) {
+        if (w.path != path) continue;
+        struct stat st {};
+        if (::lstat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return nullptr;
+        return StampOf<FileStamp>(st) == w.stamp ? &w : nullptr;
+    }
+    return nullptr;
+}
+
+void FileStorage::Forget(const std::string& path) {
+    std::erase_if(written_, [&](const Written& w) { return w.path == path; });
+}
+
+int FileStorage::OpenFolder(const std::string& dir, std::string* why) {
+    struct stat st {};
+    if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (!MakeDirs(dir, why)) return -1;
+        if (::stat(dir.c_str(), &st) != 0) {
+            *why = "cannot create folder " + dir + ": " + Why(errno);
+            return -1;
+        }
+    }
+    // Kept open while the path names the same folder; one made again or moved in is opened anew,
+    // so that the flush is always of the folder the rename went into.
+    for (const Folder& f : folders_)
+        if (f.path == dir) {
+            if (f.device == static_cast<std::uint64_t>(st.st_dev) &&
+                f.inode == static_cast<std::uint64_t>(st.st_ino))
+                return f.fd;
+            CloseFolder(dir);
+            break;
+        }
+    const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        *why = "cannot open folder " + dir + " to flush the save: " + Why(errno);
+        return -1;
+    }
+    if (folders_.size() >= kFoldersKept) CloseFolder(folders_.front().path);
+    folders_.push_back(
+        {dir, fd, static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)});
+    return fd;
+}
+
+void FileStorage::CloseFolder(const std::string& dir) {
+    std::erase_if(folders_, [&](const Folder& f) {
+        if (f.path != dir) return false;
+        ::close(f.fd);
+        return true;
+    });
 }
 
 FolderClaim FileStorage::ClaimFolder(std::string* why) {
@@ -186,6 +260,13 @@ std::optional<uint64_t> FileStorage::FileSize(const std::string& path) const {
 
 std::optional<std::string> FileStorage::ReadAll(const std::string& path, std::string* error,
                                                 std::uint64_t maxBytes) const {
+    if (const Written* w = Unchanged(path)) {
+        if (w->bytes.size() > maxBytes) {
+            if (error) *error = "larger than " + std::to_string(maxBytes) + " bytes";
+            return std::nullopt;
+        }
+        return w->bytes;
+    }
     int fd = OpenRegularFile(path, error);
     if (fd < 0) return std::nullopt;
     auto out = ReadDescriptor(fd, maxBytes, error);
@@ -205,9 +286,19 @@ bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view conte
         ::unlink(tmp.c_str());
         return fail(what + ": " + Why(err));
     };
+#ifndef __EMSCRIPTEN__
+    // Already on the disk, exactly. In the browser every save goes through: its rename is what
+    // starts the page's copy of the folder into IndexedDB, and a copy that failed is tried again
+    // only by the next one.
+    if (const Written* w = Unchanged(path); w && w->bytes == content) return true;
+#endif
+    Forget(path);
     const std::string dir = DirOf(path);
     std::string why;
-    if (!MakeDirs(dir, &why)) return fail(why);
+    // Opened before anything is written: a folder that cannot be flushed fails the save while the
+    // old file still stands.
+    const int dfd = OpenFolder(dir, &why);
+    if (dfd < 0) return fail(why);
     // A temporary file beside the target, written whole and flushed, then renamed over it: a crash
     // at any moment leaves either the old file or the new one.
     std::string tmpl = path + kTemporaryInfix + "XXXXXX";
@@ -234,18 +325,20 @@ bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view conte
         return failAndRemove("cannot replace " + path, errno, -1, tmp);
     // Make the rename itself durable; until the folder is flushed the new name may not survive a
     // power cut, so the save has not reached the disk.
-    int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (dfd < 0) return fail("cannot open folder " + dir + " to flush the save: " + Why(errno));
     if (::fsync(dfd) != 0) {
         const int err = errno;
-        ::close(dfd);
+        CloseFolder(dir);
         return fail("cannot flush folder " + dir + ": " + Why(err));
     }
-    ::close(dfd);
+    struct stat st {};
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode))
+        written_.push_back({path, std::string(content), StampOf<FileStamp>(st)});
     return true;
 }
 
 bool FileStorage::Rename(const std::string& from, const std::string& to, std::string* error) {
+    Forget(from);
+    Forget(to);
 #ifdef RENAME_NOREPLACE
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     const int err = errno;

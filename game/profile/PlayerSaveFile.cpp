@@ -123,12 +123,13 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::s
     };
     LoadResult result;
     const std::string path = Path(storage);
-    if (storage.Kind(path) == engine::EntryKind::None) return result;
+    const engine::EntryKind kind = storage.Kind(path);
+    if (kind == engine::EntryKind::None) return result;
 
     std::string damage;
     std::optional<std::string> text;
     if (auto size = storage.FileSize(path);
-        storage.Kind(path) == engine::EntryKind::File && size && *size > PlayerStatsJson::kMaxBytes) {
+        kind == engine::EntryKind::File && size && *size > PlayerStatsJson::kMaxBytes) {
         damage = "larger than " + std::to_string(PlayerStatsJson::kMaxBytes) + " bytes";
     } else {
         std::string error;

@@ -1,4 +1,5 @@
 // Storage, preferences and the animation state machine.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -12,6 +13,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "engine/animation.h"
@@ -74,6 +76,9 @@ TEST(FileStorage, AFailedWriteLeavesTheOldFileAndSaysWhy) {
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir)) files += e.is_regular_file();
     EXPECT_EQ(files, 1) << "the temporary file is cleaned up";
+    // Nothing of the failed write is taken for written: the same bytes are written in full.
+    ASSERT_TRUE(fs.WriteAllAtomic(path, std::string(1000, 'x'), &err)) << err;
+    EXPECT_EQ(FileStorage(dir).ReadAll(path).value(), std::string(1000, 'x'));
     std::filesystem::remove_all(dir);
 }
 
@@ -337,6 +342,134 @@ TEST(FileStorage, AFolderThatCannotBeFlushedFailsTheWrite) {
     if (WEXITSTATUS(status) == 3) GTEST_SKIP() << "cannot drop privileges here";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success, or another cause";
 }
+
+// Which file stands at the path: a save that writes renames a new file in, one that does not
+// leaves the same file with its times.
+struct FileSeen {
+    ino_t inode = 0;
+    timespec modified{};
+};
+FileSeen SeenAt(const std::string& path) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return {st.st_ino, st.st_mtim};
+}
+bool SameFile(const FileSeen& a, const FileSeen& b) {
+    return a.inode == b.inode && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec;
+}
+
+// A save of exactly the bytes the last save left on the disk writes nothing; any other bytes are
+// written, also the older ones again.
+TEST(FileStorage, ASaveOfTheBytesOnTheDiskWritesNothing) {
+    const std::string dir = MakeTempDir();
+    FileStorage fs(dir);
+    const std::string path = dir + "/PlayerStatsData.json";
+    ASSERT_TRUE(fs.WriteAllAtomic(path, "{\"a\":1}"));
+    const FileSeen first = SeenAt(path);
+    std::string err;
+    ASSERT_TRUE(fs.WriteAllAtomic(path, "{\"a\":1}", &err)) << err;
+#ifdef __EMSCRIPTEN__
+    // In the browser every save renames: that starts the page's copy of the folder to IndexedDB.
+    EXPECT_FALSE(SameFile(SeenAt(path), first));
+#else
+    EXPECT_TRUE(SameFile(SeenAt(path), first)) << "the same bytes were written again";
+#endif
+    ASSERT_TRUE(fs.WriteAllAtomic(path, "{\"a\":2}", &err)) << err;
+    EXPECT_EQ(FileStorage(dir).ReadAll(path).value(), "{\"a\":2}");
+    ASSERT_TRUE(fs.WriteAllAtomic(path, "{\"a\":1}", &err)) << err;
+    EXPECT_EQ(FileStorage(dir).ReadAll(path).value(), "{\"a\":1}");
+    std::filesystem::remove_all(dir);
+}
+
+// What another program may do to a file the storage wrote, or to its folder, between two saves.
+struct BehindItsBackCase {
+    const char* label;
+    std::function<void(const std::string& dir, const std::string& path)> change;
+    std::optional<std::string> reads;  // what the file holds afterwards (nullopt: nothing there)
+};
+
+void PrintTo(const BehindItsBackCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FileStorageBehindItsBack : public ::testing::TestWithParam<BehindItsBackCase> {};
+
+// The folders this process has open, by the names the system gives them now.
+std::vector<std::string> OpenFolders() {
+    std::vector<std::string> out;
+    for (auto& e : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code ec;
+        auto target = std::filesystem::read_symlink(e.path(), ec);
+        if (!ec) out.push_back(target.string());
+    }
+    return out;
+}
+
+// The storage reads what is there now, not what it wrote, and a save of its old bytes puts them
+// back on the disk.
+TEST_P(FileStorageBehindItsBack, IsNeverTakenForWhatTheStorageWrote) {
+    const std::string dir = MakeTempDir() + "/data";
+    FileStorage fs(dir);
+    const std::string path = dir + "/PlayerStatsData.json";
+    const std::string ours = "{\"PlayerXP\":1234}";
+    ASSERT_TRUE(fs.WriteAllAtomic(path, ours));
+    ASSERT_EQ(fs.ReadAll(path).value(), ours);
+    GetParam().change(dir, path);
+    std::string err;
+    EXPECT_EQ(fs.ReadAll(path, &err), GetParam().reads) << err;
+    ASSERT_TRUE(fs.WriteAllAtomic(path, ours, &err)) << err;
+    EXPECT_EQ(FileStorage(dir).ReadAll(path).value(), ours) << "the save was skipped";
+    EXPECT_EQ(fs.ReadAll(path).value(), ours);
+    // The folder the save flushed is the one at the path, not one it kept open from before.
+    for (const std::string& open : OpenFolders()) {
+        EXPECT_NE(open, dir + ".old");
+        EXPECT_NE(open, dir + " (deleted)");
+    }
+    std::filesystem::remove_all(std::filesystem::path(dir).parent_path());
+}
+
+void WriteInPlace(const std::string& path, const std::string& bytes) {
+    const int fd = ::open(path.c_str(), O_WRONLY | O_TRUNC);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FileStorageBehindItsBack,
+    ::testing::Values(
+        BehindItsBackCase{"Removed", [](const std::string&, const std::string& p) { ::unlink(p.c_str()); },
+                          std::nullopt},
+        BehindItsBackCase{"ReplacedByAnotherFile",
+                          [](const std::string&, const std::string& p) {
+                              { std::ofstream(p + ".new") << "{\"PlayerXP\":1}"; }
+                              ASSERT_EQ(::rename((p + ".new").c_str(), p.c_str()), 0);
+                          },
+                          "{\"PlayerXP\":1}"},
+        BehindItsBackCase{
+            "RewrittenInPlace",
+            [](const std::string&, const std::string& p) { WriteInPlace(p, "{\"PlayerXP\":99999}"); },
+            "{\"PlayerXP\":99999}"},
+        // The same length, and dated back as a restored backup copy would be.
+        BehindItsBackCase{"RewrittenInPlaceToTheSameLengthAndDatedBack",
+                          [](const std::string&, const std::string& p) {
+                              WriteInPlace(p, "{\"PlayerXP\":4321}");
+                              const timespec times[2] = {{1700000000, 0}, {1700000000, 0}};
+                              ASSERT_EQ(::utimensat(AT_FDCWD, p.c_str(), times, 0), 0);
+                          },
+                          "{\"PlayerXP\":4321}"},
+        BehindItsBackCase{"FolderRemoved",
+                          [](const std::string& d, const std::string&) { std::filesystem::remove_all(d); },
+                          std::nullopt},
+        // The rename and the flush go to the folder that is at the path now.
+        BehindItsBackCase{"FolderMovedAwayAndMadeAgain",
+                          [](const std::string& d, const std::string&) {
+                              ASSERT_EQ(::rename(d.c_str(), (d + ".old").c_str()), 0);
+                              std::filesystem::create_directory(d);
+                          },
+                          std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 // Preferences that are no readable file of a sane size: one warning, every key at its default,
 // and start-up does not wait (a FIFO would block a plain open for ever).

@@ -121,10 +121,43 @@ class FileStorage : public Storage {
     static bool IsTemporaryOf(const std::string& path, const std::string& candidate);
 
   private:
+    // Which file stands at a path, and as changed when: a write, a rename over it, a removal or
+    // a change of its times or mode all give another stamp.
+    struct FileStamp {
+        std::uint64_t device = 0, inode = 0, size = 0;
+        std::int64_t modifiedSec = 0, modifiedNsec = 0, changedSec = 0, changedNsec = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    // What this storage last wrote whole to a path (flushed, folder and all) and the stamp of the
+    // file it left there. While the path still shows that stamp the file holds those bytes on the
+    // disk: a save of the same bytes writes nothing and a read needs no open.
+    struct Written {
+        std::string path;
+        std::string bytes;
+        FileStamp stamp;
+    };
+    // An open folder that writes flush after their rename, with the stamp that tells whether the
+    // path still names it.
+    struct Folder {
+        std::string path;
+        int fd = -1;
+        std::uint64_t device = 0, inode = 0;
+    };
+    static constexpr size_t kFoldersKept = 4;
+
+    // The record of `path` if the file there is still the one this storage wrote, else null.
+    const Written* Unchanged(const std::string& path) const;
+    void Forget(const std::string& path);
+    // The open folder `dir`, made first if missing; -1 with the reason in *why.
+    int OpenFolder(const std::string& dir, std::string* why);
+    void CloseFolder(const std::string& dir);
+
     std::string dir_;
     int lockFd_ = -1;
     std::optional<FolderClaim> claim_;
     std::string claimWhy_;
+    std::vector<Written> written_;
+    std::vector<Folder> folders_;
 };
 
 // Files in memory (tests and the default of a new engine). `failWrites` makes every write fail
