@@ -17,6 +17,7 @@
 #include "content/HeadlessRunner.h"
 #include "engine/engine.h"
 #include "engine/log.h"
+#include "engine/ui.h"
 #include "game/SceneNames.h"
 
 namespace {
@@ -114,6 +115,19 @@ TEST(FrameAllocationDrawn, ACrowdedFieldDrawnAgainAllocatesNothing) {
         for (int i = 3; i < 33; ++i) frame(i);
         EXPECT_EQ(alloc_count::ThisThread() - a0, 0u) << (swaying ? "swaying camera" : "still camera");
     }
+}
+
+// A click's event runs its listeners where they stand: no copy of them per click.
+TEST(FrameAllocationClick, AnEventInvokedAllocatesNothing) {
+    engine::UIEvent<int> e;
+    int sum = 0;
+    e.AddAuthoredListener([&sum](int v) { sum += v; });
+    e.AddListener([&sum](int v) { sum += 2 * v; });
+    e.AddListener([&sum](int v) { sum += 3 * v; });
+    const uint64_t a0 = alloc_count::ThisThread();
+    for (int i = 1; i <= 10; ++i) e.Invoke(i);
+    EXPECT_EQ(alloc_count::ThisThread() - a0, 0u);
+    EXPECT_EQ(sum, 6 * 55);
 }
 
 }  // namespace

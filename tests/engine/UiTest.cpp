@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <random>
 #include <span>
@@ -157,6 +158,94 @@ TEST(UIEventTest, ListenerAddedWhileInvokingWaitsForTheNextInvocation) {
     e.Invoke();
     EXPECT_EQ(late, 1);
 }
+
+// A listener that changes the event's listeners while it runs: every listener there when the
+// invocation began runs, once, and the change holds from the next invocation on. An invocation
+// started inside one sees the change.
+struct ChangeWhileInvokingCase {
+    const char* label;
+    // Adds the listeners; each appends its name to the order.
+    std::function<void(UIEvent<>& e, std::string& order)> listen;
+    const char* first;   // the order of the first invocation
+    const char* second;  // and of the next
+};
+
+void PrintTo(const ChangeWhileInvokingCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class UIEventChangeWhileInvoking : public ::testing::TestWithParam<ChangeWhileInvokingCase> {};
+
+TEST_P(UIEventChangeWhileInvoking, RunsTheListenersOfItsStart) {
+    UIEvent<> e;
+    std::string order;
+    GetParam().listen(e, order);
+    e.Invoke();
+    EXPECT_EQ(order, GetParam().first);
+    order.clear();
+    e.Invoke();
+    EXPECT_EQ(order, GetParam().second);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, UIEventChangeWhileInvoking,
+    ::testing::Values(ChangeWhileInvokingCase{"RemovesALaterOne",
+                                              [](UIEvent<>& e, std::string& order) {
+                                                  auto later = std::make_shared<int>(0);
+                                                  e.AddListener([&e, &order, later] {
+                                                      order += "r1 ";
+                                                      e.RemoveListener(*later);
+                                                  });
+                                                  *later = e.AddListener([&order] { order += "r2 "; });
+                                              },
+                                              "r1 r2 ", "r1 "},
+                      ChangeWhileInvokingCase{"RemovesItself",
+                                              [](UIEvent<>& e, std::string& order) {
+                                                  auto self = std::make_shared<int>(0);
+                                                  *self = e.AddListener([&e, &order, self,
+                                                                         tag = std::string("r1 ")] {
+                                                      e.RemoveListener(*self);
+                                                      order += tag;  // its own captures, after its removal
+                                                  });
+                                                  e.AddListener([&order] { order += "r2 "; });
+                                              },
+                                              "r1 r2 ", "r2 "},
+                      ChangeWhileInvokingCase{"RemovesEveryRunTimeOne",
+                                              [](UIEvent<>& e, std::string& order) {
+                                                  e.AddAuthoredListener([&e, &order] {
+                                                      order += "a1 ";
+                                                      e.RemoveAllListeners();
+                                                  });
+                                                  e.AddListener([&order] { order += "r1 "; });
+                                                  e.AddListener([&order] { order += "r2 "; });
+                                              },
+                                              "a1 r1 r2 ", "a1 "},
+                      ChangeWhileInvokingCase{"AddsAnAuthoredOne",
+                                              [](UIEvent<>& e, std::string& order) {
+                                                  e.AddAuthoredListener([&order] { order += "a1 "; });
+                                                  auto added = std::make_shared<bool>(false);
+                                                  e.AddListener([&e, &order, added] {
+                                                      order += "r1 ";
+                                                      if (!*added)
+                                                          e.AddAuthoredListener([&order] { order += "a2 "; });
+                                                      *added = true;
+                                                  });
+                                              },
+                                              "a1 r1 ", "a1 a2 r1 "},
+                      ChangeWhileInvokingCase{"InvokesItAgainAfterAChange",
+                                              [](UIEvent<>& e, std::string& order) {
+                                                  auto again = std::make_shared<bool>(true);
+                                                  e.AddListener([&e, &order, again] {
+                                                      order += "r1 ";
+                                                      if (!*again) return;
+                                                      *again = false;
+                                                      e.AddListener([&order] { order += "r3 "; });
+                                                      e.Invoke();
+                                                  });
+                                                  e.AddListener([&order] { order += "r2 "; });
+                                              },
+                                              "r1 r1 r2 r3 r2 ", "r1 r2 r3 "}),
+    [](const auto& info) { return std::string(info.param.label); });
 
 TEST_F(UIScene, ButtonClickRunsListenersOnlyWhenUsable) {
     button->Click();

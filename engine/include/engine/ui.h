@@ -28,30 +28,82 @@ template <class... Args>
 class UIEvent {
   public:
     using Listener = std::function<void(Args...)>;
-    void AddAuthoredListener(Listener l) { authored_.push_back(std::move(l)); }
+    UIEvent() = default;
+    // A copy takes the listeners, not the invocations under way on the original.
+    UIEvent(const UIEvent& other)
+        : authored_(other.authored_), runtime_(other.runtime_), lastId_(other.lastId_) {}
+    UIEvent& operator=(const UIEvent& other) {
+        if (this != &other) {
+            KeepListsForTheWalks();
+            authored_ = other.authored_;
+            runtime_ = other.runtime_;
+            lastId_ = other.lastId_;
+        }
+        return *this;
+    }
+    void AddAuthoredListener(Listener l) {
+        KeepListsForTheWalks();
+        authored_.push_back(std::move(l));
+    }
     int AddListener(Listener l) {
+        KeepListsForTheWalks();
         runtime_.push_back({++lastId_, std::move(l)});
         return lastId_;
     }
     void RemoveListener(int id) {
+        KeepListsForTheWalks();
         std::erase_if(runtime_, [id](const auto& e) { return e.first == id; });
     }
-    void RemoveAllListeners() { runtime_.clear(); }  // run-time ones only
+    void RemoveAllListeners() {  // run-time ones only
+        KeepListsForTheWalks();
+        runtime_.clear();
+    }
     size_t AuthoredCount() const { return authored_.size(); }
     size_t RuntimeCount() const { return runtime_.size(); }
-    // Authored listeners first, then run-time ones, each in the order added. Listeners added while
+    // Authored listeners first, then run-time ones, each in the order added: those there when the
+    // invocation began, all of them, whatever they add or remove meanwhile. Listeners added while
     // invoking wait for the next invocation.
     void Invoke(Args... args) const {
-        auto authored = authored_;
-        auto runtime = runtime_;
-        for (auto& l : authored) l(args...);
-        for (auto& e : runtime) e.second(args...);
+        // The walk goes over the lists' storage as it is now. A listener that changes the lists
+        // makes the event go on with a copy, and this storage stays whole until every walk is done.
+        const Listener* authored = authored_.data();
+        const size_t authoredCount = authored_.size();
+        const std::pair<int, Listener>* runtime = runtime_.data();
+        const size_t runtimeCount = runtime_.size();
+        Walking walking(*this);
+        for (size_t i = 0; i < authoredCount; ++i) authored[i](args...);
+        for (size_t i = 0; i < runtimeCount; ++i) runtime[i].second(args...);
     }
 
   private:
+    struct Lists {
+        std::vector<Listener> authored;
+        std::vector<std::pair<int, Listener>> runtime;
+    };
+    struct Walking {
+        explicit Walking(const UIEvent& e) : event(e) { ++event.walks_; }
+        ~Walking() {
+            if (--event.walks_ == 0) event.walked_.clear();
+        }
+        Walking(const Walking&) = delete;
+        Walking& operator=(const Walking&) = delete;
+        const UIEvent& event;
+    };
+    // Called before every change: while an invocation walks the lists, their storage moves aside
+    // (a moved vector keeps its elements where they are) and the event goes on with a copy.
+    void KeepListsForTheWalks() {
+        if (walks_ == 0) return;
+        Lists copy{authored_, runtime_};
+        walked_.push_back({std::move(authored_), std::move(runtime_)});
+        authored_ = std::move(copy.authored);
+        runtime_ = std::move(copy.runtime);
+    }
+
     std::vector<Listener> authored_;
     std::vector<std::pair<int, Listener>> runtime_;
     int lastId_ = 0;
+    mutable int walks_ = 0;              // invocations under way
+    mutable std::vector<Lists> walked_;  // storage they walk that the lists have left
 };
 
 class RectTransform final : public Component {
