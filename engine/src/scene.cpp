@@ -27,7 +27,7 @@ PhysicsWorld& Scene::physics() {
 Scene::~Scene() {
     // Components going with the scene are no longer found.
     book_->classes.clear();
-    book_->firsts.clear();
+    firsts_.clear();
     book_->firstsAsked.clear();
     book_->firstWatches.clear();
     for (auto& l : book_->hookLists) l.clear();
@@ -165,16 +165,6 @@ void Scene::VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor
         if ((includeInactive || c->gameObject().activeInHierarchy()) && visit(context, c)) return;
 }
 
-Component* Scene::FirstOf(uint32_t slot, Matcher isA, bool includeInactive) const {
-    const Book& b = *book_;
-    const int k = includeInactive ? 1 : 0;
-    if (slot < b.firsts.size()) {
-        const Book::FirstAnswer& a = b.firsts[slot];
-        if (a.known[k] && (includeInactive || a.activeStamp == b.activationStamp)) return a.found[k];
-    }
-    return FindFirstAfresh(slot, isA, includeInactive);
-}
-
 Component* Scene::FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInactive) const {
     Book& b = *book_;
     const int k = includeInactive ? 1 : 0;
@@ -186,15 +176,15 @@ Component* Scene::FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInacti
             return true;
         },
         &found);
-    if (slot >= b.firsts.size()) b.firsts.resize(slot + 1);
-    Book::FirstAnswer& a = b.firsts[slot];
+    if (slot >= firsts_.size()) firsts_.resize(slot + 1);
+    FirstAnswer& a = firsts_[slot];
     if (!a.isA) {
         a.isA = isA;
         b.firstsAsked.push_back(slot);
     }
     a.found[k] = found;
     a.known[k] = true;
-    if (!includeInactive) a.activeStamp = b.activationStamp;
+    if (!includeInactive) a.activeStamp = activationStamp_;
     return found;
 }
 
@@ -204,17 +194,17 @@ void Scene::ForgetFirstsBefore(const Component& c) {
     Book::FirstWatch& w = b.firstWatches[c.typeSlot_];
     while (w.examined < b.firstsAsked.size()) {
         const uint32_t slot = b.firstsAsked[w.examined++];
-        if (ClassIs(c, slot, b.firsts[slot].isA)) w.asked.push_back(slot);
+        if (ClassIs(c, slot, firsts_[slot].isA)) w.asked.push_back(slot);
     }
     for (uint32_t slot : w.asked) {
-        Book::FirstAnswer& a = b.firsts[slot];
+        FirstAnswer& a = firsts_[slot];
         for (int k = 0; k < 2; ++k)
             if (a.known[k] && (!a.found[k] || Before(&c, a.found[k]))) a.known[k] = false;
     }
 }
 
 void Scene::ActivationChanged() {
-    ++book_->activationStamp;
+    ++activationStamp_;
     LiveChanged();
 }
 
@@ -852,7 +842,7 @@ void Scene::FlushDestroyed() {
     // A remembered first answer that goes is looked for again; the others stand (the first of the
     // survivors is still first).
     for (uint32_t slot : book_->firstsAsked) {
-        Book::FirstAnswer& a = book_->firsts[slot];
+        FirstAnswer& a = firsts_[slot];
         for (int k = 0; k < 2; ++k)
             if (a.known[k] && a.found[k] && a.found[k]->object_->destroyRequested_) a.known[k] = false;
     }

@@ -92,18 +92,7 @@ struct Scene::Book {
     // stand as they are.
     uint64_t classesStamp = 1;
     mutable std::vector<std::unique_ptr<Query>> queries;  // by the looked-up class's number
-    // FindFirst's answers, by the looked-up class's number; [0] counts active objects only, [1]
-    // inactive ones too. An answer stands until a component that comes before it in scene order
-    // joins one of the class's lists (Register), the component found goes (FlushDestroyed), or,
-    // for [0], any object is activated or deactivated (activationStamp).
-    struct FirstAnswer {
-        Matcher isA = nullptr;  // the looked-up class's test, set when it is first asked for
-        Component* found[2] = {};
-        bool known[2] = {};
-        uint64_t activeStamp = 0;  // activationStamp when found[0] was found
-    };
-    mutable std::vector<FirstAnswer> firsts;
-    mutable std::vector<uint32_t> firstsAsked;  // the class numbers with an entry in firsts
+    mutable std::vector<uint32_t> firstsAsked;            // the class numbers with an entry in Scene::firsts_
     // By component class: the asked classes (of firstsAsked) it is of, so a component joining
     // checks only the answers it can change. examined counts the firstsAsked entries decided.
     struct FirstWatch {
@@ -111,7 +100,6 @@ struct Scene::Book {
         size_t examined = 0;
     };
     std::vector<FirstWatch> firstWatches;
-    uint64_t activationStamp = 1;            // counts Scene::ActivationChanged
     std::vector<Component*> hookLists[4];    // fixed step, frame, after frame, before draw; scene order
     const Component* hookFirstGone[4] = {};  // by hook, as ClassList::firstGone
     std::vector<uint32_t> goneClasses;       // the classes with a firstGone, in the flush under way

@@ -169,9 +169,27 @@ class Scene {
     void VisitClass(uint32_t slot, Matcher isA, bool includeInactive, Visitor visit, void* context) const;
     // VisitClass over the lists of several classes (a class with subclasses).
     void VisitMerged(const Query& q, bool includeInactive, Visitor visit, void* context) const;
-    // FindFirst's answer: the first component of the class in scene order, as last found while
-    // nothing that could change it has happened since (see Book::FirstAnswer).
-    Component* FirstOf(uint32_t slot, Matcher isA, bool includeInactive) const;
+    // FindFirst's answers, by the looked-up class's number; [0] counts active objects only, [1]
+    // inactive ones too. An answer stands until a component that comes before it in scene order
+    // joins one of the class's lists (Register), the component found goes (FlushDestroyed), or,
+    // for [0], any object is activated or deactivated (activationStamp_). Kept here, not in the
+    // book, so that asking is in line.
+    struct FirstAnswer {
+        Matcher isA = nullptr;  // the looked-up class's test, set when it is first asked for
+        Component* found[2] = {};
+        bool known[2] = {};
+        uint64_t activeStamp = 0;  // activationStamp_ when found[0] was found
+    };
+    // FindFirst's answer: the first component of the class in scene order, as remembered while
+    // nothing that could change it has happened since.
+    Component* FirstOf(uint32_t slot, Matcher isA, bool includeInactive) const {
+        if (slot < firsts_.size()) {
+            const FirstAnswer& a = firsts_[slot];
+            const int k = includeInactive ? 1 : 0;
+            if (a.known[k] && (includeInactive || a.activeStamp == activationStamp_)) return a.found[k];
+        }
+        return FindFirstAfresh(slot, isA, includeInactive);
+    }
     Component* FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInactive) const;
     // The remembered first answers a new component of the class may come before.
     void ForgetFirstsBefore(const Component& c);
@@ -200,6 +218,8 @@ class Scene {
     uint64_t liveStamp_ = 1;  // counts LiveChanged
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unique_ptr<Book> book_;
+    mutable std::vector<FirstAnswer> firsts_;
+    uint64_t activationStamp_ = 1;  // counts ActivationChanged
 };
 
 }  // namespace engine
