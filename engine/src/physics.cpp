@@ -62,10 +62,9 @@ uint64_t PairKey(uint32_t slotA, uint32_t slotB) {
     return a < b ? (a << 32 | b) : (b << 32 | a);
 }
 
-// Depth first: the lanes run along z, where boxes are mostly apart.
 bool AabbOverlap(const Vec3& alo, const Vec3& ahi, const Vec3& blo, const Vec3& bhi) {
-    return alo.z <= bhi.z && blo.z <= ahi.z && alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y &&
-           blo.y <= ahi.y;
+    return alo.x <= bhi.x && blo.x <= ahi.x && alo.y <= bhi.y && blo.y <= ahi.y && alo.z <= bhi.z &&
+           blo.z <= ahi.z;
 }
 
 // Every coordinate of both finite: x * 0 is 0 for a finite x and NaN for an infinite or NaN one,
