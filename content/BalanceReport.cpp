@@ -3,6 +3,8 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -334,6 +336,38 @@ std::string GateScript(const std::vector<DifficultyNumbers>& diffs) {
     return s + "plot " + plots + "\n";
 }
 
+// A plotter that quits before it has read its whole script must not take the report down with
+// it: while the script is fed, SIGPIPE is held back from this thread, and one raised by a write to
+// the closed pipe is taken away before the thread's signals are as they were (the write itself
+// fails with EPIPE, which the feeding loop handles).
+class SigpipeHeld {
+  public:
+    SigpipeHeld() {
+        sigemptyset(&pipeOnly_);
+        sigaddset(&pipeOnly_, SIGPIPE);
+        sigset_t pending;
+        sigemptyset(&pending);
+        // One already waiting before the feed is not ours to take.
+        pendingBefore_ = sigpending(&pending) == 0 && sigismember(&pending, SIGPIPE) == 1;
+        pthread_sigmask(SIG_BLOCK, &pipeOnly_, &previous_);
+    }
+    ~SigpipeHeld() {
+        if (!pendingBefore_) {
+            const timespec now{0, 0};
+            while (sigtimedwait(&pipeOnly_, nullptr, &now) == SIGPIPE) {
+            }
+        }
+        pthread_sigmask(SIG_SETMASK, &previous_, nullptr);
+    }
+    SigpipeHeld(const SigpipeHeld&) = delete;
+    SigpipeHeld& operator=(const SigpipeHeld&) = delete;
+
+  private:
+    sigset_t pipeOnly_{};
+    sigset_t previous_{};
+    bool pendingBefore_ = false;
+};
+
 // Runs the plotter with the script on its input and returns the picture it writes, or "" with the
 // reason. No shell is involved: the script reaches it through a pipe.
 std::string Draw(const std::string& plotter, const std::string& script, std::string* why) {
@@ -375,6 +409,7 @@ std::string Draw(const std::string& plotter, const std::string& script, std::str
     }
     // Feed the script and gather both outputs together, so neither side waits on a full pipe.
     fcntl(in[1], F_SETFL, fcntl(in[1], F_GETFL) | O_NONBLOCK);
+    const SigpipeHeld sigpipeHeld;
     std::string svg, errors;
     size_t written = 0;
     int writeFd = in[1];

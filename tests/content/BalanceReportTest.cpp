@@ -172,6 +172,20 @@ TEST(BalanceReport, NumbersOfHandMadeGames) {
         << page;
 }
 
+// A plotter that quits without reading its script (here one far longer than a pipe holds) is a
+// plot not drawn, with its reason: the report goes on, it is not killed by the closed pipe.
+TEST(BalanceReport, APlotterThatQuitsUnreadIsAPlotNotDrawn) {
+    const std::vector<int> waves(12000, 3), deaths(12000, 0);
+    const std::vector<content::BalanceGame> games = {Game(1, 2, waves, deaths), Game(2, 2, waves, deaths)};
+    content::BalanceOptions o;
+    o.plotter = "true";  // exits at once and reads nothing
+    std::vector<std::string> problems;
+    const std::string page = content::ReportHtml(games, o, true, &problems);
+    ASSERT_FALSE(problems.empty());
+    EXPECT_TRUE(Has(problems.front(), "\"true\" drew nothing")) << problems.front();
+    EXPECT_TRUE(Has(page, "Not drawn: &quot;true&quot; drew nothing")) << page.substr(0, 3000);
+}
+
 // The gate plot when no game rolled a gate, and when only some difficulties did: a note in the
 // first case and bars for those difficulties in the second, never a failed plot.
 TEST(BalanceReport, GatePlotWithNoGateOrGatesAtOneDifficultyOnly) {
