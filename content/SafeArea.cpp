@@ -36,7 +36,7 @@ void SafeAreaLayer::Apply() {
     const engine::Engine& e = engine();
     const engine::Vec2 screen = e.screenSize;
     const engine::Engine::Insets safe = e.safeArea;
-    // Compared where they stand, field by field: in most frames none changed.
+    // Compared where they stand, field by field: most layout changes leave the layer as it was.
     if (last_ && last_->screen == screen && last_->safeTop == safe.top && last_->safeBottom == safe.bottom &&
         last_->canvas == canvas && last_->reference == canvas->referenceResolution &&
         last_->maxAspect == canvas->maxAspect && last_->insetTop == rt->insetTop &&
@@ -45,9 +45,8 @@ void SafeAreaLayer::Apply() {
     Layout(*canvas, screen, safe.top, safe.bottom);
 }
 
-// Out of line: kept apart, it leaves the check above, run by every layer every frame, lean.
-[[gnu::noinline]] void SafeAreaLayer::Layout(const engine::Canvas& canvas, engine::Vec2 screen, float safeTop,
-                                             float safeBottom) {
+void SafeAreaLayer::Layout(const engine::Canvas& canvas, engine::Vec2 screen, float safeTop,
+                           float safeBottom) {
     engine::RectTransform* rt = rect_;
     const float scale = canvas.ScaleFactor(screen);
     if (!(scale > 0)) return;

@@ -16,8 +16,11 @@ namespace content {
 
 class SafeAreaLayer final : public engine::Component {
   public:
+    // Laid out when it starts or is shown again and in the frames the screen's layout changes:
+    // nothing else moves the bands.
     void OnStart() override { Apply(); }
-    void OnFrame() override { Apply(); }
+    void OnActivated() override { Apply(); }
+    void OnLayout() override { Apply(); }
 
   private:
     void Apply();
@@ -30,8 +33,8 @@ class SafeAreaLayer final : public engine::Component {
     uint64_t canvasObject_ = 0;
     engine::Canvas* canvas_ = nullptr;
     engine::Canvas* FindCanvas();
-    // What the last layout was worked out from, and what it gave: every frame the layer is only
-    // laid out again when one of them changed.
+    // What the last layout was worked out from, and what it gave: the layer is only laid out again
+    // when one of them changed.
     struct Basis {
         engine::Vec2 screen;
         float safeTop, safeBottom;

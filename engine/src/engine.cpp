@@ -133,7 +133,7 @@ void Engine::RunFrame(float frameSeconds, const FrameInput& input) {
     ApplyPendingSwitch();
     if (!scene_) return;
     // The canvases take the screen's shape, so the frame's layout, hit tests and drawing agree.
-    ui::FitCanvases(*scene_, screenSize);
+    bool refit = ui::FitCanvases(*scene_, screenSize);
 
     // 2. Starts of everything created since the last frame.
     scene_->StartPending();
@@ -153,9 +153,11 @@ void Engine::RunFrame(float frameSeconds, const FrameInput& input) {
     if (steps == time_.maxFixedStepsPerFrame && time_.fixedAccumulator >= fixed) time_.fixedAccumulator = 0;
     if (!scene_) return;
     Scene& s = *scene_;
-    if (retired_) ui::FitCanvases(s, screenSize);  // a scene built during this frame
+    if (retired_) refit = ui::FitCanvases(s, screenSize);  // a scene built during this frame
 
-    // 4. Pointer events, then every frame hook.
+    // 4. What is laid out from the screen's shape follows a change of it, then pointer events, then
+    // every frame hook.
+    if (TakeLayoutChange() || refit) s.RunLayoutHooks();
     ui::ProcessPointer(*this, s);
     s.RunFrameHooks();
 
@@ -173,6 +175,15 @@ void Engine::RunFrame(float frameSeconds, const FrameInput& input) {
 
     // 8. Destroyed objects go.
     s.FlushDestroyed();
+}
+
+bool Engine::TakeLayoutChange() {
+    const bool changed = layoutChanged_ || !(screenSize == laidScreen_) || safeArea.top != laidSafe_.top ||
+                         safeArea.bottom != laidSafe_.bottom;
+    laidScreen_ = screenSize;
+    laidSafe_ = safeArea;
+    layoutChanged_ = false;
+    return changed;
 }
 
 void Engine::Quit() {

@@ -44,6 +44,7 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     }
     parent_ = newParent;
     owner_->scene().physics().BodiesChanged();  // a body above a volume may have come or gone
+    owner_->engine().LayoutChanged();           // an element may now lie on another canvas
     ++owner_->treeRevision_;
     if (parent_) {
         parent_->transform.children_.push_back(owner_);

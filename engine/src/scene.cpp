@@ -277,7 +277,7 @@ void Scene::Register(Component& c) {
     if (l.members.empty()) ++book_->classesStamp;
     InsertInOrder(l.members, &c);
     if (!book_->firstsAsked.empty()) ForgetFirstsBefore(c);
-    for (int h = 0; h < 4; ++h) {
+    for (size_t h = 0; h < std::size(book_->hookLists); ++h) {
         if (!(c.hooks_ & (1u << h))) continue;
         std::vector<Component*>& list = book_->hookLists[h];
         InsertInOrder(list, &c);
@@ -527,8 +527,10 @@ void Scene::RunHook() {
             c->OnFrame();
         else if constexpr (Hook == 2)
             c->OnAfterFrame();
-        else
+        else if constexpr (Hook == 3)
             c->OnBeforeDraw();
+        else
+            c->OnLayout();
     }
 }
 
@@ -547,6 +549,10 @@ void Scene::RunAfterFrameHooks() {
 
 void Scene::PrepareToDraw() {
     RunHook<3>();
+}
+
+void Scene::RunLayoutHooks() {
+    RunHook<4>();
 }
 
 void Scene::NotifyQuit() {

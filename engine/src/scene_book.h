@@ -100,13 +100,14 @@ struct Scene::Book {
         size_t examined = 0;
     };
     std::vector<FirstWatch> firstWatches;
-    std::vector<Component*> hookLists[4];    // fixed step, frame, after frame, before draw; scene order
-    const Component* hookFirstGone[4] = {};  // by hook, as ClassList::firstGone
+    // Fixed step, frame, after frame, before draw, layout; scene order.
+    std::vector<Component*> hookLists[5];
+    const Component* hookFirstGone[5] = {};  // by hook, as ClassList::firstGone
     std::vector<uint32_t> goneClasses;       // the classes with a firstGone, in the flush under way
     // By hook, the components that took part in its last phase, and liveStamp_ when the list was
     // made.
-    std::vector<Component*> phases[4];
-    uint64_t phaseStamps[4] = {};
+    std::vector<Component*> phases[5];
+    uint64_t phaseStamps[5] = {};
     // The lists of the activation changes under way, two per level of nesting.
     std::vector<std::vector<GameObject*>> activationLists;
     size_t activationDepth = 0;

@@ -446,9 +446,11 @@ BackAction* TopmostBackAction(const Scene& scene) {
     return top;
 }
 
-void FitCanvases(const Scene& scene, Vec2 screenSize) {
+bool FitCanvases(const Scene& scene, Vec2 screenSize) {
     // Each canvas fits on its own, so the drawing order does not matter here (and no list is made).
-    ForEachScreenCanvas(scene, [&](Canvas* c) { c->FitTo(screenSize); });
+    bool changed = false;
+    ForEachScreenCanvas(scene, [&](Canvas* c) { changed |= c->FitTo(screenSize); });
+    return changed;
 }
 
 void HitTest(const Scene& scene, std::span<const Vec2> screenPoints, Vec2 screenSize,

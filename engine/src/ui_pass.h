@@ -47,8 +47,9 @@ struct HitList {
 
 namespace ui {
 
-// Lays every screen-space canvas of the scene out for a screen size.
-void FitCanvases(const Scene& scene, Vec2 screenSize);
+// Lays every screen-space canvas of the scene out for a screen size; true when a canvas's fit
+// changed.
+bool FitCanvases(const Scene& scene, Vec2 screenSize);
 // The event system's pass: the back key, pointer over UI, presses, clicks, slider drags. The
 // engine runs it in every frame, before the frame hooks.
 void ProcessPointer(Engine& engine, Scene& scene);

@@ -84,6 +84,21 @@ TEST(SafeArea, FollowsTheSafeAreaAndTheScreenOnTheFrameTheyChange) {
     }
 }
 
+// A layer is laid out only when the layout changes: one hidden meanwhile catches up as soon as it
+// is shown again.
+TEST(SafeArea, AHiddenLayerTakesTheSafeAreaWhenShownAgain) {
+    Screen t;
+    t.Frame();
+    t.otherLayer->SetActive(false);
+    t.eng.safeArea = {80, 40};
+    t.Frame();
+    EXPECT_FLOAT_EQ(Screen::Top(t.layer), 80);
+    EXPECT_FLOAT_EQ(Screen::Top(t.otherLayer), 0) << "hidden through the change";
+    t.otherLayer->SetActive(true);
+    EXPECT_FLOAT_EQ(Screen::Top(t.otherLayer), 80) << "as soon as it is shown";
+    EXPECT_FLOAT_EQ(Screen::Bottom(t.otherLayer), 40);
+}
+
 // The layer keeps the canvas it found, and the band the bar and layer it found: moved under
 // another canvas, the layer takes that canvas's scale; the bar moved onto a layer with another
 // band takes that band, and the band follows its bar's width and colour.

@@ -12,6 +12,7 @@
 #include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/ui.h"
 
 using namespace engine;
 
@@ -550,6 +551,73 @@ TEST(Drawing, BeforeDrawHooksRunOnlyWhenTheSceneIsDrawnAndStartNothing) {
     EXPECT_EQ(j.Count("late.draw"), 1);
     EXPECT_EQ(j.Count("shown.draw"), 1);
     eng.SetRenderer(nullptr);
+}
+
+// Layout hooks run in the frames the screen's layout changed, ahead of the frame hooks, for the
+// active components alone: the screen's size or safe area, a canvas's fit (its first included) or
+// an object's parent changed. A still frame runs none.
+TEST(Layout, HooksRunInTheFramesTheScreensLayoutChangesAndInNoOther) {
+    Journal j;
+    struct Layered : Probe {
+        using Probe::Probe;
+        void OnLayout() override { journal->Add(id + ".layout"); }
+    };
+    Engine eng;
+    eng.screenSize = {1080, 1920};
+    Canvas* canvas = nullptr;
+    GameObject* shown = nullptr;
+    GameObject* hidden = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        GameObject& c = s.CreateObject("canvas");
+        canvas = &c.AddComponent<Canvas>();
+        shown = &s.CreateObject("shown", &c);
+        shown->AddComponent<Layered>(&j, "shown");
+        hidden = &s.CreateObject("hidden", &c);
+        hidden->AddComponent<Layered>(&j, "hidden");
+        hidden->SetActive(false);
+    });
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    EXPECT_EQ(j.Count("shown.layout"), 1) << "the canvas's first fit";
+    EXPECT_LT(j.IndexOf("shown.layout"), j.IndexOf("shown.frame"));
+
+    struct Case {
+        const char* change;
+        bool laidOut;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a still frame", false, [] {}},
+        {"the screen's size", true,
+         [&] {
+             eng.screenSize = {1080, 2400};
+         }},
+        {"the safe area", true,
+         [&] {
+             eng.safeArea = {80, 40};
+         }},
+        {"the canvas's reference", true,
+         [&] {
+             canvas->referenceResolution = {720, 1280};
+         }},
+        {"the canvas's tallest shape", true, [&] { canvas->maxAspect = 2.0f; }},
+        {"an object's parent", true, [&] { shown->transform.SetParent(nullptr, false); }},
+        {"the same parent again", false, [&] { shown->transform.SetParent(nullptr, false); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        j.lines.clear();
+        drv.Frame();
+        EXPECT_EQ(j.Count("shown.layout"), c.laidOut ? 1 : 0);
+        EXPECT_EQ(j.Count("hidden.layout"), 0) << "not called while hidden";
+        if (c.laidOut) {
+            EXPECT_LT(j.IndexOf("shown.layout"), j.IndexOf("shown.frame"));
+        }
+        j.lines.clear();
+        drv.Frame();
+        EXPECT_EQ(j.Count("shown.layout"), 0) << "the frame after";
+    }
 }
 
 TEST(Scenes, QuitReachesEveryActiveComponent) {

@@ -100,6 +100,10 @@ class Engine {
         float top = 0, bottom = 0;
     };
     Insets safeArea;
+    // Asks for the layout hooks in the next frame, for a change the frame does not see by itself (an
+    // object moved under another parent). A change of screenSize, safeArea or a canvas's fit is seen
+    // without it.
+    void LayoutChanged() { layoutChanged_ = true; }
 
     // ---- services (never null; defaults are headless ones) ----
     Storage& storage() { return *storage_; }
@@ -128,6 +132,8 @@ class Engine {
     void RunFrame(float frameSeconds, const FrameInput& input);
     void ApplyPendingSwitch();
     Scene& BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder);
+    // Whether the screen or the safe area changed, or a change was asked for, since the last call.
+    bool TakeLayoutChange();
 
     std::vector<SceneInfo> scenes_;
     std::unique_ptr<Scene> scene_;
@@ -144,6 +150,10 @@ class Engine {
     AudioBackend* audio_ = nullptr;
     Renderer* renderer_ = nullptr;
     bool quitRequested_ = false;
+    // The screen and safe area the layout hooks last ran for, and whether they were asked for.
+    Vec2 laidScreen_{0, 0};
+    Insets laidSafe_;
+    bool layoutChanged_ = false;
     std::unordered_map<std::type_index, std::shared_ptr<void>> runState_;
 };
 

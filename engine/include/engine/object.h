@@ -35,7 +35,13 @@ uint32_t TypeSlot() {
 }
 
 // The frame-loop hooks a class overrides: only those components take part in that phase.
-enum Hook : uint8_t { kFixedStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4, kBeforeDrawHook = 8 };
+enum Hook : uint8_t {
+    kFixedStepHook = 1,
+    kFrameHook = 2,
+    kAfterFrameHook = 4,
+    kBeforeDrawHook = 8,
+    kLayoutHook = 16
+};
 template <class T>
 constexpr uint8_t HookMask();
 
@@ -261,6 +267,11 @@ class Component : public Lifetime {
     // Just before the scene is drawn, and only then: work that shapes the picture alone (turning a
     // bar to the camera), which a game that draws nothing never needs. It must not change the game.
     virtual void OnBeforeDraw() {}
+    // In a frame where the screen's layout changed, before its pointer events: the screen's size or
+    // safe area, a canvas's fit (its first one included) or an object's parent. What is laid out
+    // from the screen's shape alone does it here (and when it starts or is shown again, as a hidden
+    // component is not called) instead of checking in every frame.
+    virtual void OnLayout() {}
     virtual void OnContactStart(Collider& /*other*/) {}
     virtual void OnContactEnd(Collider& /*other*/) {}
     virtual void OnActivated() {}    // each time it becomes active and enabled (after OnCreate)
@@ -365,6 +376,7 @@ constexpr uint8_t HookMask() {
     if constexpr (!std::is_same_v<decltype(&T::OnFrame), Plain>) m |= kFrameHook;
     if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), Plain>) m |= kAfterFrameHook;
     if constexpr (!std::is_same_v<decltype(&T::OnBeforeDraw), Plain>) m |= kBeforeDrawHook;
+    if constexpr (!std::is_same_v<decltype(&T::OnLayout), Plain>) m |= kLayoutHook;
     return m;
 }
 }  // namespace detail

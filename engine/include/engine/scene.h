@@ -121,6 +121,7 @@ class Scene {
     void RunCreatedHooks();  // pending created hooks of active objects
     void StartPending();     // pending started hooks
     void RunFixedStep(float dt);
+    void RunLayoutHooks();
     void RunFrameHooks();
     void RunRoutines();
     void RunAnimators(float dt);
@@ -195,8 +196,8 @@ class Scene {
     void ForgetFirstsBefore(const Component& c);
     // An object was activated or deactivated: a first active component may have come or gone.
     void ActivationChanged();
-    // Runs the hook (0 fixed step, 1 frame, 2 after frame, 3 before draw) of every component taking
-    // part.
+    // Runs the hook (0 fixed step, 1 frame, 2 after frame, 3 before draw, 4 layout) of every
+    // component taking part.
     template <int Hook>
     void RunHook();
     // Something a hook's phase list depends on changed: a component joined a hook list, was

@@ -157,10 +157,17 @@ class Canvas final : public Component {
     // The canvas's size in canvas units on a screen of that many pixels.
     Vec2 SizeFor(Vec2 screen) const;
     // Lays the canvas out for a screen: the engine does so every frame for its own screen, the
-    // hit test and the front end's painter for the screen they work on.
-    void FitTo(Vec2 screen) {
+    // hit test and the front end's painter for the screen they work on. True when the fit changed
+    // (the screen, the reference or the tallest shape is another than at the last fit, or there
+    // was none).
+    bool FitTo(Vec2 screen) {
+        const bool same = fitted_ && fittedScreen_ == screen && fittedReference_ == referenceResolution &&
+                          fittedMaxAspect_ == maxAspect;
         fittedScreen_ = screen;
+        fittedReference_ = referenceResolution;
+        fittedMaxAspect_ = maxAspect;
         fitted_ = true;
+        return !same;
     }
     // The size of the last fit; the reference resolution before any.
     Vec2 size() const { return fitted_ ? SizeFor(fittedScreen_) : referenceResolution; }
@@ -172,6 +179,8 @@ class Canvas final : public Component {
 
   private:
     Vec2 fittedScreen_{0, 0};
+    Vec2 fittedReference_{0, 0};
+    float fittedMaxAspect_ = 0;
     bool fitted_ = false;
 };
 
