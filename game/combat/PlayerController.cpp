@@ -10,6 +10,12 @@
 namespace {
 constexpr engine::Vec3 kTapEffectRaise{0, 1, 0};
 constexpr float kTapEffectSeconds = 1.0f;
+
+// The hit effect's turn, the same for every hit: worked out once.
+const engine::Quat& TapEffectTurn() {
+    static const engine::Quat turn = engine::Quat::Euler(0, 90, 0);
+    return turn;
+}
 }  // namespace
 
 PlayerController::PlayerController() {
@@ -29,8 +35,7 @@ void PlayerController::OnFrame() {
     std::erase_if(touchingEnemies, [](const engine::Ref<BaseEnemy>& e) { return !e; });
 
     engine::Animator* anim = animator.get();
-    if (anim && anim->CurrentStateName() == "Slash" && anim->NormalizedTime() >= 1)
-        anim->ResetTrigger("Slash");
+    if (anim && anim->IsInState("Slash") && anim->NormalizedTime() >= 1) anim->ResetTrigger("Slash");
 
     if (!engine().input().pointerDown) return;
     if (UIManager* ui = uiManager.get(); ui && ui->IsPaused) return;
@@ -69,7 +74,7 @@ void PlayerController::SpawnTapEffect() {
     engine::GameObject* effect =
         scene().Instantiate(tapEffectPrefab, effectPosition, engine::Quat::Identity());
     if (!effect) return;
-    effect->transform.SetRotation(engine::Quat::Euler(0, 90, 0));
+    effect->transform.SetRotation(TapEffectTurn());
     scene().Destroy(effect, kTapEffectSeconds);
 }
 
