@@ -2,7 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <sstream>
+#include <string>
 #include <string_view>
 
 #include "content/PanelRules.h"
@@ -180,15 +180,18 @@ Autoplayer::Seen Autoplayer::Observe() {
     if (spawner && spawner->IsInfiniteScene && spawner->waveCounter != lastWave_) {
         if (spawner->waveCounter > lastWave_ || lastWave_ < 0) {
             PlayerData* pd = PlayerData::Instance();
-            std::ostringstream line;
-            line << "wave " << spawner->waveCounter;
-            if (pd) {
-                const PlayerStats& st = pd->playerStats;
-                line << ": xp " << st.PlayerXP << ", health " << st.PlayerHealth << "/" << st.PlayerMaxHealth
-                     << ", damage " << st.PAtkDam << ", range upgrades "
-                     << static_cast<long long>(st.PAtkRangeCount) - 1;
+            if (spawner->waveCounter > 0) {
+                // Put together by hand: a string stream costs more to set up than the line itself.
+                std::string line = "wave " + std::to_string(spawner->waveCounter);
+                if (pd) {
+                    const PlayerStats& st = pd->playerStats;
+                    line += ": xp " + std::to_string(st.PlayerXP) + ", health " +
+                            std::to_string(st.PlayerHealth) + "/" + std::to_string(st.PlayerMaxHealth) +
+                            ", damage " + std::to_string(st.PAtkDam) + ", range upgrades " +
+                            std::to_string(static_cast<long long>(st.PAtkRangeCount) - 1);
+                }
+                Say(line);
             }
-            if (spawner->waveCounter > 0) Say(line.str());
         }
         lastWave_ = spawner->waveCounter;
     }
