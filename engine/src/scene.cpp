@@ -1,6 +1,7 @@
 #include "engine/scene.h"
 
 #include <algorithm>
+#include <type_traits>
 
 #include "engine/animation.h"
 #include "engine/engine.h"
@@ -81,7 +82,9 @@ GameObject* Scene::Instantiate(const Template& t, GameObject* parent) {
 void Scene::Destroy(GameObject* object, float delaySeconds) {
     if (!object) return;
     if (delaySeconds > 0) {
-        book_->delayedDestroys.push_back({Ref<GameObject>(object), engine_.time().time + delaySeconds});
+        const double target = engine_.time().time + delaySeconds;
+        book_->delayedDestroys.push_back({Ref<GameObject>(object), target});
+        book_->nextDelayedTarget = std::min(book_->nextDelayedTarget, target);
         return;
     }
     // Every object of the subtree is remembered: the flush goes over these, not the whole scene.
@@ -339,22 +342,52 @@ const Scene::Query& Scene::RefreshQuery(uint32_t slot, Matcher isA) const {
 }
 
 void Scene::DropDestroyedFromLists() {
-    // A list is in scene order: only its part from the first component going on is gone over.
-    auto dropFrom = [](std::vector<Component*>& list, const Component*& first) {
-        if (!first) return;
-        auto from = std::lower_bound(list.begin(), list.end(), first, &Before);
-        list.erase(std::remove_if(from, list.end(),
-                                  [](const Component* c) { return c->object_->destroyRequested_; }),
-                   list.end());
-        first = nullptr;
+    static_assert(std::extent_v<decltype(Book::goneByHook)> == std::extent_v<decltype(Book::hookLists)>);
+    Book& b = *book_;
+    // A removed component is in its class's list and in the list of each hook it has, and its list
+    // is in scene order as the removed ones are: a list drops them by address, from the first of
+    // them on, and looks at none of the members it keeps.
+    auto drop = [](std::vector<Component*>& list, Component* const* gone, size_t n) {
+        // Where the first goes, searched for from the end, where the newest objects are: steps that
+        // double back from the end, then halving between the last two.
+        const Component* head = gone[0];
+        size_t lo = 0, hi = list.size();
+        for (size_t step = 1; step < hi; step *= 2) {
+            if (Before(list[hi - step], head)) {
+                lo = hi - step + 1;
+                break;
+            }
+            hi -= step;
+        }
+        auto from = std::lower_bound(list.begin() + static_cast<long>(lo),
+                                     list.begin() + static_cast<long>(hi), head, &Before);
+        auto out = from;
+        auto it = from;
+        size_t k = 0;
+        for (; it != list.end() && k < n; ++it) {
+            if (*it == gone[k])
+                ++k;
+            else
+                *out++ = *it;
+        }
+        out = std::copy(it, list.end(), out);
+        list.erase(out, list.end());
+        // Not all found where their order puts them: the list is gone over by the objects' marks.
+        if (k < n) std::erase_if(list, [](const Component* c) { return c->object_->destroyRequested_; });
     };
-    for (uint32_t cls : book_->goneClasses) {
-        Book::ClassList& l = book_->classes[cls];
-        dropFrom(l.members, l.firstGone);
+    for (uint32_t cls : b.goneClasses) {
+        Book::ClassList& l = b.classes[cls];
+        drop(l.members, &b.goneByClass[l.goneAt], l.goneCount);
+        l.goneCount = 0;
     }
-    book_->goneClasses.clear();
-    for (size_t h = 0; h < std::size(book_->hookLists); ++h)
-        dropFrom(book_->hookLists[h], book_->hookFirstGone[h]);
+    b.goneClasses.clear();
+    b.goneByClass.clear();
+    for (size_t h = 0; h < std::size(b.hookLists); ++h) {
+        std::vector<Component*>& gone = b.goneByHook[h];
+        if (gone.empty()) continue;
+        drop(b.hookLists[h], gone.data(), gone.size());
+        gone.clear();
+    }
 }
 
 // ---------------- life cycle ----------------
@@ -755,20 +788,37 @@ void Scene::CancelCallsOf(const Component& owner) {
 // ---------------- destruction ----------------
 
 void Scene::FlushDestroyed() {
+    // Most frames destroy nothing and have no delayed destruction due: they look at no list.
+    if (engine_.time().time + kTimeEpsilon >= book_->nextDelayedTarget) DestroyDelayedDue();
+    if (book_->anyDestroyPending) RemoveDestroyed();
+}
+
+void Scene::DestroyDelayedDue() {
+    Book& b = *book_;
     const double now = engine_.time().time;
-    for (size_t i = 0; i < book_->delayedDestroys.size();) {
-        auto& d = book_->delayedDestroys[i];
-        if (!d.object) {
-            book_->delayedDestroys.erase(book_->delayedDestroys.begin() + static_cast<long>(i));
-        } else if (now + kTimeEpsilon >= d.target) {
-            GameObject* o = d.object.get();
-            book_->delayedDestroys.erase(book_->delayedDestroys.begin() + static_cast<long>(i));
+    // The due ones are destroyed in the order they were asked for, and leave the list with those
+    // whose object has gone already; the rest close up. Destroying them asks for no delay, so the
+    // list stands while this runs.
+    auto& list = b.delayedDestroys;
+    double next = std::numeric_limits<double>::infinity();
+    size_t out = 0;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Book::DelayedDestroy& d = list[i];
+        GameObject* o = d.object.get();
+        if (!o) continue;
+        if (now + kTimeEpsilon >= d.target) {
             Destroy(o);
-        } else {
-            ++i;
+            continue;
         }
+        next = std::min(next, d.target);
+        if (out != i) list[out] = std::move(d);
+        ++out;
     }
-    if (!book_->anyDestroyPending) return;
+    list.erase(list.begin() + static_cast<long>(out), list.end());
+    b.nextDelayedTarget = next;
+}
+
+void Scene::RemoveDestroyed() {
     book_->anyDestroyPending = false;
     // Children of a destroyed object go with it, even those attached after the request.
     std::vector<GameObject*> doomed;
@@ -788,8 +838,8 @@ void Scene::FlushDestroyed() {
     LiveChanged();
     for (GameObject* o : doomed) {
         for (auto& c : o->components_) {
-            StopRoutinesOf(*c);
-            CancelCallsOf(*c);
+            if (!book_->routines.empty()) StopRoutinesOf(*c);
+            if (!book_->calls.empty()) CancelCallsOf(*c);
             if (c->activeNotified_) {
                 c->activeNotified_ = false;
                 c->OnDeactivated();
@@ -810,38 +860,72 @@ void Scene::FlushDestroyed() {
     book_->destroyRequested.clear();
     std::vector<std::unique_ptr<GameObject>> removed;
     removed.swap(book_->removedScratch);
-    // The survivors close up in their order from the first doomed object on (objects are in the
+    // The survivors close up in their order, from the first marked object on (objects are in the
     // order of their numbers).
-    auto first = destroyedByHooks || doomed.empty()
-                     ? objects_.begin()
-                     : std::lower_bound(
-                           objects_.begin(), objects_.end(), doomed.front()->id(),
-                           [](const std::unique_ptr<GameObject>& o, uint64_t id) { return o->id() < id; });
-    auto out = first;
-    for (auto j = first; j != objects_.end(); ++j) {
-        if ((*j)->destroyRequested_) {
-            anyTagged |= (*j)->tagged_;
-            removed.push_back(std::move(*j));
-        } else {
-            if (out != j) *out = std::move(*j);
-            ++out;
+    auto closeUpByMarks = [&](std::vector<std::unique_ptr<GameObject>>::iterator from) {
+        auto out = from;
+        for (auto j = from; j != objects_.end(); ++j) {
+            if ((*j)->destroyRequested_) {
+                anyTagged |= (*j)->tagged_;
+                removed.push_back(std::move(*j));
+            } else {
+                if (out != j) *out = std::move(*j);
+                ++out;
+            }
         }
+        objects_.erase(out, objects_.end());
+    };
+    if (destroyedByHooks || doomed.empty()) {
+        closeUpByMarks(objects_.begin());
+    } else {
+        // Only the doomed go: each is told by its address, and the survivors between them are
+        // moved up without being looked at.
+        const auto first =
+            std::lower_bound(objects_.begin(), objects_.end(), doomed.front()->id(),
+                             [](const std::unique_ptr<GameObject>& o, uint64_t id) { return o->id() < id; });
+        auto out = first;
+        auto j = first;
+        size_t k = 0;
+        for (; j != objects_.end() && k < doomed.size(); ++j) {
+            if (j->get() == doomed[k]) {
+                ++k;
+                removed.push_back(std::move(*j));
+            } else {
+                if (out != j) *out = std::move(*j);
+                ++out;
+            }
+        }
+        out = std::move(j, objects_.end(), out);
+        objects_.erase(out, objects_.end());
+        // One was not where its number puts it (it is not of this scene): the marked ones after it,
+        // which come after every one removed so far, are told by their marks.
+        if (k < doomed.size()) closeUpByMarks(first);
     }
-    objects_.erase(out, objects_.end());
     if (anyTagged)
         for (TagList& l : book_->tags)
             std::erase_if(l.objects, [](const GameObject* o) { return o->destroyRequested_; });
-    // The removed objects are in scene order, and so are their components: the first one noted for
-    // a list is the first of its members to go.
+    // The removed objects are in scene order, and so are their components: they are noted by hook
+    // in that order, and by class in runs of one class each, in that order within the run.
+    Book& b = *book_;
     for (auto& o : removed)
         for (auto& c : o->components_) {
-            Book::ClassList& l = book_->classes[c->typeSlot_];
-            if (!l.firstGone) {
-                l.firstGone = c.get();
-                book_->goneClasses.push_back(c->typeSlot_);
-            }
-            for (size_t h = 0; h < std::size(book_->hookLists); ++h)
-                if ((c->hooks_ & (1u << h)) && !book_->hookFirstGone[h]) book_->hookFirstGone[h] = c.get();
+            Component* gone = c.get();
+            if (b.classes[gone->typeSlot_].goneCount++ == 0) b.goneClasses.push_back(gone->typeSlot_);
+            for (uint32_t h = 0, hooks = gone->hooks_; hooks; ++h, hooks >>= 1)
+                if (hooks & 1u) b.goneByHook[h].push_back(gone);
+        }
+    size_t total = 0;
+    for (uint32_t cls : b.goneClasses) {
+        Book::ClassList& l = b.classes[cls];
+        l.goneAt = total;
+        total += l.goneCount;
+        l.goneCount = 0;
+    }
+    b.goneByClass.resize(total);
+    for (auto& o : removed)
+        for (auto& c : o->components_) {
+            Book::ClassList& l = b.classes[c->typeSlot_];
+            b.goneByClass[l.goneAt + l.goneCount++] = c.get();
         }
     DropDestroyedFromLists();
     LiveChanged();  // the phase lists hold none of the removed components from here on

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -54,8 +55,11 @@ struct Scene::Book {
     // order of objects_), then by place on the object.
     struct ClassList {
         std::vector<Component*> members;
-        bool present = false;                  // a component of the class has joined this scene
-        const Component* firstGone = nullptr;  // the first member whose object is being removed
+        bool present = false;  // a component of the class has joined this scene
+        // While a flush drops its removed members: how many, and where their run in goneByClass
+        // begins.
+        size_t goneCount = 0;
+        size_t goneAt = 0;
     };
     struct DelayedCall {
         Ref<Component> owner;
@@ -76,11 +80,18 @@ struct Scene::Book {
     bool routinesEnded = false;  // an entry was marked finished since the last sweep
     std::vector<DelayedCall> calls;
     std::vector<DelayedDestroy> delayedDestroys;
+    // The earliest target of delayedDestroys (infinity while none waits): a frame before it looks at
+    // none of them.
+    double nextDelayedTarget = std::numeric_limits<double>::infinity();
     std::vector<Ref<Animator>> animators;
     bool anyDestroyPending = false;
     std::vector<GameObject*> destroyRequested;  // every object marked since the last flush
     std::vector<GameObject*> flushScratch;
     std::vector<std::unique_ptr<GameObject>> removedScratch;
+    // The flush's removed components by class: a run for each class of goneClasses, in scene order
+    // within it (goneByHook below has them by hook).
+    std::vector<uint32_t> goneClasses;
+    std::vector<Component*> goneByClass;
     // The objects given a tag, by tag: a look-up by tag goes over the objects of that tag alone. A
     // tag's list stays once made (a game has a handful of tags).
     std::vector<TagList> tags;
@@ -102,8 +113,7 @@ struct Scene::Book {
     std::vector<FirstWatch> firstWatches;
     // Fixed step, frame, after frame, before draw, layout; scene order.
     std::vector<Component*> hookLists[5];
-    const Component* hookFirstGone[5] = {};  // by hook, as ClassList::firstGone
-    std::vector<uint32_t> goneClasses;       // the classes with a firstGone, in the flush under way
+    std::vector<Component*> goneByHook[5];  // the flush's removed ones, scene order
     // By hook, the components that took part in its last phase, and liveStamp_ when the list was
     // made.
     std::vector<Component*> phases[5];

@@ -220,6 +220,78 @@ TEST(Destruction, DestroyAfterADelayUsesScaledTime) {
     EXPECT_FALSE(ref);
 }
 
+TEST(Destruction, EachDelayedDestroyGoesInTheFrameItsTimeComesWhateverWasAskedBefore) {
+    Engine eng;
+    Scene& s = eng.LoadSceneNow("Test", 0, [](Scene&) {});
+    HeadlessDriver drv(eng);
+    struct Case {
+        const char* name;
+        float askedAt;  // game time when the delayed destroy is asked for
+        float delay;
+        bool destroyedAtOnceToo = false;  // also destroyed at once when asked
+    };
+    // Shorter delays asked after longer ones, one while others wait, one asked twice over.
+    const Case cases[] = {
+        {"long", 0.0f, 0.9f},
+        {"short after long", 0.0f, 0.2f},
+        {"middle", 0.0f, 0.5f},
+        {"asked later", 0.3f, 0.1f},
+        {"gone before its time", 0.1f, 0.4f, true},
+        {"asked when due", 0.5f, 0.25f},
+        {"asked twice", 0.0f, 0.6f},
+        {"asked twice", 0.05f, 0.3f},
+    };
+    struct Watch {
+        const Case* c;
+        Ref<GameObject> object;
+        double due;
+        double goneAt = -1;
+        double lastSeen = -1;
+    };
+    std::vector<Watch> watches;
+    std::vector<const Case*> waiting;
+    for (const Case& c : cases) waiting.push_back(&c);
+    while (eng.time().time < 1.5) {
+        const double now = eng.time().time;
+        for (auto it = waiting.begin(); it != waiting.end();) {
+            const Case& c = **it;
+            if (now + 1e-6 < c.askedAt) {
+                ++it;
+                continue;
+            }
+            GameObject* o = nullptr;
+            for (Watch& w : watches)
+                if (std::string(w.c->name) == c.name) o = w.object.get();
+            if (!o) o = &s.CreateObject(c.name);
+            s.Destroy(o, c.delay);
+            if (c.destroyedAtOnceToo) s.Destroy(o);
+            const double due = c.destroyedAtOnceToo ? now : now + c.delay;
+            bool known = false;
+            for (Watch& w : watches)
+                if (std::string(w.c->name) == c.name) {
+                    w.due = std::min(w.due, due);
+                    known = true;
+                }
+            if (!known) watches.push_back({&c, Ref<GameObject>(o), due});
+            it = waiting.erase(it);
+        }
+        drv.Frame();
+        for (Watch& w : watches) {
+            if (w.object)
+                w.lastSeen = eng.time().time;
+            else if (w.goneAt < 0)
+                w.goneAt = eng.time().time;
+        }
+    }
+    ASSERT_TRUE(waiting.empty());
+    for (const Watch& w : watches) {
+        SCOPED_TRACE(w.c->name);
+        ASSERT_GE(w.goneAt, 0) << "never went";
+        EXPECT_GE(w.goneAt + 1e-6, w.due) << "went before its time";
+        EXPECT_LT(w.lastSeen + 1e-6, w.due) << "stayed a frame after its time";
+    }
+}
+
 TEST(Refs, AnswerGoneAfterTheTargetIsRemovedAndWhenTheSceneIsUnloaded) {
     Engine eng;
     Probe* probe = nullptr;

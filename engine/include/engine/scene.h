@@ -205,6 +205,8 @@ class Scene {
     // destruction.
     void LiveChanged() { ++liveStamp_; }
     void DropDestroyedFromLists();
+    void DestroyDelayedDue();  // the delayed destructions whose time has come
+    void RemoveDestroyed();    // the objects marked since the last flush, and their children
 
     void DestroyNow(GameObject* o);
     void CollectSubtree(GameObject* o, std::vector<GameObject*>& out);
