@@ -18,8 +18,13 @@ constexpr uint8_t kBody = 2;     // a body sits on the object or an ancestor
 constexpr uint8_t kAligned = 4;  // the box's axes are exactly the world axes: its AABB is the box
 constexpr uint8_t kLarge = 8;    // too big for the grid: tested against everything by AABB
 
-// Up to this many volumes the contact search sweeps along z instead of laying out the grid.
-constexpr size_t kSweepUpTo = 24;
+// Up to this many volumes the contact search keeps the pairs near one another from step to step
+// instead of laying out the grid.
+constexpr size_t kFewUpTo = 24;
+
+// A body's box may move this share of its longest side every way before its near pairs are looked
+// for again. Wider rooms are left less often but hold more pairs to test each step.
+constexpr float kRoomMargin = 0.5f;
 
 // A box covering more grid cells than this is kept out of the grid.
 constexpr uint64_t kMaxCellsPerBox = 64;
@@ -215,7 +220,8 @@ PhysicsWorld::PhysicsWorld(Scene& /*scene*/) {
     large_.reserve(kRoom);
     valid_.reserve(kRoom);
     validBodies_.reserve(kRoom);
-    sweep_.reserve(kRoom);
+    near_.reserve(kRoom);
+    leftRoom_.reserve(kFewUpTo);
 }
 
 PhysicsWorld::~PhysicsWorld() {
@@ -241,6 +247,7 @@ void PhysicsWorld::AddCollider(Collider& c) {
         entries_.emplace_back();
         contactCounts_.push_back(0);
         slots_.emplace_back();
+        rooms_.emplace_back();
         boxes_.emplace_back();
         keys_.emplace_back();
     }
@@ -479,10 +486,12 @@ void PhysicsWorld::RefreshBox(uint32_t slot, const Collider& c) {
     s.kept = true;
 }
 
-void PhysicsWorld::PrepareBoxes(bool listValid) {
+void PhysicsWorld::PrepareBoxes(Search search) {
     // The lists of valid volumes change only when a volume comes or goes or one's validity or body
     // changes: then they are made again, in slot order.
     bool listsChanged = listsStale_;
+    const bool watchRooms = search == Search::kNear;
+    leftRoom_.clear();
     for (const uint32_t i : live_) {
         Entry& e = entries_[i];
         SlotBox& s = slots_[i];
@@ -496,9 +505,13 @@ void PhysicsWorld::PrepareBoxes(bool listValid) {
             TopLevelBox(i, c);
             s.kept = false;
             flags = BothFinite(s.lo, s.hi) ? kValid | kAligned : 0;  // a broken transform touches nothing
+            if (watchRooms && !InRoom(s, rooms_[i])) leftRoom_.push_back(i);
         } else {
             // Kept while nothing it comes from has changed: a volume standing still is only compared.
-            if (!s.kept || !KeyHolds(keys_[i], c)) RefreshBox(i, c);
+            if (!s.kept || !KeyHolds(keys_[i], c)) {
+                RefreshBox(i, c);
+                if (watchRooms && !InRoom(s, rooms_[i])) leftRoom_.push_back(i);
+            }
             flags = keys_[i].flags;
         }
         if ((flags & kValid) && (e.bodyVersion == bodiesVersion_ ? e.bodyOwner != nullptr : EntryHasBody(e)))
@@ -506,8 +519,10 @@ void PhysicsWorld::PrepareBoxes(bool listValid) {
         listsChanged |= ((s.flags ^ flags) & (kValid | kBody)) != 0;
         s.flags = flags;
     }
+    const bool listValid = search != Search::kGrid;
     listsStale_ = !listValid;  // the grid search keeps no lists
     if (!listValid || !listsChanged) return;
+    nearStale_ = true;  // the near pairs are of the lists as they were
     valid_.clear();
     validBodies_.clear();
     for (const uint32_t i : live_) {
@@ -516,7 +531,6 @@ void PhysicsWorld::PrepareBoxes(bool listValid) {
         valid_.push_back(i);
         if (flags & kBody) validBodies_.push_back(i);
     }
-    sweep_ = valid_;  // the sweep sorts its own copy
 }
 
 void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
@@ -548,41 +562,80 @@ void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
     }
 }
 
-void PhysicsWorld::FindPairsSweep(std::vector<uint64_t>& out) {
-    out.clear();
-    // The valid volumes by the near end of their boxes along z, the lane's direction. The order is
-    // kept from step to step, so it is nearly sorted already: an insertion sort puts it right.
-    const SlotBox* slots = slots_.data();
-    uint32_t* order = sweep_.data();
-    const size_t m = sweep_.size();
-    for (size_t k = 1; k < m; ++k) {
-        const uint32_t v = order[k];
-        const float z = slots[v].lo.z;
-        size_t p = k;
-        for (; p > 0 && slots[order[p - 1]].lo.z > z; --p) order[p] = order[p - 1];
-        order[p] = v;
+// The few volumes of a game scene mostly stand still, and the bodies among them walk a little each
+// step. Each valid box has a room around it (OpenRoom), and the near pairs are the pairs whose rooms
+// overlap: while every box stays inside its room, no pair outside them can touch. A step then tests
+// the near pairs alone, and looks for new ones only around a box that left its room.
+
+inline bool PhysicsWorld::InRoom(const SlotBox& s, const Room& r) {
+    return r.lo.x <= s.lo.x && r.lo.y <= s.lo.y && r.lo.z <= s.lo.z && s.hi.x <= r.hi.x && s.hi.y <= r.hi.y &&
+           s.hi.z <= r.hi.z;
+}
+
+inline void PhysicsWorld::OpenRoom(const SlotBox& s, Room& r) {
+    if (!(s.flags & kBody)) {
+        r = Room{s.lo, s.hi};  // standing still, as most such boxes do: any change moves it out
+        return;
     }
-    // Each volume against those after it whose boxes begin before its own ends along z: the only
-    // ones that can overlap it there (a box's near end never lies beyond its far end).
-    for (size_t x = 0; x < m; ++x) {
-        const uint32_t i = order[x];
-        const SlotBox& a = slots[i];
-        for (size_t y = x + 1; y < m; ++y) {
-            const uint32_t j = order[y];
-            const SlotBox& b = slots[j];
-            if (b.lo.z > a.hi.z) break;
-            if (!((a.flags | b.flags) & kBody) || a.object == b.object) continue;
-            if (!(a.lo.x <= b.hi.x && b.lo.x <= a.hi.x && a.lo.y <= b.hi.y && b.lo.y <= a.hi.y)) continue;
-            // The box test takes the pair as the all-pairs search does: the lower slot first.
-            const uint32_t lo = std::min(i, j), hi = std::max(i, j);
-            if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[lo], boxes_[hi])) continue;
-            // In key order as they come: a step finds a few pairs, mostly in order already.
-            const uint64_t key = PairKey(lo, hi);
-            out.push_back(key);
-            size_t p = out.size() - 1;
-            for (; p > 0 && out[p - 1] > key; --p) out[p] = out[p - 1];
-            out[p] = key;
+    const Vec3 d = s.hi - s.lo;
+    const float m = kRoomMargin * std::max(d.x, std::max(d.y, d.z));
+    r = Room{s.lo - Vec3{m, m, m}, s.hi + Vec3{m, m, m}};
+}
+
+void PhysicsWorld::SeekNearPairs(uint32_t slot) {
+    const SlotBox* slots = slots_.data();
+    Room* rooms = rooms_.data();
+    const SlotBox& a = slots[slot];
+    const Room& ra = rooms[slot];
+    OpenRoom(a, rooms[slot]);
+    const uint64_t id = slot + 1;
+    near_.erase(std::remove_if(near_.begin(), near_.end(),
+                               [id](uint64_t key) { return (key >> 32) == id || (key & 0xffffffffu) == id; }),
+                near_.end());
+    for (const uint32_t j : valid_) {
+        const SlotBox& b = slots[j];
+        // The slot itself has the same object.
+        if (!((a.flags | b.flags) & kBody) || a.object == b.object) continue;
+        if (!AabbOverlap(ra.lo, ra.hi, rooms[j].lo, rooms[j].hi)) continue;
+        const uint64_t key = PairKey(slot, j);
+        near_.insert(std::upper_bound(near_.begin(), near_.end(), key), key);
+    }
+}
+
+void PhysicsWorld::FindPairsNear(std::vector<uint64_t>& out) {
+    out.clear();
+    const SlotBox* slots = slots_.data();
+    Room* rooms = rooms_.data();
+    const uint32_t* valid = valid_.data();
+    const size_t m = valid_.size();
+    if (nearStale_) {
+        // Every pair afresh, in key order: valid_ is in slot order.
+        near_.clear();
+        for (size_t x = 0; x < m; ++x) OpenRoom(slots[valid[x]], rooms[valid[x]]);
+        for (size_t x = 0; x < m; ++x) {
+            const SlotBox& a = slots[valid[x]];
+            const Room& ra = rooms[valid[x]];
+            for (size_t y = x + 1; y < m; ++y) {
+                const SlotBox& b = slots[valid[y]];
+                const Room& rb = rooms[valid[y]];
+                if (!((a.flags | b.flags) & kBody) || a.object == b.object) continue;
+                if (AabbOverlap(ra.lo, ra.hi, rb.lo, rb.hi)) near_.push_back(PairKey(valid[x], valid[y]));
+            }
         }
+        nearStale_ = false;
+    } else {
+        // The boxes worked out again this step that left their rooms (a box kept as it was stays).
+        for (const uint32_t i : leftRoom_)
+            if (slots[i].flags & kValid) SeekNearPairs(i);
+    }
+    // The near pairs are in key order, and so are the contacts found among them.
+    for (const uint64_t key : near_) {
+        const uint32_t i = static_cast<uint32_t>(key >> 32) - 1, j = static_cast<uint32_t>(key) - 1;
+        const SlotBox& a = slots[i];
+        const SlotBox& b = slots[j];
+        if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi)) continue;
+        if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[i], boxes_[j])) continue;
+        out.push_back(key);
     }
 }
 
@@ -753,16 +806,20 @@ void PhysicsWorld::Step(float dt) {
             t.localPosition += delta;
     }
 
-    // A handful of volumes is quicker swept than laid out on the grid; all three searches find the
-    // same contacts.
-    const bool few = live_.size() <= kSweepUpTo;
-    PrepareBoxes(useBruteForce || few);
-    if (useBruteForce)
-        FindPairsBrute(pairs_);
-    else if (few)
-        FindPairsSweep(pairs_);
-    else
-        FindPairs(pairs_);
+    // A handful of volumes keeps its near pairs instead of laying out the grid; all three searches
+    // find the same contacts.
+    const bool few = live_.size() <= kFewUpTo;
+    const Search search = useBruteForce ? Search::kAllPairs : (few ? Search::kNear : Search::kGrid);
+    PrepareBoxes(search);
+    if (search == Search::kNear) {
+        FindPairsNear(pairs_);
+    } else {
+        nearStale_ = true;  // boxes move on unwatched
+        if (useBruteForce)
+            FindPairsBrute(pairs_);
+        else
+            FindPairs(pairs_);
+    }
 
     // Most steps find just the contacts of the step before: nothing starts or ends.
     if (pairs_ == contacts_) return;

@@ -54,6 +54,11 @@ class PhysicsWorld {
         bool kept = false;       // the slot's BoxKey tells what its box came from
         bool worldAxes = false;  // the WorldBox's axes were last written as the world's, exactly
     };
+    // The room a slot's box may move in before its near pairs are looked for again: the box as it
+    // was then, grown by a margin if a body carries it. Kept by the search for a few volumes.
+    struct Room {
+        Vec3 lo, hi;
+    };
     // What a slot's world box was last worked out from: the volume's centre and size and the local
     // position, rotation and scale of its object and of each parent above it, bit for bit. While
     // all of them read the same, the box comes out the same, so it is kept instead of worked out
@@ -80,13 +85,17 @@ class PhysicsWorld {
         uint32_t slotA, slotB;
         uint64_t serialA, serialB;
     };
-    void PrepareBoxes(bool listValid);
+    enum class Search : uint8_t { kGrid, kAllPairs, kNear };
+    void PrepareBoxes(Search search);
     void TopLevelBox(uint32_t slot, const Collider& c);  // works out a top-level box that is not turned
     void RefreshBox(uint32_t slot, const Collider& c);   // works out any box, remembers why
     static bool KeyHolds(const BoxKey& k, const Collider& c);
+    static bool InRoom(const SlotBox& s, const Room& r);
+    static void OpenRoom(const SlotBox& s, Room& r);  // the room of a box as it stands
     void FindPairs(std::vector<uint64_t>& out);
     void FindPairsBrute(std::vector<uint64_t>& out);
-    void FindPairsSweep(std::vector<uint64_t>& out);  // sort and sweep along z, for a few volumes
+    void FindPairsNear(std::vector<uint64_t>& out);  // for a few volumes: tests the near pairs only
+    void SeekNearPairs(uint32_t slot);               // finds the near pairs of a box that left its room
     bool EntryHasBody(Entry& e);
     bool StillRegistered(uint32_t slot, uint64_t serial) const;
     void Deliver(const Report& r, bool start, std::vector<Ref<Component>>& scratch);
@@ -105,12 +114,17 @@ class PhysicsWorld {
     // Per slot, kept from step to step: the world box, its bounds and flags, what it came from.
     std::vector<Collider::WorldBox> boxes_;
     std::vector<SlotBox> slots_;
+    std::vector<Room> rooms_;
     std::vector<BoxKey> keys_;
     // scratch
     std::vector<uint32_t> valid_;        // the slots with a box this step, in slot order
     std::vector<uint32_t> validBodies_;  // those of them carried by a body
     bool listsStale_ = true;             // valid_ and validBodies_ are to be made again
-    std::vector<uint32_t> sweep_;        // valid_ by the near end of the boxes along z
+    // The pairs of valid volumes whose rooms overlap, a body on one side (sorted pair keys): every
+    // pair that can touch while each box stays in its room. Made afresh when nearStale_.
+    std::vector<uint64_t> near_;
+    bool nearStale_ = true;
+    std::vector<uint32_t> leftRoom_;  // the slots whose boxes left their rooms this step
     std::vector<uint64_t> pairs_;
     std::vector<float> extents_;
     std::vector<uint32_t> large_;

@@ -816,9 +816,9 @@ TEST(PhysicsGrid, AgreesWithAllPairsSearchOnARandomScene) {
     }
 }
 
-// A few volumes (the game's own case) are swept along z: the sweep finds what testing every pair
-// finds, with boxes turned, parented, moving every way and crossing one another in depth.
-TEST(PhysicsSweep, AgreesWithAllPairsSearchOnASmallRandomScene) {
+// A few volumes (the game's own case) keep their near pairs from step to step: they find what
+// testing every pair finds, with boxes turned, parented, moving every way and crossing one another.
+TEST(PhysicsFewVolumes, AgreesWithAllPairsSearchOnASmallRandomScene) {
     for (uint32_t seed : {1u, 2u, 3u, 4u}) {
         RandomScene sweep(seed, false, 14, 3), brute(seed, true, 14, 3);
         size_t volumes = 0;
@@ -835,6 +835,68 @@ TEST(PhysicsSweep, AgreesWithAllPairsSearchOnASmallRandomScene) {
         }
         EXPECT_GT(peak, 3u) << "seed " << seed;
         EXPECT_GT(sweep.log.size(), 12u) << "seed " << seed;
+    }
+}
+
+// What game code does to a few volumes between steps, the same in both scenes of a comparison:
+// bodies stop, start and turn, objects jump far or a little, turn, grow and switch off and on, and
+// a crowd comes and goes that takes the world past the few volumes and back.
+void Stir(Scene& s, uint32_t seed, int frame, std::vector<GameObject*>& crowd) {
+    std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(frame));
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    std::vector<GameObject*> objects;
+    for (const auto& o : s.objects()) objects.push_back(o.get());
+    for (GameObject* o : objects) {
+        const float roll = uni(0, 1);
+        Transform& t = o->transform;
+        if (Body* b = o->GetComponent<Body>(); b && roll < 0.08f) {
+            b->velocity = roll < 0.03f ? Vec3{} : Vec3{uni(-10, 10), uni(-10, 10), uni(-10, 10)};
+        } else if (roll < 0.11f) {
+            t.localPosition = {uni(-3, 3), uni(-3, 3), uni(-3, 3)};  // a jump
+        } else if (roll < 0.14f) {
+            t.localPosition += Vec3{uni(-0.05f, 0.05f), 0, uni(-0.05f, 0.05f)};  // a nudge
+        } else if (roll < 0.15f) {
+            t.localRotation = uni(0, 1) < 0.5f ? Quat::Identity() : Quat::Euler(0, uni(0, 360), 0);
+        } else if (roll < 0.16f) {
+            if (Collider* c = o->GetComponent<Collider>()) c->size = c->size * uni(0.5f, 2);
+        } else if (roll < 0.17f) {
+            if (Body* b = o->GetComponent<Body>()) b->SetEnabled(!b->enabled());
+        } else if (roll < 0.18f) {
+            o->SetActive(!o->activeSelf());
+        }
+    }
+    if (frame == 40)
+        for (int i = 0; i < 14; ++i) {
+            GameObject& o = s.CreateObject("crowd" + std::to_string(i));
+            o.transform.localPosition = {uni(-3, 3), uni(-3, 3), uni(-3, 3)};
+            o.AddComponent<Collider>();
+            if (i % 2) o.AddComponent<Body>().velocity = {uni(-5, 5), 0, 0};
+            crowd.push_back(&o);
+        }
+    if (frame == 70) {
+        for (GameObject* o : crowd) s.Destroy(o);
+        crowd.clear();
+    }
+}
+
+TEST(PhysicsFewVolumes, AgreeWithAllPairsSearchWhileGameCodeMovesThem) {
+    for (uint32_t seed : {5u, 6u, 7u, 8u}) {
+        RandomScene near(seed, false, 14, 3), brute(seed, true, 14, 3);
+        std::vector<GameObject*> nearCrowd, bruteCrowd;
+        size_t changes = 0;
+        for (int frame = 0; frame < 150; ++frame) {
+            Stir(*near.scene, seed, frame, nearCrowd);
+            Stir(*brute.scene, seed, frame, bruteCrowd);
+            const size_t before = near.log.size();
+            near.engine.Tick(kStep);
+            brute.engine.Tick(kStep);
+            ASSERT_EQ(near.scene->physics().ContactCount(), brute.scene->physics().ContactCount())
+                << "seed " << seed << " frame " << frame;
+            ASSERT_EQ(near.log, brute.log) << "seed " << seed << " frame " << frame;
+            changes += near.log.size() > before ? 1 : 0;
+        }
+        // Contacts must come and go all through the run for it to check anything.
+        EXPECT_GT(changes, 30u) << "seed " << seed;
     }
 }
 
