@@ -106,7 +106,7 @@ void GameObject::RefreshActiveInHierarchy() {
     const bool now = activeSelf_ && (!parent || parent->activeInHierarchy_);
     if (now == activeInHierarchy_) return;  // nothing below changes either
     activeInHierarchy_ = now;
-    scene_->ActivationChanged();
+    scene_->ActivationChanged(componentHooks_);
     for (GameObject* child : transform.children_) child->RefreshActiveInHierarchy();
 }
 
@@ -130,6 +130,7 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot
     c->object_ = this;
     c->typeSlot_ = typeSlot;
     c->hooks_ = hooks;
+    componentHooks_ |= hooks;
     // Objects are numbered in creation order, which is the scene's order of objects.
     c->order_ = (id_ << 20) | components_.size();
     Component& ref = *c;
@@ -174,7 +175,7 @@ Lifetime::Lifetime() : life_(std::allocate_shared<char>(detail::BlockAllocator<c
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;
-    if (object_) object_->scene_->LiveChanged();
+    if (object_) object_->scene_->LiveChanged(hooks_);
     if (!created_ || !object_->activeInHierarchy()) return;
     if (e) {
         if (!activeNotified_) {

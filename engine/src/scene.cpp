@@ -91,9 +91,13 @@ void Scene::Destroy(GameObject* object, float delaySeconds) {
     std::vector<GameObject*>& doomed = book_->destroyRequested;
     const size_t from = doomed.size();
     CollectSubtree(object, doomed);
-    for (size_t i = from; i < doomed.size(); ++i) doomed[i]->destroyRequested_ = true;
+    uint8_t hooks = 0;
+    for (size_t i = from; i < doomed.size(); ++i) {
+        doomed[i]->destroyRequested_ = true;
+        hooks |= doomed[i]->componentHooks_;
+    }
     book_->anyDestroyPending = true;
-    LiveChanged();
+    LiveChanged(hooks);
 }
 
 void Scene::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {
@@ -206,9 +210,9 @@ void Scene::ForgetFirstsBefore(const Component& c) {
     }
 }
 
-void Scene::ActivationChanged() {
+void Scene::ActivationChanged(uint8_t hooks) {
     ++activationStamp_;
-    LiveChanged();
+    LiveChanged(hooks);
 }
 
 void Scene::VisitMerged(const Query& q, bool includeInactive, Visitor visit, void* context) const {
@@ -289,7 +293,6 @@ void Scene::Register(Component& c) {
         // begins long after its components came (a fixed step once the game is unpaused).
         if (book_->phases[h].capacity() < list.size()) book_->phases[h].reserve(list.size() * 2);
     }
-    if (c.hooks_) LiveChanged();
 }
 
 namespace {
@@ -458,7 +461,7 @@ void Scene::StartPending() {
         if (c.started_ || !c.created_) return;
         if (!c.isActiveAndEnabled() || c.gameObject().IsDestroyed()) return;  // queued again on activation
         c.started_ = true;
-        c.scene().LiveChanged();
+        c.scene().LiveChanged(c.hooks_);
         c.OnStart();
     });
 }
@@ -538,10 +541,10 @@ void Scene::RunHook() {
     if constexpr (Hook != 3) StartPending();
     // The components that take part, fixed when the phase begins: whatever is created, started,
     // enabled or activated while it runs joins the next phase. The list is made again only when
-    // something it depends on has changed since it was last made (liveStamp_).
+    // something it depends on has changed since it was last made (liveStamps_).
     std::vector<Component*>& phase = book_->phases[hook];
-    if (book_->phaseStamps[hook] != liveStamp_) {
-        book_->phaseStamps[hook] = liveStamp_;
+    if (book_->phaseStamps[hook] != liveStamps_[hook]) {
+        book_->phaseStamps[hook] = liveStamps_[hook];
         phase.clear();  // its room was made as the components joined (Register)
         for (Component* c : book_->hookLists[hook])
             if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ &&
@@ -549,11 +552,12 @@ void Scene::RunHook() {
                 phase.push_back(c);
     }
     // An earlier hook of the phase may have disabled, deactivated or destroyed a later one; until
-    // a hook changes anything of that kind (liveStamp_ stands), every one in the list still takes
-    // part.
-    const uint64_t begun = liveStamp_;
+    // a hook changes anything of that kind (this hook's liveStamps_ stands), every one in the list
+    // still takes part.
+    const uint64_t begun = liveStamps_[hook];
     for (Component* c : phase) {
-        if (liveStamp_ != begun && (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed())) continue;
+        if (liveStamps_[hook] != begun && (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed()))
+            continue;
         if constexpr (Hook == 0)
             c->OnFixedStep();
         else if constexpr (Hook == 1)
@@ -831,11 +835,13 @@ void Scene::RemoveDestroyed() {
               [](const GameObject* a, const GameObject* b) { return a->id() < b->id(); });
     doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
     bool anyTagged = false;
+    uint8_t goingHooks = 0;  // the hooks of the components going
     for (GameObject* o : doomed) {
         o->destroyRequested_ = true;
         anyTagged |= o->tagged_;
+        goingHooks |= o->componentHooks_;
     }
-    LiveChanged();
+    LiveChanged(goingHooks);
     for (GameObject* o : doomed) {
         for (auto& c : o->components_) {
             if (!book_->routines.empty()) StopRoutinesOf(*c);
@@ -910,6 +916,7 @@ void Scene::RemoveDestroyed() {
     for (auto& o : removed)
         for (auto& c : o->components_) {
             Component* gone = c.get();
+            goingHooks |= gone->hooks_;
             if (b.classes[gone->typeSlot_].goneCount++ == 0) b.goneClasses.push_back(gone->typeSlot_);
             for (uint32_t h = 0, hooks = gone->hooks_; hooks; ++h, hooks >>= 1)
                 if (hooks & 1u) b.goneByHook[h].push_back(gone);
@@ -928,7 +935,7 @@ void Scene::RemoveDestroyed() {
             b.goneByClass[l.goneAt + l.goneCount++] = c.get();
         }
     DropDestroyedFromLists();
-    LiveChanged();  // the phase lists hold none of the removed components from here on
+    LiveChanged(goingHooks);  // the phase lists hold none of the removed components from here on
     // A remembered first answer that goes is looked for again; the others stand (the first of the
     // survivors is still first).
     for (uint32_t slot : book_->firstsAsked) {

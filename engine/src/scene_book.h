@@ -114,7 +114,7 @@ struct Scene::Book {
     // Fixed step, frame, after frame, before draw, layout; scene order.
     std::vector<Component*> hookLists[5];
     std::vector<Component*> goneByHook[5];  // the flush's removed ones, scene order
-    // By hook, the components that took part in its last phase, and liveStamp_ when the list was
+    // By hook, the components that took part in its last phase, and liveStamps_ when the list was
     // made.
     std::vector<Component*> phases[5];
     uint64_t phaseStamps[5] = {};

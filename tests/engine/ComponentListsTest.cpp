@@ -27,6 +27,10 @@ struct Walker : Base {
     void OnFrame() override { gJournal->push_back("frame " + std::to_string(id)); }
     void OnFixedStep() override { gJournal->push_back("fixed " + std::to_string(id)); }
 };
+// Only fixed-step hooks: its changes concern that phase alone.
+struct Stepper : Base {
+    void OnFixedStep() override { gJournal->push_back("fixed " + std::to_string(id)); }
+};
 // No hooks of its own.
 struct Sitter : Base {};
 // A subclass of a subclass that inherits its hooks.
@@ -73,6 +77,8 @@ std::vector<std::string> ExpectedPhase(const Scene& s, const char* hook) {
             if (!c->enabled()) continue;
             if (auto* w = dynamic_cast<Walker*>(c.get()); w && h != "after")
                 out.push_back(h + " " + std::to_string(w->id));
+            if (auto* p = dynamic_cast<Stepper*>(c.get()); p && h == "fixed")
+                out.push_back(h + " " + std::to_string(p->id));
             if (auto* k = dynamic_cast<Closer*>(c.get()); k && h == "after")
                 out.push_back(h + " " + std::to_string(k->id));
         }
@@ -117,7 +123,7 @@ TEST_F(ComponentLists, LookUpsAndPhasesMatchAWalkOverEveryObjectThroughRandomCha
     };
     auto addComponent = [&](GameObject& o) {
         const int id = nextId++;
-        switch (pick(5)) {
+        switch (pick(6)) {
             case 0:
                 o.AddComponent<Walker>().id = id;
                 break;
@@ -129,6 +135,9 @@ TEST_F(ComponentLists, LookUpsAndPhasesMatchAWalkOverEveryObjectThroughRandomCha
                 break;
             case 3:
                 o.AddComponent<MarkedSitter>().id = id;
+                break;
+            case 4:
+                o.AddComponent<Stepper>().id = id;
                 break;
             default:
                 o.AddComponent<Closer>().id = id;

@@ -230,6 +230,7 @@ class GameObject : public Lifetime {
     // it (the hit test's). Moving the object under or out from under a parent counts too, so a
     // tree that comes back to the top does not pass for the one it was before.
     uint32_t treeRevision_ = 0;
+    uint8_t componentHooks_ = 0;  // the detail::Hook bits of its components, together
     std::vector<std::unique_ptr<Component>> components_;
 };
 

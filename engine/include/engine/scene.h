@@ -194,16 +194,21 @@ class Scene {
     Component* FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInactive) const;
     // The remembered first answers a new component of the class may come before.
     void ForgetFirstsBefore(const Component& c);
-    // An object was activated or deactivated: a first active component may have come or gone.
-    void ActivationChanged();
+    // An object was activated or deactivated: a first active component may have come or gone, and
+    // the phases of the hooks its components have (`hooks`, detail::Hook bits) may have changed.
+    void ActivationChanged(uint8_t hooks);
     // Runs the hook (0 fixed step, 1 frame, 2 after frame, 3 before draw, 4 layout) of every
     // component taking part.
     template <int Hook>
     void RunHook();
-    // Something a hook's phase list depends on changed: a component joined a hook list, was
-    // started or enabled or disabled, or its object was activated, deactivated or marked for
-    // destruction.
-    void LiveChanged() { ++liveStamp_; }
+    // Something a hook's phase list depends on changed for components with `hooks` (detail::Hook
+    // bits): one was started or enabled or disabled, or its object was activated, deactivated,
+    // marked for destruction or removed. Counted by hook: a tap effect that starts or goes leaves
+    // the phases of hooks it lacks as they were.
+    void LiveChanged(uint8_t hooks) {
+        for (size_t h = 0; h < std::size(liveStamps_); ++h)
+            if (hooks & (1u << h)) ++liveStamps_[h];
+    }
     void DropDestroyedFromLists();
     void DestroyDelayedDue();  // the delayed destructions whose time has come
     void RemoveDestroyed();    // the objects marked since the last flush, and their children
@@ -218,7 +223,7 @@ class Scene {
     int buildIndex_;
     int building_ = 0;
     uint64_t lastId_ = 0;
-    uint64_t liveStamp_ = 1;  // counts LiveChanged
+    uint64_t liveStamps_[5] = {1, 1, 1, 1, 1};  // by hook, counts LiveChanged
     std::vector<std::unique_ptr<GameObject>> objects_;
     std::unique_ptr<Book> book_;
     mutable std::vector<FirstAnswer> firsts_;
