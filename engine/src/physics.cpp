@@ -24,7 +24,7 @@ constexpr size_t kFewUpTo = 24;
 
 // A body's box may move this share of its longest side every way before its near pairs are looked
 // for again. Wider rooms are left less often but hold more pairs to test each step.
-constexpr float kRoomMargin = 0.5f;
+constexpr float kRoomMargin = 0.25f;
 
 // A box covering more grid cells than this is kept out of the grid.
 constexpr uint64_t kMaxCellsPerBox = 64;
@@ -262,6 +262,8 @@ void PhysicsWorld::AddCollider(Collider& c) {
     e.bodyVersion = 0;
     slots_[slot] = SlotBox{};
     slots_[slot].object = &c.gameObject();
+    slots_[slot].collider = &c;
+    carriedStale_ = true;
     c.physicsId_ = slot + 1;
     c.world_ = this;
 }
@@ -492,12 +494,19 @@ void PhysicsWorld::PrepareBoxes(Search search) {
     bool listsChanged = listsStale_;
     const bool watchRooms = search == Search::kNear;
     leftRoom_.clear();
+    // Which volumes a body carries changes only when a body comes, goes, starts or stops, an object
+    // changes parents or a volume comes.
+    if (carriedStale_ || carriedVersion_ != bodiesVersion_) {
+        for (const uint32_t i : live_) slots_[i].carried = EntryHasBody(entries_[i]);
+        carriedVersion_ = bodiesVersion_;
+        carriedStale_ = false;
+    }
+    uint8_t flagsChanged = 0;
     for (const uint32_t i : live_) {
-        Entry& e = entries_[i];
         SlotBox& s = slots_[i];
         // A registered volume is alive: it leaves the world in its destructor.
-        const Collider& c = *e.collider.Address();
-        const Transform& t = c.gameObject().transform;
+        const Collider& c = *s.collider;
+        const Transform& t = s.object->transform;
         uint8_t flags;
         if ((s.flags & kBody) && !t.parent() && IsIdentityBits(t.localRotation)) {
             // Carried by a body: it moves most steps, so its box is sooner worked out again than
@@ -514,11 +523,11 @@ void PhysicsWorld::PrepareBoxes(Search search) {
             }
             flags = keys_[i].flags;
         }
-        if ((flags & kValid) && (e.bodyVersion == bodiesVersion_ ? e.bodyOwner != nullptr : EntryHasBody(e)))
-            flags |= kBody;
-        listsChanged |= ((s.flags ^ flags) & (kValid | kBody)) != 0;
+        if ((flags & kValid) && s.carried) flags |= kBody;
+        flagsChanged |= s.flags ^ flags;
         s.flags = flags;
     }
+    listsChanged |= (flagsChanged & (kValid | kBody)) != 0;
     const bool listValid = search != Search::kGrid;
     listsStale_ = !listValid;  // the grid search keeps no lists
     if (!listValid || !listsChanged) return;

@@ -50,9 +50,11 @@ class PhysicsWorld {
     struct SlotBox {
         Vec3 lo, hi;  // world AABB
         const GameObject* object = nullptr;
+        const Collider* collider = nullptr;
         uint8_t flags = 0;
         bool kept = false;       // the slot's BoxKey tells what its box came from
         bool worldAxes = false;  // the WorldBox's axes were last written as the world's, exactly
+        bool carried = false;    // a body sits on the object or an ancestor (EntryHasBody's answer)
     };
     // The room a slot's box may move in before its near pairs are looked for again: the box as it
     // was then, grown by a margin if a body carries it. Kept by the search for a few volumes.
@@ -142,7 +144,9 @@ class PhysicsWorld {
     std::vector<Report> ends_;
     std::vector<Ref<Component>> deliverScratch_;
     uint64_t nextSerial_ = 0;
-    uint64_t bodiesVersion_ = 1;  // changes whenever a body comes, goes, starts or stops
+    uint64_t bodiesVersion_ = 1;   // changes whenever a body comes, goes, starts or stops
+    uint64_t carriedVersion_ = 0;  // bodiesVersion_ when the slots' carried was last found
+    bool carriedStale_ = false;    // a volume came since
     bool bodiesDirty_ = false;
 };
 
