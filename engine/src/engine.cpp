@@ -64,13 +64,23 @@ void Engine::LoadScene(int buildIndex) {
                " cannot be loaded: no scene of that index is registered");
 }
 
-Scene& Engine::BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder) {
+Scene& Engine::BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder,
+                          bool oldGoesFirst) {
     MakeCurrent();
-    if (ticking_)
+    if (ticking_ && !oldGoesFirst) {
         retired_ = std::move(scene_);  // its frame is still running: it goes when the frame ends
-    else
+        scene_ = std::make_unique<Scene>(*this, name, index);
+    } else if (oldGoesFirst && scene_) {
+        // Made while the old scene still stands, so it never has the old one's address: what tells
+        // scenes apart by address (the renderer's effect clocks) sees a new scene, as it does one
+        // built while the old is retired.
+        auto next = std::make_unique<Scene>(*this, name, index);
         scene_.reset();  // the old scene's objects go first
-    scene_ = std::make_unique<Scene>(*this, name, index);
+        scene_ = std::move(next);
+    } else {
+        scene_.reset();  // the old scene's objects go first
+        scene_ = std::make_unique<Scene>(*this, name, index);
+    }
     Scene& s = *scene_;
     s.BeginBuild();
     if (builder) builder(s);
@@ -96,12 +106,17 @@ Scene& Engine::LoadSceneNow(const std::string& name, int buildIndex,
     return BuildScene(name, buildIndex, builder);
 }
 
-void Engine::ApplyPendingSwitch() {
-    if (!pending_) return;
+bool Engine::ApplyPendingSwitch() {
+    if (!pending_) return false;
     int idx = *pending_;
     pending_.reset();
     SceneInfo info = scenes_[static_cast<size_t>(idx)];
-    BuildScene(info.name, info.buildIndex, info.builder);
+    const bool replaces = scene_ != nullptr;
+    // Nothing of the old scene is running as a frame begins, so it goes before the new one is built
+    // rather than when the frame ends: the new scene is then made in the memory the old one leaves,
+    // still at hand, not in blocks given back a scene earlier and long out of the caches.
+    BuildScene(info.name, info.buildIndex, info.builder, true);
+    return replaces;
 }
 
 void Engine::Tick(float frameSeconds, const FrameInput& input) {
@@ -130,7 +145,7 @@ void Engine::RunFrame(float frameSeconds, const FrameInput& input) {
     input_ = input;
 
     // 1. A requested scene switch (waits begun while it starts count from this frame).
-    ApplyPendingSwitch();
+    const bool switched = ApplyPendingSwitch();
     if (!scene_) return;
     // The canvases take the screen's shape, so the frame's layout, hit tests and drawing agree.
     bool refit = ui::FitCanvases(*scene_, screenSize);
@@ -153,7 +168,7 @@ void Engine::RunFrame(float frameSeconds, const FrameInput& input) {
     if (steps == time_.maxFixedStepsPerFrame && time_.fixedAccumulator >= fixed) time_.fixedAccumulator = 0;
     if (!scene_) return;
     Scene& s = *scene_;
-    if (retired_) refit = ui::FitCanvases(s, screenSize);  // a scene built during this frame
+    if (switched || retired_) refit = ui::FitCanvases(s, screenSize);  // a scene built during this frame
 
     // 4. What is laid out from the screen's shape follows a change of it, then pointer events, then
     // every frame hook.

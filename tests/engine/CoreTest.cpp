@@ -534,6 +534,32 @@ TEST(Scenes, SwitchTakesEffectAfterTheCurrentFrame) {
     EXPECT_EQ(eng.ActiveSceneName(), "InfiniteScene");
 }
 
+// A switch asked for in a frame happens as the next one begins, where nothing of the old scene runs:
+// the old scene's objects are gone before the new scene's builder runs (it is built in the memory
+// they leave), and the new scene never has the old one's address, so whatever tells scenes apart by
+// address sees the switch.
+TEST(Scenes, ASwitchAtTheFrameStartEndsTheOldSceneBeforeBuildingTheNew) {
+    Engine eng;
+    Ref<GameObject> oldObject;
+    bool oldGoneWhenBuilt = false;
+    Scene* activeWhileBuilt = nullptr;
+    eng.RegisterScene("B", 1, [&](Scene& s) {
+        oldGoneWhenBuilt = !oldObject;
+        activeWhileBuilt = s.engine().activeScene();
+        s.CreateObject("b");
+    });
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        Scene* old = &eng.LoadSceneNow("A", 0, [&](Scene& s) { oldObject = &s.CreateObject("a"); });
+        eng.LoadScene("B");
+        eng.Tick(1.0f / 60.0f);
+        EXPECT_TRUE(oldGoneWhenBuilt) << "the old scene's objects go before the new scene is built";
+        EXPECT_EQ(activeWhileBuilt, eng.activeScene()) << "the scene being built is the active one";
+        EXPECT_NE(eng.activeScene(), old) << "never at the old scene's address";
+        EXPECT_EQ(eng.ActiveSceneName(), "B");
+    }
+}
+
 // A scene built at once from inside a fixed step (LoadSceneNow) does not cut the frame short: the
 // old scene finishes the step it is in and goes when the frame ends; the new one has the frame's
 // hooks and is the scene drawn, so a host needs no second render call.

@@ -130,8 +130,11 @@ class Engine {
 
   private:
     void RunFrame(float frameSeconds, const FrameInput& input);
-    void ApplyPendingSwitch();
-    Scene& BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder);
+    bool ApplyPendingSwitch();  // whether it replaced a scene
+    // oldGoesFirst: the old scene goes before the new one is built, also while a frame runs (at
+    // the frame's start, where nothing of it is running).
+    Scene& BuildScene(const std::string& name, int index, const std::function<void(Scene&)>& builder,
+                      bool oldGoesFirst = false);
     // Whether the screen or the safe area changed, or a change was asked for, since the last call.
     bool TakeLayoutChange();
 
