@@ -34,7 +34,7 @@ void PlayerController::OnFrame() {
     // Enemies killed last frame are gone by now.
     std::erase_if(touchingEnemies, [](const engine::Ref<BaseEnemy>& e) { return !e; });
 
-    engine::Animator* anim = animator.get();
+    engine::Animator* anim = animator;
     if (anim && anim->IsInState("Slash") && anim->NormalizedTime() >= 1) anim->ResetTrigger("Slash");
 
     if (!engine().input().pointerDown) return;
@@ -42,7 +42,7 @@ void PlayerController::OnFrame() {
     if (IsPointerOverUI()) return;
 
     // A tap during a swing still hits but does not start the swing over.
-    if ((anim = animator.get()) && !isAttacking) {
+    if ((anim = animator) && !isAttacking) {
         isAttacking = true;
         anim->SetTrigger("Slash");
         anim->SetBool("IsAttacking", true);
@@ -65,7 +65,7 @@ void PlayerController::OnFrame() {
 
 void PlayerController::EndSwing() {
     isAttacking = false;
-    if (engine::Animator* anim = animator.get()) anim->SetBool("IsAttacking", false);
+    if (engine::Animator* anim = animator) anim->SetBool("IsAttacking", false);
 }
 
 void PlayerController::SpawnTapEffect() {

@@ -21,7 +21,8 @@ class PlayerController : public engine::Component {
 
   private:
     engine::Ref<UIManager> uiManager;  // its IsPaused blocks taps
-    engine::Ref<engine::Animator> animator;
+    // Its own object's: a component lives as long as the object it is on (none is taken off alone).
+    engine::Animator* animator = nullptr;
     bool isAttacking = false;  // from the start of a swing until its animation ends
 
   public:

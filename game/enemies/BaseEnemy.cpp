@@ -6,6 +6,7 @@
 
 #include "engine/engine.h"
 #include "engine/math.h"
+#include "engine/portable.h"
 #include "game/combat/PlayerController.h"
 #include "game/effects/DamageFlash.h"
 #include "game/effects/SoundCues.h"
@@ -103,8 +104,7 @@ void BaseEnemy::StartAsKind(int id) {
 void BaseEnemy::OnFixedStep() {
     // Walking or attacking shows in the animator's two flags. They are the enemy's own (nothing
     // else sets them), so they are set when the motion changes rather than every step.
-    if (engine::Animator* a = animator.get();
-        a && (a != flagged_.animator || InMotion != flagged_.inMotion)) {
+    if (engine::Animator* a = animator; a && (a != flagged_.animator || InMotion != flagged_.inMotion)) {
         a->SetBool("IsWalking", InMotion);
         a->SetBool("IsAttacking", !InMotion);
         flagged_ = {a, InMotion};
@@ -117,13 +117,33 @@ void BaseEnemy::OnFixedStep() {
     if (EHealth <= 0) Die();
 }
 
+engine::Body* BaseEnemy::BodyToMove() {
+    // The object's own body lives as long as the enemy; one elsewhere is asked through the reference.
+    if (ownBody_ && rigidBody.Address() == ownBody_) return ownBody_;
+    engine::Body* body = rigidBody.get();
+    ownBody_ = body && &body->gameObject() == &gameObject() ? body : nullptr;
+    return body;
+}
+
 void BaseEnemy::EMove() {
-    // Straight along the direction it was placed with; an enemy never turns or seeks.
-    if (engine::Body* body = rigidBody.get()) body->velocity = transform().forward() * ESpeed;
+    engine::Body* body = BodyToMove();
+    if (!body) return;
+    // Straight along the direction it was placed with; an enemy never turns or seeks, so the
+    // velocity is worked out again only when the heading or the speed is another.
+    const engine::Quat heading = transform().rotation();
+    const auto bits = [](float f) { return engine::BitCast<std::uint32_t>(f); };
+    const std::uint32_t now[4] = {bits(heading.w), bits(heading.x), bits(heading.y), bits(heading.z)};
+    if (!walk_.known || !std::equal(now, now + 4, walk_.heading) || bits(ESpeed) != walk_.speed) {
+        walk_.known = true;
+        std::copy(now, now + 4, walk_.heading);
+        walk_.speed = bits(ESpeed);
+        walk_.velocity = heading.Rotate(engine::Vec3::Forward()) * ESpeed;
+    }
+    body->velocity = walk_.velocity;
 }
 
 void BaseEnemy::Halt() {
-    if (engine::Body* body = rigidBody.get()) body->velocity = engine::Vec3::Zero();
+    if (engine::Body* body = BodyToMove()) body->velocity = engine::Vec3::Zero();
 }
 
 void BaseEnemy::OnBeforeDraw() {

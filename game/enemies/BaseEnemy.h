@@ -3,6 +3,8 @@
 // and die (blood, kill counters, XP). The eight kinds only set its numbers when they start.
 #pragma once
 
+#include <cstdint>
+
 #include "engine/animation.h"
 #include "engine/handle.h"
 #include "engine/object.h"
@@ -46,7 +48,9 @@ class BaseEnemy : public engine::Component {
     engine::Ref<PlayerController> playerController;
 
   private:
-    engine::Ref<engine::Animator> animator;
+    // Its own object's animator: a component lives as long as the object it is on, so as long as
+    // this one (none is ever taken off an object alone).
+    engine::Animator* animator = nullptr;
 
   public:
     void TakeDamage(int damage);
@@ -76,6 +80,17 @@ class BaseEnemy : public engine::Component {
   private:
     void ScaleDamage();
     engine::Routine SmoothHealthChange(float targetFillAmount);
+    // rigidBody, read without its reference while it is a body of the enemy's own object.
+    engine::Body* BodyToMove();
+
+    engine::Body* ownBody_ = nullptr;  // rigidBody when it was last found on the enemy's own object
+    // The walk's velocity and the heading and speed it was worked out from (their bits).
+    struct Walk {
+        bool known = false;
+        std::uint32_t heading[4] = {};
+        std::uint32_t speed = 0;
+        engine::Vec3 velocity{};
+    } walk_;
 
     engine::RoutineHandle attackRoutine_;
     // The animator the motion flags were last set on, and the motion they show.

@@ -391,6 +391,42 @@ TEST(Walk, StraightAlongItsOwnForwardAtItsSpeed) {
     EXPECT_FALSE(anim->GetBool("IsAttacking"));
 }
 
+// The walk's velocity is kept from step to step: a new heading, speed or body is taken up at the
+// next step all the same.
+TEST(Walk, TheVelocityFollowsANewHeadingSpeedOrBody) {
+    Field::Options o;
+    o.arena.player = false;
+    Field f(o);
+    engine::HeadlessDriver drv(f.eng);
+    engine::Body* own = f.enemy->rigidBody.get();
+    ASSERT_NE(own, nullptr);
+    const auto walk = [&] { return f.enemy->transform().forward() * f.enemy->ESpeed; };
+    drv.RunFrames(2);
+    EXPECT_EQ(own->velocity, walk());
+    f.enemy->transform().SetRotation(engine::Quat::Euler(0, 90, 0));
+    drv.RunFrames(2);
+    EXPECT_EQ(own->velocity, walk());
+    EXPECT_GT(own->velocity.x, 0.0f);
+    f.enemy->ESpeed *= 2;
+    drv.RunFrames(2);
+    EXPECT_EQ(own->velocity, walk());
+    // Handed another object's body, that one is moved; once it is gone, nothing is.
+    engine::GameObject& cart = f.a.scene->CreateObject("Cart");
+    engine::Body& other = cart.AddComponent<engine::Body>();
+    own->velocity = {};
+    f.enemy->rigidBody = &other;
+    drv.RunFrames(2);
+    EXPECT_EQ(other.velocity, walk());
+    EXPECT_EQ(own->velocity, engine::Vec3{});
+    f.a.scene->Destroy(&cart);
+    drv.RunFrames(2);
+    EXPECT_FALSE(f.enemyObject->IsDestroyed());
+    EXPECT_EQ(own->velocity, engine::Vec3{});
+    f.enemy->rigidBody = own;
+    drv.RunFrames(2);
+    EXPECT_EQ(own->velocity, walk());
+}
+
 TEST(Walk, HaltedAtTheHitBoxItShowsTheAttack) {
     AtThePlayer f;
     engine::HeadlessDriver drv(f.eng);
