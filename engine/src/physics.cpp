@@ -386,29 +386,80 @@ struct Sat {
 
 }  // namespace
 
-bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b) {
-    constexpr float eps = 1e-6f;
-    Sat s;
+namespace {
+
+constexpr float kSatEps = 1e-6f;
+
+// The rest of a pair's numbers once R and t are in: the absolute rotation terms and the sizes.
+inline void FinishSat(Sat& s, const Collider::WorldBox& a, const Collider::WorldBox& b) {
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) {
-            s.R[i][j] = Dot(a.axis[i], b.axis[j]);
-            s.AR[i][j] = std::fabs(s.R[i][j]) + eps;
-        }
-    const Vec3 d = b.center - a.center;
-    s.t[0] = Dot(d, a.axis[0]);
-    s.t[1] = Dot(d, a.axis[1]);
-    s.t[2] = Dot(d, a.axis[2]);
+        for (int j = 0; j < 3; ++j) s.AR[i][j] = std::fabs(s.R[i][j]) + kSatEps;
     s.ha[0] = a.half.x;
     s.ha[1] = a.half.y;
     s.ha[2] = a.half.z;
     s.hb[0] = b.half.x;
     s.hb[1] = b.half.y;
     s.hb[2] = b.half.z;
-    // The face axes of a, then of b, then the edge axes, in that order.
-    return !(s.ApartOnA<0>() || s.ApartOnA<1>() || s.ApartOnA<2>() || s.ApartOnB<0>() || s.ApartOnB<1>() ||
-             s.ApartOnB<2>() || s.ApartOnEdges<0, 0>() || s.ApartOnEdges<0, 1>() || s.ApartOnEdges<0, 2>() ||
-             s.ApartOnEdges<1, 0>() || s.ApartOnEdges<1, 1>() || s.ApartOnEdges<1, 2>() ||
-             s.ApartOnEdges<2, 0>() || s.ApartOnEdges<2, 1>() || s.ApartOnEdges<2, 2>());
+}
+
+// The face axes of a, then of b, then the edge axes, in that order.
+inline bool Apart(const Sat& s) {
+    return s.ApartOnA<0>() || s.ApartOnA<1>() || s.ApartOnA<2>() || s.ApartOnB<0>() || s.ApartOnB<1>() ||
+           s.ApartOnB<2>() || s.ApartOnEdges<0, 0>() || s.ApartOnEdges<0, 1>() || s.ApartOnEdges<0, 2>() ||
+           s.ApartOnEdges<1, 0>() || s.ApartOnEdges<1, 1>() || s.ApartOnEdges<1, 2>() ||
+           s.ApartOnEdges<2, 0>() || s.ApartOnEdges<2, 1>() || s.ApartOnEdges<2, 2>();
+}
+
+inline float Along(const Vec3& v, int k) {
+    return k == 0 ? v.x : (k == 1 ? v.y : v.z);
+}
+
+}  // namespace
+
+bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b) {
+    Sat s;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) s.R[i][j] = Dot(a.axis[i], b.axis[j]);
+    const Vec3 d = b.center - a.center;
+    s.t[0] = Dot(d, a.axis[0]);
+    s.t[1] = Dot(d, a.axis[1]);
+    s.t[2] = Dot(d, a.axis[2]);
+    FinishSat(s, a, b);
+    return !Apart(s);
+}
+
+// A box along the world axes has the axes (1, 0, 0), (0, 1, 0) and (0, 0, 1), their zeros perhaps
+// -0. A dot product with one of them is the other vector's component plus products that are zero
+// (all vectors here are finite: a valid box's are), so it is that component, bar the sign of a
+// zero result. No test tells the two apart: each compares an absolute value, and a zero of either
+// sign leaves every sum and product it enters the same, again bar the sign of a zero. So Overlap
+// gives the same answer, the component taken for each of the nine or twelve dot products.
+bool PhysicsWorld::OverlapOneAligned(const Collider::WorldBox& a, const Collider::WorldBox& b,
+                                     bool aAligned) {
+    Sat s;
+    const Vec3 d = b.center - a.center;
+    if (aAligned) {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) s.R[i][j] = Along(b.axis[j], i);
+        s.t[0] = d.x;
+        s.t[1] = d.y;
+        s.t[2] = d.z;
+    } else {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) s.R[i][j] = Along(a.axis[i], j);
+        s.t[0] = Dot(d, a.axis[0]);
+        s.t[1] = Dot(d, a.axis[1]);
+        s.t[2] = Dot(d, a.axis[2]);
+    }
+    FinishSat(s, a, b);
+    return !Apart(s);
+}
+
+inline bool PhysicsWorld::BoxesOverlap(uint32_t i, uint32_t j) const {
+    const uint8_t fi = slots_[i].flags, fj = slots_[j].flags;
+    if (fi & fj & kAligned) return true;  // the world boxes are their bounds, which overlap
+    if ((fi | fj) & kAligned) return OverlapOneAligned(boxes_[i], boxes_[j], (fi & kAligned) != 0);
+    return Overlap(boxes_[i], boxes_[j]);
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -551,7 +602,7 @@ void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
     auto test = [&](uint32_t i, const SlotBox& a, uint32_t j) {
         const SlotBox& b = slots[j];
         if (a.object == b.object || !AabbOverlap(a.lo, a.hi, b.lo, b.hi)) return;
-        if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[i], boxes_[j])) return;
+        if (!BoxesOverlap(i, j)) return;
         out.push_back(PairKey(i, j));
     };
     const uint32_t* valid = valid_.data();
@@ -642,8 +693,7 @@ void PhysicsWorld::FindPairsNear(std::vector<uint64_t>& out) {
         const uint32_t i = static_cast<uint32_t>(key >> 32) - 1, j = static_cast<uint32_t>(key) - 1;
         const SlotBox& a = slots[i];
         const SlotBox& b = slots[j];
-        if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi)) continue;
-        if (!((a.flags & b.flags) & kAligned) && !Overlap(boxes_[i], boxes_[j])) continue;
+        if (!AabbOverlap(a.lo, a.hi, b.lo, b.hi) || !BoxesOverlap(i, j)) continue;
         out.push_back(key);
     }
 }
@@ -674,9 +724,7 @@ void PhysicsWorld::FindPairs(std::vector<uint64_t>& out) {
         if (!((a.flags | b.flags) & kBody) || a.object == b.object) return false;
         return AabbOverlap(a.lo, a.hi, b.lo, b.hi);
     };
-    auto narrow = [&](uint32_t i, uint32_t j) -> bool {
-        return ((slots_[i].flags & slots_[j].flags) & kAligned) || Overlap(boxes_[i], boxes_[j]);
-    };
+    auto narrow = [&](uint32_t i, uint32_t j) -> bool { return BoxesOverlap(i, j); };
 
     // Grid entries: one per covered cell of each ordinary box.
     large_.clear();

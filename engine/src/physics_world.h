@@ -37,6 +37,9 @@ class PhysicsWorld {
 
     // Overlap of two world boxes (separating axis test).
     static bool Overlap(const Collider::WorldBox& a, const Collider::WorldBox& b);
+    // The same answer for a pair of which one box (a if aAligned, else b) lies along the world axes,
+    // found without the dot products with its axes.
+    static bool OverlapOneAligned(const Collider::WorldBox& a, const Collider::WorldBox& b, bool aAligned);
 
   private:
     struct Entry {
@@ -92,6 +95,7 @@ class PhysicsWorld {
     void TopLevelBox(uint32_t slot, const Collider& c);  // works out a top-level box that is not turned
     void RefreshBox(uint32_t slot, const Collider& c);   // works out any box, remembers why
     static bool KeyHolds(const BoxKey& k, const Collider& c);
+    bool BoxesOverlap(uint32_t i, uint32_t j) const;  // the box test of two slots, lower slot first
     static bool InRoom(const SlotBox& s, const Room& r);
     static void OpenRoom(const SlotBox& s, Room& r);  // the room of a box as it stands
     void FindPairs(std::vector<uint64_t>& out);

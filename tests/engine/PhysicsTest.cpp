@@ -642,6 +642,15 @@ TEST_P(BoxOverlap, MatchesTheGeometry) {
     auto a = MakeBox(c.ca, c.ra, c.ha), b = MakeBox(c.cb, c.rb, c.hb);
     EXPECT_EQ(PhysicsWorld::Overlap(a, b), c.overlap);
     EXPECT_EQ(PhysicsWorld::Overlap(b, a), c.overlap) << "the test is symmetric";
+    // A box along the world axes may skip the dot products with its axes.
+    if (c.ra == Quat::Identity()) {
+        EXPECT_EQ(PhysicsWorld::OverlapOneAligned(a, b, true), c.overlap);
+        EXPECT_EQ(PhysicsWorld::OverlapOneAligned(b, a, false), c.overlap);
+    }
+    if (c.rb == Quat::Identity()) {
+        EXPECT_EQ(PhysicsWorld::OverlapOneAligned(a, b, false), c.overlap);
+        EXPECT_EQ(PhysicsWorld::OverlapOneAligned(b, a, true), c.overlap);
+    }
 }
 
 const Vec3 kHalf{0.5f, 0.5f, 0.5f};
@@ -715,6 +724,44 @@ TEST(PhysicsBoxes, CrossedRidgesAreSeparatedOnlyByTheirEdgeAxis) {
         ASSERT_TRUE(AabbsOverlap(a, b));
         EXPECT_EQ(PhysicsWorld::Overlap(a, b), gap < 0) << "gap " << gap;
     }
+}
+
+// Taking an aligned box's axes as they stand gives the full test's answer, also where the answer
+// turns on the last bit: boxes a hair apart or a hair into each other across each face, turned
+// every way or a float's noise off a quarter turn (as the attack box under the hero is), and the
+// aligned box's zeros written as -0.
+TEST(PhysicsBoxes, AnAlignedBoxGivesTheFullTestsAnswer) {
+    std::mt19937 rng(11);
+    auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
+    int overlaps = 0, apart = 0;
+    for (int n = 0; n < 20000; ++n) {
+        const Quat turn = n % 2 ? Quat::Euler(0, 90.0f * static_cast<float>(n % 4), 0)
+                                : Quat::Euler(uni(0, 360), uni(0, 360), uni(0, 360));
+        Collider::WorldBox a = MakeBox({uni(-5, 5), uni(-5, 5), uni(-5, 5)}, Quat::Identity(),
+                                       {uni(0, 2), uni(0, 2), uni(0, 2)});
+        if (n % 3 == 0) {
+            a.axis[0] = {1, -0.0f, -0.0f};
+            a.axis[1] = {-0.0f, 1, 0};
+            a.axis[2] = {0, -0.0f, 1};
+        }
+        Collider::WorldBox b = MakeBox({0, 0, 0}, turn, {uni(0, 2), uni(0, 2), uni(0, 2)});
+        // Across one face of a, touching to within a few units of the last place.
+        const Vec3 reach = AabbHalf(b);
+        const int k = n % 3;
+        const float side = n % 5 < 2 ? -1.0f : 1.0f;
+        const float touch =
+            (k == 0 ? a.half.x + reach.x : (k == 1 ? a.half.y + reach.y : a.half.z + reach.z));
+        const float off = side * touch * (1 + uni(-4e-7f, 4e-7f));
+        b.center = a.center + Vec3{k == 0 ? off : uni(-0.3f, 0.3f), k == 1 ? off : uni(-0.3f, 0.3f),
+                                   k == 2 ? off : uni(-0.3f, 0.3f)};
+        const bool full = PhysicsWorld::Overlap(a, b);
+        ASSERT_EQ(PhysicsWorld::OverlapOneAligned(a, b, true), full) << "case " << n;
+        ASSERT_EQ(PhysicsWorld::OverlapOneAligned(b, a, false), PhysicsWorld::Overlap(b, a)) << "case " << n;
+        (full ? overlaps : apart)++;
+    }
+    // Both answers must come often for the boundary to have been tried.
+    EXPECT_GT(overlaps, 2000);
+    EXPECT_GT(apart, 2000);
 }
 
 TEST_F(PhysicsScene, WorldBoxFollowsParentScaleRotationAndCentre) {
