@@ -147,7 +147,7 @@ Arena BuildArena(engine::Scene& s, const ArenaOptions& opt) {
     auto& bm = bgRoot.AddComponent<BackgroundManager>();
     engine::Ref<GameObject>* setFields[5] = {&bm.scene1, &bm.scene2, &bm.scene3, &bm.scene4, &bm.scene5};
     for (int n = 1; n <= 5; ++n) {
-        BackgroundSet set = MakeBackgroundSet(n);
+        const BackgroundSet& set = BackgroundSetOf(n);
         GameObject& setObj = bgRoot.AddChild("Background" + std::to_string(n));
         setObj.transform.localPosition = o;
         auto& backdrop = setObj.AddComponent<engine::Backdrop>();

@@ -208,6 +208,8 @@ const Visual& AttackAreaVisual() {
     return v;
 }
 
+namespace {
+
 BackgroundSet MakeBackgroundSet(int n) {
     BackgroundSet set;
     auto tree = [](float r, float g, float b) {
@@ -273,6 +275,18 @@ BackgroundSet MakeBackgroundSet(int n) {
             break;
     }
     return set;
+}
+
+}  // namespace
+
+const BackgroundSet& BackgroundSetOf(int n) {
+    // Every set made once: a scene builds all five, and each gate builds two scenes.
+    static const std::array<BackgroundSet, 5> sets = [] {
+        std::array<BackgroundSet, 5> made;
+        for (int i = 0; i < 5; ++i) made[static_cast<size_t>(i)] = MakeBackgroundSet(i + 1);
+        return made;
+    }();
+    return sets[static_cast<size_t>(n >= 1 && n <= 4 ? n - 1 : 4)];
 }
 
 }  // namespace content

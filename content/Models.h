@@ -25,7 +25,7 @@ const Visual& HitBoxVisual();  // not drawn; kept for debugging overlays
 // A faint gold unit slab: the attack box's reach marked on the ground for a new player.
 const Visual& AttackAreaVisual();
 
-// Background set n (1..5) of a scene: props around the arena.
+// Background set n (1..5) of a scene: props around the arena (any other n gives the fifth).
 struct BackgroundProp {
     engine::Vec3 position;
     float yawDeg = 0;
@@ -36,6 +36,7 @@ struct BackgroundSet {
     engine::Color ground;
     std::vector<BackgroundProp> props;
 };
-BackgroundSet MakeBackgroundSet(int n);
+// Made once and shared by every scene that shows it: its models are never changed.
+const BackgroundSet& BackgroundSetOf(int n);
 
 }  // namespace content

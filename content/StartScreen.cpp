@@ -65,7 +65,7 @@ void BuildStartScreen(engine::Scene& s) {
     // Tipped down so the hero stands above the menu on every screen shape.
     cam.transform.localRotation = Quat::LookRotation(Vec3{0, -3.4f, -8.0f});
     cam.AddComponent<engine::Camera>().fieldOfView = 60;
-    BackgroundSet set = MakeBackgroundSet(1);
+    const BackgroundSet& set = BackgroundSetOf(1);
     GameObject& bg = s.CreateObject("Background1");
     auto& backdrop = bg.AddComponent<engine::Backdrop>();
     backdrop.sky = set.sky;
