@@ -40,34 +40,48 @@ void PagedList::Arrange() {
         return RowShape{row.id(),    rt.size,        rt.stretch,
                         rt.insetTop, rt.insetBottom, row.transform.localScale.y};
     };
+    const auto measure = [&](Row& row) {
+        const RowShape shape = shapeOf(*row.object, *row.rect);
+        if (!(shape == row.shape)) {
+            sameShape = false;
+            row.shape = shape;
+        }
+    };
     const size_t placedFrom = laidOut_ ? static_cast<size_t>(laidPage_) * static_cast<size_t>(perPage_) : 0;
     const size_t placedTo = laidOut_ ? placedFrom + static_cast<size_t>(perPage_) : SIZE_MAX;
-    size_t k = 0;
-    for (engine::GameObject* child : transform().children()) {
-        if (child->IsDestroyed()) continue;
-        if (k < rowList_.size() && rowList_[k].shape.row == child->id()) {
-            Row& row = rowList_[k];
-            if (k == 0 || (k >= placedFrom && k < placedTo)) {
-                const RowShape shape = shapeOf(*child, *row.rect);
-                if (!(shape == row.shape)) {
-                    sameShape = false;
-                    row.shape = shape;
-                }
+    // While the tree the list is in keeps its shape (no child came, went, moved or was marked for
+    // destruction: its top counts every such change), the rows are those found last time, in the
+    // same order: only the measured ones are looked at.
+    const engine::GameObject* top = &gameObject();
+    while (const engine::GameObject* p = top->transform.parent()) top = p;
+    if (rowsSeen_ && top->id() == seenTop_ && top->treeRevision() == seenRevision_) {
+        if (!rowList_.empty()) measure(rowList_.front());
+        for (size_t k = std::max<size_t>(placedFrom, 1); k < std::min(placedTo, rowList_.size()); ++k)
+            measure(rowList_[k]);
+    } else {
+        rowsSeen_ = true;
+        seenTop_ = top->id();
+        seenRevision_ = top->treeRevision();
+        size_t k = 0;
+        for (engine::GameObject* child : transform().children()) {
+            if (child->IsDestroyed()) continue;
+            if (k < rowList_.size() && rowList_[k].shape.row == child->id()) {
+                if (k == 0 || (k >= placedFrom && k < placedTo)) measure(rowList_[k]);
+            } else {
+                auto* rt = child->GetComponent<engine::RectTransform>();
+                if (!rt) continue;
+                sameShape = false;
+                const Row row{child, rt, shapeOf(*child, *rt)};
+                if (k == rowList_.size())
+                    rowList_.push_back(row);
+                else
+                    rowList_[k] = row;
             }
-        } else {
-            auto* rt = child->GetComponent<engine::RectTransform>();
-            if (!rt) continue;
-            sameShape = false;
-            const Row row{child, rt, shapeOf(*child, *rt)};
-            if (k == rowList_.size())
-                rowList_.push_back(row);
-            else
-                rowList_[k] = row;
+            ++k;
         }
-        ++k;
+        if (k != rowList_.size()) sameShape = false;
+        rowList_.resize(k);
     }
-    if (k != rowList_.size()) sameShape = false;
-    rowList_.resize(k);
     const int n = static_cast<int>(rowList_.size());
     laidSize_ = ownSize;
     laidSpacing_ = spacing;

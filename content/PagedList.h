@@ -60,6 +60,10 @@ class PagedList : public engine::Component {
         RowShape shape;
     };
     std::vector<Row> rowList_;
+    // The top of the list's tree and its revision when the rows were last gone over.
+    bool rowsSeen_ = false;
+    uint64_t seenTop_ = 0;
+    uint32_t seenRevision_ = 0;
     engine::Vec2 laidSize_{-1, -1};
     float laidSpacing_ = -1;
     int laidPage_ = -1;

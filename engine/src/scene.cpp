@@ -98,6 +98,7 @@ void Scene::Destroy(GameObject* object, float delaySeconds) {
     }
     book_->anyDestroyPending = true;
     LiveChanged(hooks);
+    object->TreeChanged();  // what lists the tree's objects sees them going at once
 }
 
 void Scene::CollectSubtree(GameObject* o, std::vector<GameObject*>& out) {

@@ -178,6 +178,27 @@ TEST_F(PagedListTest, ARowReplacedByANewOneIsLaidOutInItsPlace) {
     EXPECT_FLOAT_EQ(Y(7), 150);
 }
 
+// The list goes over its rows again only when the tree it is in changed shape; each change shows
+// in the frame it happens: a row marked for destruction starts the hold at once, a row moved away
+// or back is counted out or in.
+TEST_F(PagedListTest, ARowGoingOrMovingShowsInTheFrameItHappens) {
+    Settle();
+    ASSERT_EQ(list->PageCount(), 3);
+    ASSERT_FALSE(list->Holding());
+    GameObject* canvas = list->gameObject().transform.parent();
+    rows[6]->transform.SetParent(canvas, false);
+    Frame();
+    EXPECT_EQ(list->PageCount(), 2) << "six rows left under the list";
+    rows[6]->transform.SetParent(&list->gameObject(), false);
+    Frame();
+    EXPECT_EQ(list->PageCount(), 3) << "the row back as the seventh";
+
+    eng.activeScene()->Destroy(rows[6].get());
+    Frame();
+    EXPECT_TRUE(list->Holding()) << "the hold begins in the frame the row went";
+    EXPECT_EQ(list->PageCount(), 2);
+}
+
 TEST(HeightSpan, FillsItsParentLessItsMarginsAsTheParentChanges) {
     engine::Engine eng;
     engine::RectTransform* parent = nullptr;

@@ -153,6 +153,9 @@ class GameObject : public Lifetime {
 
     // Destroy has been requested; the object stays findable until the end of the frame.
     bool IsDestroyed() const { return destroyRequested_; }
+    // Read at the topmost object of a tree: how often the tree's shape changed (see TreeChanged).
+    // What keeps a list of a tree's objects compares it, with the top's id, to know the list holds.
+    uint32_t treeRevision() const { return treeRevision_; }
 
     template <class T, class... Args>
     T& AddComponent(Args&&... args) {
@@ -215,8 +218,9 @@ class GameObject : public Lifetime {
     // Sets activeInHierarchy_ afresh from activeSelf_ and the parent's, and so for every object
     // below whose state changed with it.
     void RefreshActiveInHierarchy();
-    // The shape of the tree this object is in changed (a child came, went or moved, or a component
-    // joined): its topmost object counts it in treeRevision_.
+    // The shape of the tree this object is in changed (a child came, went or moved, an object was
+    // shown, hidden or marked for destruction, or a component joined): its topmost object counts it
+    // in treeRevision_.
     void TreeChanged();
 
     Scene* scene_;
