@@ -47,7 +47,9 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     owner_->engine().LayoutChanged();           // an element may now lie on another canvas
     ++owner_->treeRevision_;
     if (parent_) {
-        parent_->transform.children_.push_back(owner_);
+        std::vector<GameObject*>& siblings = parent_->transform.children_;
+        if (siblings.capacity() == 0) siblings.reserve(4);  // as Scene::CreateObject
+        siblings.push_back(owner_);
         parent_->TreeChanged();
     }
     owner_->RefreshActiveInHierarchy();

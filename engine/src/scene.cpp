@@ -50,7 +50,10 @@ GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
     objects_.push_back(std::move(obj));
     if (parent) {
         ref.transform.parent_ = parent;
-        parent->transform.children_.push_back(&ref);
+        std::vector<GameObject*>& siblings = parent->transform.children_;
+        // A parent mostly has a few children: room for them at once, not by doubling from one.
+        if (siblings.capacity() == 0) siblings.reserve(4);
+        siblings.push_back(&ref);
         parent->TreeChanged();
         ref.activeInHierarchy_ = parent->activeInHierarchy_;
     }
@@ -283,6 +286,8 @@ void Scene::Register(Component& c) {
         book_->presentClasses.push_back(c.typeSlot_);
     }
     if (l.members.empty()) ++book_->classesStamp;
+    // Room for a few members at once; a class with many (the UI's) doubles from there.
+    if (l.members.capacity() == 0) l.members.reserve(8);
     InsertInOrder(l.members, &c);
     if (!book_->firstsAsked.empty()) ForgetFirstsBefore(c);
     for (size_t h = 0; h < std::size(book_->hookLists); ++h) {

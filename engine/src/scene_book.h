@@ -49,6 +49,11 @@ struct Scene::Book {
         // the lists.
         routines.reserve(64);
         spareRoutines.reserve(64);
+        // Room for a game scene's components taking part in each hook, and for the created and
+        // started hooks its build queues, so building it does not grow them by doubling from one.
+        for (auto& list : hookLists) list.reserve(128);
+        pendingCreate.reserve(1024);
+        pendingStart.reserve(1024);
     }
 
     // Every live component of one class, in scene order: by object (creation order, which is the
