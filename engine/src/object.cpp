@@ -128,10 +128,12 @@ void GameObject::SetActive(bool active) {
     if (was != now) scene_->OnActivationChanged(*this, now);
 }
 
-void GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot, uint8_t hooks) {
+void GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot, uint8_t hooks,
+                                 const detail::HookCall* hookCalls) {
     c->object_ = this;
     c->typeSlot_ = typeSlot;
     c->hooks_ = hooks;
+    c->hookCalls_ = hookCalls;
     componentHooks_ |= hooks;
     // Objects are numbered in creation order, which is the scene's order of objects.
     c->order_ = (id_ << 20) | components_.size();

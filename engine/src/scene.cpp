@@ -548,32 +548,24 @@ void Scene::RunHook() {
     // The components that take part, fixed when the phase begins: whatever is created, started,
     // enabled or activated while it runs joins the next phase. The list is made again only when
     // something it depends on has changed since it was last made (liveStamps_).
-    std::vector<Component*>& phase = book_->phases[hook];
+    std::vector<Book::PhaseEntry>& phase = book_->phases[hook];
     if (book_->phaseStamps[hook] != liveStamps_[hook]) {
         book_->phaseStamps[hook] = liveStamps_[hook];
         phase.clear();  // its room was made as the components joined (Register)
         for (Component* c : book_->hookLists[hook])
             if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ &&
                 c->object_->activeInHierarchy())
-                phase.push_back(c);
+                phase.push_back({c, c->hookCalls_[hook]});
     }
     // An earlier hook of the phase may have disabled, deactivated or destroyed a later one; until
     // a hook changes anything of that kind (this hook's liveStamps_ stands), every one in the list
-    // still takes part.
+    // still takes part. The hook is called as the list holds it, not looked up in the component.
     const uint64_t begun = liveStamps_[hook];
-    for (Component* c : phase) {
+    for (const Book::PhaseEntry& e : phase) {
+        Component* c = e.component;
         if (liveStamps_[hook] != begun && (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed()))
             continue;
-        if constexpr (Hook == 0)
-            c->OnFixedStep();
-        else if constexpr (Hook == 1)
-            c->OnFrame();
-        else if constexpr (Hook == 2)
-            c->OnAfterFrame();
-        else if constexpr (Hook == 3)
-            c->OnBeforeDraw();
-        else
-            c->OnLayout();
+        e.call(*c);
     }
 }
 

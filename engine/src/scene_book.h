@@ -121,7 +121,11 @@ struct Scene::Book {
     std::vector<Component*> goneByHook[5];  // the flush's removed ones, scene order
     // By hook, the components that took part in its last phase, and liveStamps_ when the list was
     // made.
-    std::vector<Component*> phases[5];
+    struct PhaseEntry {
+        Component* component;
+        detail::HookCall call;  // its class's hook of the phase
+    };
+    std::vector<PhaseEntry> phases[5];
     uint64_t phaseStamps[5] = {};
     // The lists of the activation changes under way, two per level of nesting.
     std::vector<std::vector<GameObject*>> activationLists;

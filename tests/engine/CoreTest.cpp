@@ -88,6 +88,47 @@ TEST(SceneStart, ComponentAddedDuringAFrameStartsBeforeItsFirstStep) {
     EXPECT_EQ(j.Count("late.start"), 1);
 }
 
+// The frame loop calls each hook the way a virtual call would land: the class's own override, or
+// the nearest one above it, whichever hook it is.
+TEST(SceneStart, EveryHookReachesTheOverrideOfTheClassTheComponentWasMadeAs) {
+    struct Walks : Probe {
+        using Probe::Probe;
+        void OnFrame() override { journal->Add(id + ".walk"); }
+    };
+    struct WalksToo : Walks {  // overrides nothing itself
+        using Walks::Walks;
+    };
+    struct Runs : Walks {
+        using Walks::Walks;
+        void OnFrame() override { journal->Add(id + ".run"); }
+        void OnAfterFrame() override { journal->Add(id + ".after-run"); }
+    };
+    Journal j;
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        GameObject& o = s.CreateObject("o");
+        o.AddComponent<Probe>(&j, "p");
+        o.AddComponent<Walks>(&j, "w");
+        o.AddComponent<WalksToo>(&j, "t");
+        o.AddComponent<Runs>(&j, "r");
+    });
+    j.lines.clear();
+    HeadlessDriver(eng).RunFrames(3);  // three frames of 1/60 s hold two fixed steps of 1/50 s
+    std::vector<std::string> frame, after;
+    for (const std::string& l : j.lines) {
+        if (l.find(".after") != std::string::npos) after.push_back(l);
+        if (l.find(".frame") != std::string::npos || l.find(".walk") != std::string::npos ||
+            l.find(".run") != std::string::npos)
+            frame.push_back(l);
+    }
+    ASSERT_EQ(frame.size(), 12u);
+    EXPECT_EQ((std::vector<std::string>(frame.begin(), frame.begin() + 4)),
+              (std::vector<std::string>{"p.frame", "w.walk", "t.walk", "r.run"}));
+    EXPECT_EQ((std::vector<std::string>(after.begin(), after.begin() + 4)),
+              (std::vector<std::string>{"p.after", "w.after", "t.after", "r.after-run"}));
+    EXPECT_EQ(j.Count("r.fixed"), 2) << "inherited from the first class, two classes up";
+}
+
 TEST(SceneStart, ComponentsOfInactiveObjectsAreCreatedWhenFirstActivated) {
     Journal j;
     Engine eng;

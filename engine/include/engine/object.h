@@ -44,6 +44,10 @@ enum Hook : uint8_t {
 };
 template <class T>
 constexpr uint8_t HookMask();
+// A class's frame-loop hooks, by hook number (detail::Hook bit), called straight: see HookCalls.
+using HookCall = void (*)(Component&);
+template <class T>
+struct HookCalls;
 
 // Whether a component is of class T (the class itself or a subclass), and the cast to it.
 using ClassTest = bool (*)(const Component*);
@@ -161,7 +165,8 @@ class GameObject : public Lifetime {
     T& AddComponent(Args&&... args) {
         auto owned = std::make_unique<T>(std::forward<Args>(args)...);
         T& ref = *owned;
-        AttachComponent(std::move(owned), detail::TypeSlot<T>(), detail::HookMask<T>());
+        AttachComponent(std::move(owned), detail::TypeSlot<T>(), detail::HookMask<T>(),
+                        detail::HookCalls<T>::kByHook);
         return ref;
     }
     template <class T>
@@ -213,7 +218,8 @@ class GameObject : public Lifetime {
     GameObject(Scene& scene, uint64_t id, std::string name);
     template <class T>
     bool Is(const Component& c) const;
-    void AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot, uint8_t hooks);
+    void AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot, uint8_t hooks,
+                         const detail::HookCall* hookCalls);
     void Propagate(bool nowActive);
     // Sets activeInHierarchy_ afresh from activeSelf_ and the parent's, and so for every object
     // below whose state changed with it.
@@ -312,6 +318,7 @@ class Component : public Lifetime {
     uint32_t typeSlot_ = 0;  // its class's number (detail::TypeSlot)
     uint64_t order_ = 0;     // scene order: its object's number, then its place on the object
     uint8_t hooks_ = 0;      // detail::Hook bits of the frame-loop hooks its class overrides
+    const detail::HookCall* hookCalls_ = nullptr;  // its class's hooks, by hook number
     bool enabled_ = true;
     bool created_ = false;
     bool started_ = false;
@@ -384,6 +391,20 @@ constexpr uint8_t HookMask() {
     if constexpr (!std::is_same_v<decltype(&T::OnLayout), Plain>) m |= kLayoutHook;
     return m;
 }
+
+// The hooks of components made as a T, called by name rather than through the virtual table: a
+// component is made by AddComponent<T> as exactly a T, so T's own (or inherited) hook is the one
+// the virtual call would reach. The scene's phase lists keep these beside their components, so a
+// frame reaches each hook without first reading the component and its class's table.
+template <class T>
+struct HookCalls {
+    static void FixedStep(Component& c) { static_cast<T&>(c).T::OnFixedStep(); }
+    static void Frame(Component& c) { static_cast<T&>(c).T::OnFrame(); }
+    static void AfterFrame(Component& c) { static_cast<T&>(c).T::OnAfterFrame(); }
+    static void BeforeDraw(Component& c) { static_cast<T&>(c).T::OnBeforeDraw(); }
+    static void Layout(Component& c) { static_cast<T&>(c).T::OnLayout(); }
+    static constexpr HookCall kByHook[5] = {&FixedStep, &Frame, &AfterFrame, &BeforeDraw, &Layout};
+};
 }  // namespace detail
 
 }  // namespace engine
