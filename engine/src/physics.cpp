@@ -564,8 +564,12 @@ void PhysicsWorld::PrepareBoxes(Search search) {
             // compared with what it came from.
             TopLevelBox(i, c);
             s.kept = false;
-            flags = BothFinite(s.lo, s.hi) ? kValid | kAligned : 0;  // a broken transform touches nothing
-            if (watchRooms && !InRoom(s, rooms_[i])) leftRoom_.push_back(i);
+            if (watchRooms && InRoom(s, rooms_[i])) {
+                flags = kValid | kAligned;  // inside a room, which is finite, so finite itself
+            } else {
+                flags = BothFinite(s.lo, s.hi) ? kValid | kAligned : 0;  // a broken transform touches nothing
+                if (watchRooms) leftRoom_.push_back(i);
+            }
         } else {
             // Kept while nothing it comes from has changed: a volume standing still is only compared.
             if (!s.kept || !KeyHolds(keys_[i], c)) {
@@ -627,6 +631,8 @@ void PhysicsWorld::FindPairsBrute(std::vector<uint64_t>& out) {
 // overlap: while every box stays inside its room, no pair outside them can touch. A step then tests
 // the near pairs alone, and looks for new ones only around a box that left its room.
 
+// A box worked out as centre ± half size (TopLevelBox) has its near corner at or below its far
+// one, or NaN in them: inside a room, which is finite (OpenRoom), it is finite too.
 inline bool PhysicsWorld::InRoom(const SlotBox& s, const Room& r) {
     return r.lo.x <= s.lo.x && r.lo.y <= s.lo.y && r.lo.z <= s.lo.z && s.hi.x <= r.hi.x && s.hi.y <= r.hi.y &&
            s.hi.z <= r.hi.z;
@@ -640,6 +646,8 @@ inline void PhysicsWorld::OpenRoom(const SlotBox& s, Room& r) {
     const Vec3 d = s.hi - s.lo;
     const float m = kRoomMargin * std::max(d.x, std::max(d.y, d.z));
     r = Room{s.lo - Vec3{m, m, m}, s.hi + Vec3{m, m, m}};
+    if (!BothFinite(r.lo, r.hi))
+        r = Room{s.lo, s.hi};  // a box too vast to grow: its own, finite as it is valid
 }
 
 void PhysicsWorld::SeekNearPairs(uint32_t slot) {

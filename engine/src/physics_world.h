@@ -60,7 +60,8 @@ class PhysicsWorld {
         bool carried = false;    // a body sits on the object or an ancestor (EntryHasBody's answer)
     };
     // The room a slot's box may move in before its near pairs are looked for again: the box as it
-    // was then, grown by a margin if a body carries it. Kept by the search for a few volumes.
+    // was then, grown by a margin if a body carries it. Kept by the search for a few volumes; always
+    // finite.
     struct Room {
         Vec3 lo, hi;
     };

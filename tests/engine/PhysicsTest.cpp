@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <random>
 #include <string>
@@ -313,6 +314,67 @@ TEST_F(PhysicsScene, ABoxTurnedStraightAndBackIsWorkedOutAgain) {
     Frames(1);
     EXPECT_EQ(log, (Log{"start gate<-probe", "start probe<-gate"}));
 }
+
+// A volume whose transform or size breaks (an infinite or NaN number) touches nothing while it is
+// broken, though taken as it stands its box would reach across the whole scene; mended, it
+// touches again.
+struct BreakCase {
+    const char* name;
+    std::function<void(GameObject&)> breakIt;
+};
+
+class BrokenBox : public PhysicsScene, public ::testing::WithParamInterface<BreakCase> {};
+
+TEST_P(BrokenBox, TouchesNothingUntilMended) {
+    GameObject* walker = nullptr;
+    Load([&](Scene& s) {
+        Box(s, "gate", {3, 0, 0});
+        walker = &Box(s, "walker", {0, 0, 0}, {1, 1, 1}, true, {0, 0, 0.01f});
+    });
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    GetParam().breakIt(*walker);
+    Frames(3);
+    EXPECT_TRUE(log.empty()) << "a broken box reaches nothing";
+    walker->transform.localPosition = {2.5f, 0, 0};
+    walker->transform.localScale = {1, 1, 1};
+    walker->GetComponent<Collider>()->size = {1, 1, 1};
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-walker", "start walker<-gate"}));
+    log.clear();
+    GetParam().breakIt(*walker);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-walker", "end walker<-gate"})) << "breaking ends the contact";
+}
+
+constexpr float kInf = std::numeric_limits<float>::infinity();
+
+// A box too vast to grow a room around it (its far end near the largest float) still tells a box
+// that follows it with its far end past every float.
+TEST_F(PhysicsScene, ABoxBrokenAfterAVastOneTouchesNothing) {
+    GameObject* walker = nullptr;
+    Load([&](Scene& s) {
+        Box(s, "gate", {3e38f, 5, 0});
+        walker = &Box(s, "walker", {2e38f, 0, 0}, {2e38f, 1, 1}, true, {0, 0, 0.01f});
+    });
+    Frames(2);
+    EXPECT_TRUE(log.empty());
+    walker->transform.localPosition = {2.6e38f, 5, 0};  // from 1.6e38 to beyond the largest float
+    Frames(2);
+    EXPECT_TRUE(log.empty()) << "a broken box reaches nothing";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Physics, BrokenBox,
+    ::testing::Values(
+        BreakCase{"InfiniteSize", [](GameObject& o) { o.GetComponent<Collider>()->size.x = kInf; }},
+        BreakCase{"InfiniteScale",
+                  [](GameObject& o) {
+                      o.transform.localScale = {kInf, 1, 1};
+                  }},
+        BreakCase{"InfinitePosition", [](GameObject& o) { o.transform.localPosition.y = -kInf; }},
+        BreakCase{"NaNPosition", [](GameObject& o) { o.transform.localPosition.x = std::nanf(""); }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PhysicsScene, FacesTouchingAreAContact) {
     Load([&](Scene& s) {
@@ -886,8 +948,9 @@ TEST(PhysicsFewVolumes, AgreesWithAllPairsSearchOnASmallRandomScene) {
 }
 
 // What game code does to a few volumes between steps, the same in both scenes of a comparison:
-// bodies stop, start and turn, objects jump far or a little, turn, grow and switch off and on, and
-// a crowd comes and goes that takes the world past the few volumes and back.
+// bodies stop, start and turn, objects jump far or a little or off to no place at all, turn, grow
+// and switch off and on, and a crowd comes and goes that takes the world past the few volumes and
+// back.
 void Stir(Scene& s, uint32_t seed, int frame, std::vector<GameObject*>& crowd) {
     std::mt19937 rng(seed * 7919u + static_cast<uint32_t>(frame));
     auto uni = [&](float lo, float hi) { return std::uniform_real_distribution<float>(lo, hi)(rng); };
@@ -900,6 +963,7 @@ void Stir(Scene& s, uint32_t seed, int frame, std::vector<GameObject*>& crowd) {
             b->velocity = roll < 0.03f ? Vec3{} : Vec3{uni(-10, 10), uni(-10, 10), uni(-10, 10)};
         } else if (roll < 0.11f) {
             t.localPosition = {uni(-3, 3), uni(-3, 3), uni(-3, 3)};  // a jump
+            if (Collider* c = o->GetComponent<Collider>(); c && std::isinf(c->size.x)) c->size.x = 1;
         } else if (roll < 0.14f) {
             t.localPosition += Vec3{uni(-0.05f, 0.05f), 0, uni(-0.05f, 0.05f)};  // a nudge
         } else if (roll < 0.15f) {
@@ -910,6 +974,12 @@ void Stir(Scene& s, uint32_t seed, int frame, std::vector<GameObject*>& crowd) {
             if (Body* b = o->GetComponent<Body>()) b->SetEnabled(!b->enabled());
         } else if (roll < 0.18f) {
             o->SetActive(!o->activeSelf());
+        } else if (roll < 0.185f) {
+            // A broken transform: the volume touches nothing until a jump mends it.
+            t.localPosition.x = roll < 0.1825f ? std::numeric_limits<float>::infinity() : std::nanf("");
+        } else if (roll < 0.19f) {
+            if (Collider* c = o->GetComponent<Collider>())
+                c->size.x = std::numeric_limits<float>::infinity();  // a box across all of x
         }
     }
     if (frame == 40)
