@@ -113,7 +113,8 @@ bool Autoplayer::Shown(std::string_view path, engine::Ref<GameObject>& known) co
     return o && o->activeInHierarchy();
 }
 
-bool Autoplayer::ShownNamed(std::string_view name, engine::Ref<GameObject>& known) const {
+// In line: asked after every frame with a name known here, which is then compared in place.
+inline bool Autoplayer::ShownNamed(std::string_view name, engine::Ref<GameObject>& known) const {
     GameObject* o = known.get();
     if (!o || o->name != name) o = Resolve(name, known);
     return o && o->activeInHierarchy();
