@@ -102,12 +102,14 @@ const AnimState* Animator::CurrentState() const {
         stateOf_ = controller.get();
         current_ = controller ? controller->FindState(state_) : nullptr;
         stateFound_ = true;
+        steady_ = controller && !controller->states.empty() && !state_.empty();
     }
     return current_;
 }
 
 void Animator::Enter(const std::string& state) {
     stateFound_ = false;
+    steady_ = false;
     state_ = state;
     stateTime_ = 0;
     endsReported_ = 0;
@@ -153,7 +155,7 @@ void Animator::Advance(float dt) {
     // The step of nearly every frame: the machine, the state and its entry as at the last step. It
     // calls nothing but at its end, so it runs without saving registers; the rest goes out of line.
     const AnimatorController* machine = controller.get();
-    if (!machine || machine->states.empty() || state_.empty() || !stateFound_ || stateOf_ != machine) {
+    if (!steady_ || stateOf_ != machine) {
         AdvanceAfresh(dt);
         return;
     }

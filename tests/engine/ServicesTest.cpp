@@ -561,6 +561,31 @@ TEST(Animator, TriggerEntersTheStateWhoseEndCallsTheExposedOperation) {
     EXPECT_FALSE(anim->GetBool("Unknown"));
 }
 
+// The state a transition enters is stepped by its own length and end event from its first frame,
+// with nothing asking after it in between (the step keeps what it knows of the state it left).
+TEST(Animator, AStateEnteredAtAnEndIsSteppedByItsOwnLengthAndEvent) {
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {{"Long", 1.0f, false, ""}, {"Short", 0.2f, true, "EndSwing"}};
+    c->transitions = {{"Long", "Short", {}, true}};
+    Engine eng;
+    Animator* anim = nullptr;
+    Swinger* sw = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        auto& p = s.CreateObject("Model");
+        anim = &p.AddComponent<Animator>();
+        anim->controller = c;
+        sw = &p.AddComponent<Swinger>();
+    });
+    HeadlessDriver drv(eng);
+    drv.RunSeconds(1.05f);
+    ASSERT_EQ(anim->CurrentStateName(), "Short");
+    EXPECT_EQ(sw->ends, 0);
+    drv.RunSeconds(0.3f);
+    EXPECT_EQ(sw->ends, 1) << "Short's end, a fifth of a second in";
+    drv.RunSeconds(0.2f);
+    EXPECT_EQ(sw->ends, 2);
+}
+
 // Flags whose names differ in a single character, at any place and for any length, are two flags.
 TEST(Animator, FlagsWhoseNamesDifferInOneCharacterStayApart) {
     Engine eng;

@@ -99,6 +99,10 @@ class Animator final : public Component {
     mutable const AnimatorController* stateOf_ = nullptr;
     mutable const AnimState* current_ = nullptr;
     mutable bool stateFound_ = false;
+    // At that look-up the machine had states and the current state a name: while stateOf_ is still
+    // the machine and no state has been entered since, Advance takes its quick step on this alone,
+    // without reading the machine.
+    mutable bool steady_ = false;
     // The transitions were last tested against this machine, the current state and flags, and
     // this side of the state's end, and none of them fired. They read nothing else, so until one
     // of these changes (a flag set to another value, a state entered, the machine swapped, the
