@@ -20,11 +20,17 @@ void Routine::promise_type::operator delete(void* frame, std::size_t size) noexc
 namespace detail {
 void BeginWait(Routine::promise_type& p, WaitKind kind, double seconds) {
     Engine* e = Engine::Current();
-    p.wait = WaitState{};
-    p.wait.kind = kind;
-    p.wait.setFrame = e ? e->time().frameCount : 0;
-    if (kind == WaitKind::ScaledSeconds) p.wait.target = (e ? e->time().time : 0) + seconds;
-    if (kind == WaitKind::UnscaledSeconds) p.wait.target = (e ? e->time().unscaledTime : 0) + seconds;
+    // Field by field, as a fresh wait has them: the condition is nearly always empty already (the
+    // frame loop empties it before a routine resumes), and making and moving in a fresh one each
+    // wait cost more than the rest of the wait together.
+    WaitState& w = p.wait;
+    w.kind = kind;
+    w.target = 0;
+    if (w.condition) w.condition = nullptr;
+    w.child = 0;
+    w.setFrame = e ? e->time().frameCount : 0;
+    if (kind == WaitKind::ScaledSeconds) w.target = (e ? e->time().time : 0) + seconds;
+    if (kind == WaitKind::UnscaledSeconds) w.target = (e ? e->time().unscaledTime : 0) + seconds;
 }
 }  // namespace detail
 
