@@ -173,9 +173,6 @@ void Component::operator delete(void* p, std::size_t size) noexcept {
     detail::GiveBlock(detail::Shelf::Objects, p, size);
 }
 
-// An object's or component's life token, which every Ref to it watches: from the block pool too.
-Lifetime::Lifetime() : life_(std::allocate_shared<char>(detail::BlockAllocator<char>(), 0)) {}
-
 void Component::SetEnabled(bool e) {
     if (enabled_ == e) return;
     enabled_ = e;

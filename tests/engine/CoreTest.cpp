@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -346,6 +347,101 @@ TEST(Refs, AnswerGoneAfterTheTargetIsRemovedAndWhenTheSceneIsUnloaded) {
     EXPECT_FALSE(ref);
     EXPECT_FALSE(base);
     EXPECT_EQ(ref.get(), nullptr);
+}
+
+namespace {
+// Notes, as it goes, whether Refs to itself and to its object still find them.
+struct SelfWatcher : Component {
+    std::vector<std::string>* notes = nullptr;
+    Ref<SelfWatcher> self;
+    Ref<GameObject> object;
+    ~SelfWatcher() override {
+        notes->push_back(std::string(self ? "self found" : "self gone") + ", " +
+                         (object ? "object found" : "object gone"));
+    }
+};
+}  // namespace
+
+TEST(Refs, StayGoneWhenNewObjectsTakeTheRoomOfTheGoneOnes) {
+    Engine eng;
+    Scene& s = eng.LoadSceneNow("One", 0, [](Scene&) {});
+    HeadlessDriver drv(eng);
+    std::vector<Ref<GameObject>> gone;
+    std::vector<const GameObject*> goneAt;
+    for (int i = 0; i < 20; ++i) {
+        GameObject& o = s.CreateObject("old");
+        gone.emplace_back(&o);
+        goneAt.push_back(&o);
+        s.Destroy(&o);
+    }
+    drv.Frame();
+    // The newcomers take the gone ones' places in the life table, and mostly their memory too.
+    std::vector<Ref<GameObject>> fresh;
+    for (int i = 0; i < 40; ++i) fresh.emplace_back(&s.CreateObject("new"));
+    for (size_t i = 0; i < gone.size(); ++i) {
+        EXPECT_EQ(gone[i].get(), nullptr) << i;
+        EXPECT_EQ(gone[i].Address(), goneAt[i]) << "a Ref keeps the address it was made from";
+    }
+    for (const Ref<GameObject>& r : fresh) EXPECT_NE(r.get(), nullptr);
+}
+
+TEST(Refs, FindTheirTargetThroughItsOwnEndAndAMovedFromRefWatchesNothing) {
+    Engine eng;
+    std::vector<std::string> notes;
+    Scene& s = eng.LoadSceneNow("One", 0, [](Scene&) {});
+    GameObject& o = s.CreateObject("o");
+    auto& w = o.AddComponent<SelfWatcher>();
+    w.notes = &notes;
+    w.self = Ref<SelfWatcher>(&w);
+    w.object = Ref<GameObject>(&o);
+
+    Ref<GameObject> kept(&o);
+    Ref<GameObject> copy = kept;
+    Ref<GameObject> moved = std::move(copy);
+    EXPECT_EQ(moved.get(), &o);
+    EXPECT_EQ(copy.get(), nullptr) << "moved from";
+    EXPECT_EQ(copy.Address(), &o);
+    Ref<GameObject> reset(&o);
+    reset.Reset();
+    EXPECT_EQ(reset.get(), nullptr);
+    EXPECT_EQ(reset.Address(), nullptr);
+
+    HeadlessDriver drv(eng);
+    s.Destroy(&o);
+    drv.Frame();
+    // Its end runs while its object is still being taken apart: both are still there.
+    EXPECT_EQ(notes, std::vector<std::string>{"self found, object found"});
+    EXPECT_FALSE(kept);
+    EXPECT_FALSE(moved);
+}
+
+TEST(Refs, AnswerRightForObjectsMadeAndEndedOnSeveralThreadsAtOnce) {
+    // Each thread plays its own scene, as the balance report's do; the slots of a thread that has
+    // ended serve the next ones.
+    auto play = [](int seed, bool* ok) {
+        Engine eng;
+        Scene& s = eng.LoadSceneNow("T", 0, [](Scene&) {});
+        HeadlessDriver drv(eng);
+        std::vector<Ref<GameObject>> live, ended;
+        for (int round = 0; round < 30; ++round) {
+            for (int i = 0; i < 20 + (seed + round) % 7; ++i) live.emplace_back(&s.CreateObject("o"));
+            for (size_t i = 0; i < live.size(); i += 2) {
+                s.Destroy(live[i].get());
+                ended.push_back(live[i]);
+            }
+            drv.Frame();
+            std::erase_if(live, [](const Ref<GameObject>& r) { return !r; });
+            for (const Ref<GameObject>& r : live) *ok = *ok && r.get() != nullptr;
+            for (const Ref<GameObject>& r : ended) *ok = *ok && r.get() == nullptr;
+        }
+    };
+    for (int wave = 0; wave < 2; ++wave) {
+        bool ok[4] = {true, true, true, true};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < 4; ++t) threads.emplace_back(play, t + 4 * wave, &ok[t]);
+        for (std::thread& t : threads) t.join();
+        for (int t = 0; t < 4; ++t) EXPECT_TRUE(ok[t]) << "wave " << wave << ", thread " << t;
+    }
 }
 
 // ---------------- routines ----------------
