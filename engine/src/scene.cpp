@@ -775,7 +775,7 @@ void Scene::RunRoutines() {
         }
         ++i;
     }
-    SweepRoutines();
+    if (book_->routinesEnded) SweepRoutines();  // most frames end no routine
 }
 
 void Scene::ScheduleCall(Component& owner, std::string opName, float seconds) {
