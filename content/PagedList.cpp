@@ -163,19 +163,47 @@ void PagedList::Arrange() {
         t->text = pages_ > 1 ? std::to_string(page_ + 1) + " / " + std::to_string(pages_) : std::string();
 }
 
+float HeightSpan::ParentHeight() {
+    const engine::GameObject* top = &gameObject();
+    while (const engine::GameObject* p = top->transform.parent()) top = p;
+    if (!chainKnown_ || top->id() != chainTop_ || top->treeRevision() != chainRevision_) {
+        chainKnown_ = true;
+        chainTop_ = top->id();
+        chainRevision_ = top->treeRevision();
+        chain_.clear();
+        for (const engine::GameObject* o = transform().parent(); o; o = o->transform.parent())
+            chain_.push_back({o->GetComponent<engine::Canvas>(), o->GetComponent<engine::RectTransform>()});
+    }
+    // A parent without a rectangle has no height to span.
+    if (chain_.empty() || !chain_.front().rect) return 0;
+    // Up to the first canvas or rectangle with a size of its own (none: nothing), then down again
+    // less the insets of each stretched rectangle on the way.
+    size_t stop = 0;
+    float height = 0;
+    for (; stop < chain_.size(); ++stop) {
+        const Link& l = chain_[stop];
+        if (l.canvas) {
+            height = l.canvas->size().y;
+            break;
+        }
+        if (l.rect && !l.rect->stretch) {
+            height = l.rect->size.y;
+            break;
+        }
+    }
+    for (size_t i = std::min(stop, chain_.size()); i-- > 0;)
+        if (const engine::RectTransform* rt = chain_[i].rect;
+            rt && (rt->insetTop != 0 || rt->insetBottom != 0))
+            height = std::max(0.0f, height - rt->insetTop - rt->insetBottom);
+    return height;
+}
+
 void HeightSpan::Apply() {
-    // Objects never lose a component: the rectangles, once found, stay theirs. The parent's is
-    // looked up again only under another parent (known by id).
+    // Objects never lose a component: the rectangle, once found, stays its own.
     if (!own_) own_ = GetComponent<engine::RectTransform>();
     engine::RectTransform* own = own_;
-    engine::GameObject* parent = transform().parent();
-    if (!own || !parent) return;
-    if (parent->id() != parentId_) {
-        parentId_ = parent->id();
-        parentRect_ = parent->GetComponent<engine::RectTransform>();
-    }
-    const engine::RectTransform* prt = parentRect_;
-    float parentHeight = prt ? prt->EffectiveSize().y : 0;
+    if (!own || !transform().parent()) return;
+    const float parentHeight = ParentHeight();
     if (!(parentHeight > 0)) return;
     const float below = std::max(bottom, parentHeight * bottomShare);
     own->size.y = std::max(0.0f, parentHeight - top - below);

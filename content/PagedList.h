@@ -87,8 +87,19 @@ class HeightSpan : public engine::Component {
 
   private:
     engine::RectTransform* own_ = nullptr;
-    uint64_t parentId_ = 0;  // ids start at 1
-    const engine::RectTransform* parentRect_ = nullptr;
+    // The parent's height, worked out as RectTransform::EffectiveSize does from the canvas and
+    // rectangle (the first of each) of every object from the parent up to the top of the tree.
+    // They are looked up again only when the tree changed shape (its top counts every object moved
+    // and component joined); their sizes and insets are read afresh each time.
+    float ParentHeight();
+    struct Link {
+        const engine::Canvas* canvas;
+        const engine::RectTransform* rect;
+    };
+    std::vector<Link> chain_;
+    bool chainKnown_ = false;
+    uint64_t chainTop_ = 0;
+    uint32_t chainRevision_ = 0;
 };
 
 }  // namespace content

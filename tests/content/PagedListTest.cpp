@@ -3,6 +3,7 @@
 // list's height following its parent's.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -231,6 +232,59 @@ TEST(HeightSpan, FillsItsParentLessItsMarginsAsTheParentChanges) {
     child->transform().SetParent(&other, false);
     eng.Tick(1.0f / 60);
     EXPECT_EQ(child->size.y, 300) << "700 less 100 and 300";
+}
+
+// The parent's height comes through stretched rectangles from the first element with a size of
+// its own: a change anywhere up that chain shows in the next frame, also after the chain moved.
+TEST(HeightSpan, FollowsItsParentThroughStretchedRectangles) {
+    engine::Engine eng;
+    engine::RectTransform* box = nullptr;
+    engine::RectTransform* fill = nullptr;
+    engine::RectTransform* list = nullptr;
+    GameObject* other = nullptr;
+    eng.LoadSceneNow("Span", 0, [&](engine::Scene& s) {
+        GameObject& c = s.CreateObject("Canvas");
+        c.AddComponent<engine::Canvas>();
+        c.AddComponent<engine::RectTransform>();
+        GameObject& b = s.CreateObject("Box", &c);
+        box = &b.AddComponent<engine::RectTransform>();
+        box->size = {800, 1000};
+        GameObject& f = s.CreateObject("Fill", &b);
+        fill = &f.AddComponent<engine::RectTransform>();
+        fill->stretch = true;
+        fill->insetTop = fill->insetBottom = 100;
+        GameObject& l = s.CreateObject("List", &f);
+        list = &l.AddComponent<engine::RectTransform>();
+        l.AddComponent<content::HeightSpan>().bottom = 50;
+        other = &s.CreateObject("Other");
+        other->AddComponent<engine::RectTransform>().size = {800, 1500};
+    });
+    struct Case {
+        const char* change;
+        std::function<void()> make;
+        float height;
+    };
+    const Case cases[] = {
+        {"as built", [] {}, 750},
+        {"the box above the stretched parent", [&] { box->size.y = 600; }, 350},
+        {"the stretched parent's inset", [&] { fill->insetTop = 0; }, 450},
+        {"the parent no longer stretched",
+         [&] {
+             fill->stretch = false;
+             fill->size.y = 300;
+         },
+         250},
+        {"stretched again", [&] { fill->stretch = true; }, 450},
+        {"the stretched parent moved into another tree", [&] { fill->transform().SetParent(other, false); },
+         1350},
+        {"and back onto the box", [&] { fill->transform().SetParent(&box->gameObject(), false); }, 450},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.make();
+        eng.Tick(1.0f / 60);
+        EXPECT_EQ(list->size.y, c.height);
+    }
 }
 
 }  // namespace
