@@ -216,16 +216,22 @@ void Component::CancelInvoke() {
     scene().CancelCallsOf(*this);
 }
 
+bool Component::HasOperation(std::string_view opName) const {
+    return operations_ && operations_->count(std::string(opName)) != 0;
+}
+
 bool Component::CallOperation(std::string_view opName) {
-    auto it = operations_.find(std::string(opName));
-    if (it == operations_.end()) return false;
+    if (!operations_) return false;
+    auto it = operations_->find(std::string(opName));
+    if (it == operations_->end()) return false;
     auto op = it->second;  // the operation may replace itself
     op();
     return true;
 }
 
 void Component::Expose(std::string opName, std::function<void()> op) {
-    operations_[std::move(opName)] = std::move(op);
+    if (!operations_) operations_ = std::make_unique<Operations>();
+    (*operations_)[std::move(opName)] = std::move(op);
 }
 
 }  // namespace engine

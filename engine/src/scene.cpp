@@ -86,8 +86,12 @@ void Scene::Destroy(GameObject* object, float delaySeconds) {
     if (!object) return;
     if (delaySeconds > 0) {
         const double target = engine_.time().time + delaySeconds;
-        book_->delayedDestroys.push_back({Ref<GameObject>(object), target});
-        book_->nextDelayedTarget = std::min(book_->nextDelayedTarget, target);
+        // In the order of the targets, after those of the same time asked before.
+        auto& list = book_->delayedDestroys;
+        auto at = std::upper_bound(list.begin(), list.end(), target,
+                                   [](double t, const Book::DelayedDestroy& d) { return t < d.target; });
+        list.insert(at, {Ref<GameObject>(object), target});
+        book_->nextDelayedTarget = list.front().target;
         return;
     }
     // Every object of the subtree is remembered: the flush goes over these, not the whole scene.
@@ -798,26 +802,17 @@ void Scene::FlushDestroyed() {
 void Scene::DestroyDelayedDue() {
     Book& b = *book_;
     const double now = engine_.time().time;
-    // The due ones are destroyed in the order they were asked for, and leave the list with those
-    // whose object has gone already; the rest close up. Destroying them asks for no delay, so the
-    // list stands while this runs.
+    // The list is in the order of the targets: the due ones lead it. Those whose object has gone
+    // already leave with them. Destroying asks for no delay, so the list stands while this runs
+    // (and the order in which they are marked does not matter: the flush sorts them).
     auto& list = b.delayedDestroys;
-    double next = std::numeric_limits<double>::infinity();
-    size_t out = 0;
-    for (size_t i = 0; i < list.size(); ++i) {
-        Book::DelayedDestroy& d = list[i];
-        GameObject* o = d.object.get();
-        if (!o) continue;
-        if (now + kTimeEpsilon >= d.target) {
-            Destroy(o);
-            continue;
-        }
-        next = std::min(next, d.target);
-        if (out != i) list[out] = std::move(d);
-        ++out;
+    size_t due = 0;
+    while (due < list.size() && now + kTimeEpsilon >= list[due].target) {
+        if (GameObject* o = list[due].object.get()) Destroy(o);
+        ++due;
     }
-    list.erase(list.begin() + static_cast<long>(out), list.end());
-    b.nextDelayedTarget = next;
+    list.erase(list.begin(), list.begin() + static_cast<long>(due));
+    b.nextDelayedTarget = list.empty() ? std::numeric_limits<double>::infinity() : list.front().target;
 }
 
 void Scene::RemoveDestroyed() {

@@ -84,7 +84,7 @@ struct Scene::Book {
     std::vector<std::unique_ptr<RoutineEntry>> spareRoutines;  // entries of ended routines, for the next
     bool routinesEnded = false;  // an entry was marked finished since the last sweep
     std::vector<DelayedCall> calls;
-    std::vector<DelayedDestroy> delayedDestroys;
+    std::vector<DelayedDestroy> delayedDestroys;  // in the order of their targets
     // The earliest target of delayedDestroys (infinity while none waits): a frame before it looks at
     // none of them.
     double nextDelayedTarget = std::numeric_limits<double>::infinity();

@@ -302,7 +302,7 @@ class Component : public Lifetime {
     // class's operation of that name is the one reached. An unknown name logs a warning.
     void Invoke(std::string_view opName, float seconds);
     void CancelInvoke();
-    bool HasOperation(std::string_view opName) const { return operations_.count(std::string(opName)) != 0; }
+    bool HasOperation(std::string_view opName) const;
     // Calls an exposed operation now (animation events, authored bindings). False if unknown.
     bool CallOperation(std::string_view opName);
 
@@ -323,7 +323,9 @@ class Component : public Lifetime {
     bool created_ = false;
     bool started_ = false;
     bool activeNotified_ = false;
-    std::unordered_map<std::string, std::function<void()>> operations_;
+    // The operations exposed by name, made with the first one: most components expose none.
+    using Operations = std::unordered_map<std::string, std::function<void()>>;
+    std::unique_ptr<Operations> operations_;
 };
 
 template <class T>
