@@ -1,0 +1,108 @@
+// Ending objects and scenes. BM_SceneEnd times the end of one of the game's scenes (the gate scene or
+// the infinite scene, each with its arena and run screen: about 420 objects and 1,000 components),
+// as a gate ends two; the build of the next one is not timed. BM_FrameDestroyingAFew times frames of
+// the infinite scene in which, as in a fight, an enemy and two hit effects come and the three of the
+// frame before go. The counters give the objects ended and the heap allocations a frame makes.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <array>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "bench/AllocationCount.h"
+#include "content/HeadlessRunner.h"
+#include "content/Templates.h"
+#include "engine/engine.h"
+#include "engine/log.h"
+#include "engine/scene.h"
+
+namespace {
+
+// A game engine with the game's scenes registered, its save in a scratch folder removed with it.
+class GameHost {
+  public:
+    GameHost() {
+        std::string dir = (std::filesystem::temp_directory_path() / "wavetap-teardown-XXXXXX").string();
+        if (!mkdtemp(dir.data())) return;
+        dir_ = dir;
+        previousSink_ = engine::Log::SetSink({});
+        engine_ = std::make_unique<engine::Engine>();
+        engine_->screenSize = {1080, 1920};
+        content::SetUpGameEngine(*engine_, dir_, 1);
+    }
+    ~GameHost() {
+        engine_.reset();
+        engine::Log::SetSink(std::move(previousSink_));
+        std::error_code ec;
+        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
+    }
+    GameHost(const GameHost&) = delete;
+    GameHost& operator=(const GameHost&) = delete;
+
+    engine::Engine* engine() const { return engine_.get(); }
+
+  private:
+    std::string dir_;
+    engine::Log::Sink previousSink_;
+    std::unique_ptr<engine::Engine> engine_;
+};
+
+void BM_SceneEnd(benchmark::State& state) {
+    GameHost host;
+    engine::Engine* e = host.engine();
+    const char* const scenes[] = {"CommonGate", "InfiniteScene"};
+    double ended = 0, objects = 0;
+    int next = 0;
+    for (auto _ : state) {
+        // The scene is built and played a few frames untimed; its end alone is measured.
+        state.PauseTiming();
+        engine::Scene* s = e->LoadSceneNow(scenes[next]);
+        next = 1 - next;
+        if (!s) {
+            state.SkipWithError("a scene could not be built");
+            break;
+        }
+        for (int i = 0; i < 3; ++i) e->Tick(1.0f / 60.0f);
+        objects += static_cast<double>(s->objects().size());
+        state.ResumeTiming();
+        e->LoadSceneNow("Empty", -1, {});
+        ++ended;
+    }
+    if (ended > 0) state.counters["objects_per_end"] = objects / ended;
+}
+BENCHMARK(BM_SceneEnd)->Unit(benchmark::kMicrosecond);
+
+void BM_FrameDestroyingAFew(benchmark::State& state) {
+    GameHost host;
+    engine::Engine* e = host.engine();
+    engine::Scene* s = e ? e->LoadSceneNow("InfiniteScene") : nullptr;
+    if (!s) {
+        state.SkipWithError("the infinite scene could not be built");
+        return;
+    }
+    for (int i = 0; i < 10; ++i) e->Tick(1.0f / 60.0f);
+    const engine::Template enemy = content::EnemyTemplate(1);
+    const engine::Template hit = content::HitEffectTemplate();
+    std::array<engine::Ref<engine::GameObject>, 3> last{};
+    double frames = 0, allocations = 0;
+    float x = -2.0f;
+    for (auto _ : state) {
+        const uint64_t a0 = alloc_count::ThisThread();
+        for (auto& r : last)
+            if (engine::GameObject* o = r.get()) s->Destroy(o);
+        // Far down the lane, so the walker meets nothing before it goes.
+        x = x > 2.0f ? -2.0f : x + 0.5f;
+        last[0] = s->Instantiate(enemy, {x, 0, -30}, engine::Quat::Identity());
+        last[1] = s->Instantiate(hit, {x, 1, -30}, engine::Quat::Identity());
+        last[2] = s->Instantiate(hit, {-x, 1, -30}, engine::Quat::Identity());
+        e->Tick(1.0f / 60.0f);
+        allocations += static_cast<double>(alloc_count::ThisThread() - a0);
+        ++frames;
+    }
+    if (frames > 0) state.counters["allocs_per_frame"] = allocations / frames;
+}
+BENCHMARK(BM_FrameDestroyingAFew)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
