@@ -416,6 +416,9 @@ TEST(Refs, FindTheirTargetThroughItsOwnEndAndAMovedFromRefWatchesNothing) {
 }
 
 TEST(Refs, AnswerRightForObjectsMadeAndEndedOnSeveralThreadsAtOnce) {
+#ifdef __EMSCRIPTEN__
+    GTEST_SKIP() << "the web build starts no threads: only the native balance report plays on several";
+#endif
     // Each thread plays its own scene, as the balance report's do; the slots of a thread that has
     // ended serve the next ones.
     auto play = [](int seed, bool* ok) {
