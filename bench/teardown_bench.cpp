@@ -4,53 +4,21 @@
 // the infinite scene in which, as in a fight, an enemy and two hit effects come and the three of the
 // frame before go. The counters give the objects ended and the heap allocations a frame makes.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <array>
-#include <filesystem>
 #include <memory>
 #include <string>
 
 #include "bench/AllocationCount.h"
-#include "content/HeadlessRunner.h"
+#include "bench/GameHost.h"
 #include "content/Templates.h"
 #include "engine/engine.h"
-#include "engine/log.h"
 #include "engine/scene.h"
 
 namespace {
 
-// A game engine with the game's scenes registered, its save in a scratch folder removed with it.
-class GameHost {
-  public:
-    GameHost() {
-        std::string dir = (std::filesystem::temp_directory_path() / "wavetap-teardown-XXXXXX").string();
-        if (!mkdtemp(dir.data())) return;
-        dir_ = dir;
-        previousSink_ = engine::Log::SetSink({});
-        engine_ = std::make_unique<engine::Engine>();
-        engine_->screenSize = {1080, 1920};
-        content::SetUpGameEngine(*engine_, dir_, 1);
-    }
-    ~GameHost() {
-        engine_.reset();
-        engine::Log::SetSink(std::move(previousSink_));
-        std::error_code ec;
-        if (!dir_.empty()) std::filesystem::remove_all(dir_, ec);
-    }
-    GameHost(const GameHost&) = delete;
-    GameHost& operator=(const GameHost&) = delete;
-
-    engine::Engine* engine() const { return engine_.get(); }
-
-  private:
-    std::string dir_;
-    engine::Log::Sink previousSink_;
-    std::unique_ptr<engine::Engine> engine_;
-};
-
 void BM_SceneEnd(benchmark::State& state) {
-    GameHost host;
+    bench::GameHost host("wavetap-teardown");
     engine::Engine* e = host.engine();
     const char* const scenes[] = {"CommonGate", "InfiniteScene"};
     double ended = 0, objects = 0;
@@ -75,7 +43,7 @@ void BM_SceneEnd(benchmark::State& state) {
 BENCHMARK(BM_SceneEnd)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameDestroyingAFew(benchmark::State& state) {
-    GameHost host;
+    bench::GameHost host("wavetap-teardown");
     engine::Engine* e = host.engine();
     engine::Scene* s = e ? e->LoadSceneNow("InfiniteScene") : nullptr;
     if (!s) {
