@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <cstring>
@@ -290,7 +291,11 @@ bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view conte
     // Already on the disk, exactly. In the browser every save goes through: its rename is what
     // starts the page's copy of the folder into IndexedDB, and a copy that failed is tried again
     // only by the next one.
-    if (const Written* w = Unchanged(path); w && w->bytes == content) return true;
+    // Other bytes than the last written need no look at the disk: they are not on it yet.
+    const bool sameBytes = std::any_of(written_.begin(), written_.end(), [&](const Written& w) {
+        return w.path == path && w.bytes == content;
+    });
+    if (sameBytes && Unchanged(path)) return true;
 #endif
     Forget(path);
     const std::string dir = DirOf(path);

@@ -75,7 +75,8 @@ bool AllFinite(const PlayerStats& stats) {
 
 }  // namespace
 
-PlayerSaveFile::WriteResult PlayerSaveFile::Write(engine::Storage& storage, const PlayerStats& stats) {
+PlayerSaveFile::WriteResult PlayerSaveFile::Write(engine::Storage& storage, const PlayerStats& stats,
+                                                  KnownText* known) {
     WriteResult result;
     // What the reader would have to bring within reach (and report, and keep aside) is written
     // within reach already: a value play moved beyond the limits (a counter past a billion, a wave
@@ -95,6 +96,14 @@ PlayerSaveFile::WriteResult PlayerSaveFile::Write(engine::Storage& storage, cons
     std::string error;
     result.ok = storage.WriteAllAtomic(Path(storage), text, &error);
     if (!result.ok) result.error = error.empty() ? "unknown write error" : error;
+    if (result.ok && known) {
+        // Within the limits and finite, so every member reads back as it is (Read's round trip).
+        known->text = text;
+        known->read.status = PlayerStatsJson::Status::Ok;
+        known->read.stats = std::move(bounded);
+        known->read.unreadMembers.clear();
+        known->read.problem.clear();
+    }
     return result;
 }
 
@@ -117,7 +126,7 @@ std::string PlayerSaveFile::KeepAside(engine::Storage& storage, const std::strin
 }
 
 PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::set<std::string>* told,
-                                                bool leaveInPlace) {
+                                                bool leaveInPlace, KnownText* known) {
     auto warn = [told](const std::string& line) {
         if (!told || told->insert(line).second) engine::Log::Warning(line);
     };
@@ -148,7 +157,13 @@ PlayerSaveFile::LoadResult PlayerSaveFile::Load(engine::Storage& storage, std::s
     }
 
     if (text) {
-        auto read = PlayerStatsJson::Read(*text);
+        PlayerStatsJson::ReadResult read;
+        if (known && known->text == *text) {
+            read = known->read;
+        } else {
+            read = PlayerStatsJson::Read(*text);
+            if (known) *known = {*text, read};
+        }
         if (read.status != PlayerStatsJson::Status::Damaged) {
             result.status = LoadStatus::Loaded;
             result.stats = std::move(read.stats);

@@ -9,6 +9,7 @@
 
 #include "engine/services.h"
 #include "game/profile/PlayerStats.h"
+#include "game/profile/PlayerStatsJson.h"
 #include "game/profile/PlayerStatsLimits.h"
 
 class PlayerSaveFile {
@@ -17,6 +18,14 @@ class PlayerSaveFile {
 
     // The per-user data directory followed directly by "/PlayerStatsData.json".
     static std::string Path(const engine::Storage& storage);
+
+    // A save file's text and what reading it gives. Reading is a function of the text alone, so
+    // a load that finds the same bytes again (the file this run's last save wrote, or the one it
+    // read last) takes the result instead of parsing them anew.
+    struct KnownText {
+        std::string text;
+        PlayerStatsJson::ReadResult read;
+    };
 
     struct WriteResult {
         bool ok = false;
@@ -31,7 +40,9 @@ class PlayerSaveFile {
     // reaches (a number that is not finite too) are written within the game's limits
     // (PlayerStatsLimits), and a record too large for a save file is not written at all (the old
     // file stays and the result says why). On failure the old file is untouched. Logs nothing.
-    static WriteResult Write(engine::Storage& storage, const PlayerStats& stats);
+    // With `known`, a write that succeeded leaves its text there with the record it reads back as:
+    // the record as written, every member read (the writer's text reads back to the bit).
+    static WriteResult Write(engine::Storage& storage, const PlayerStats& stats, KnownText* known = nullptr);
 
     enum class LoadStatus {
         Missing,     // nothing at the path: nothing to do
@@ -66,8 +77,10 @@ class PlayerSaveFile {
     // file read at every scene start is reported once a run.
     // With `leaveInPlace` (the folder is another game's), nothing is moved: a damaged file is
     // reported and blocked.
+    // With `known`, a file holding exactly its text is not parsed again, and a text parsed here
+    // is kept there for the next load.
     static LoadResult Load(engine::Storage& storage, std::set<std::string>* told = nullptr,
-                           bool leaveInPlace = false);
+                           bool leaveInPlace = false, KnownText* known = nullptr);
 
     // Writes `text` beside the save under the first free aside name, unless an aside file already
     // holds exactly these bytes. Returns the file that holds them, or "" with the reason in *error.

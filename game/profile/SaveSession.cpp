@@ -54,7 +54,7 @@ PlayerSaveFile::LoadResult SaveSession::Load(engine::Storage& storage) {
         return result;
     }
     // Another game's folder is still read: its progress is what this one plays on from.
-    result = PlayerSaveFile::Load(storage, &told_, trouble_ == Trouble::FolderInUse);
+    result = PlayerSaveFile::Load(storage, &told_, trouble_ == Trouble::FolderInUse, &known_);
     if (result.blocked && !blocked_) {
         blocked_ = result.problem;
         trouble_ =
@@ -120,7 +120,7 @@ PlayerSaveFile::WriteResult SaveSession::Save(engine::Storage& storage, const Pl
         }
         keepAside_.reset();
     }
-    result = PlayerSaveFile::Write(storage, stats);
+    result = PlayerSaveFile::Write(storage, stats, &known_);
     if (result.ok) {
         unsaved_.reset();
         ++savesWritten_;

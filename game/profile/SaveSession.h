@@ -70,6 +70,7 @@ class SaveSession {
     std::optional<PlayerStats> unsaved_;    // the newest record whose save failed
     std::optional<std::string> keepAside_;  // bytes of a partly read file not yet kept aside
     std::set<std::string> told_;            // warnings about the file given already this run
+    PlayerSaveFile::KnownText known_;       // the text last written or read, and what it reads as
     Trouble trouble_ = Trouble::None;
     std::string troubleDetail_;
     std::string restorable_;

@@ -237,6 +237,83 @@ TEST(PlayerSaveFile, WritesNothingTheReaderWouldRefuse) {
     }
 }
 
+// A successful write leaves its text with the record it reads back as, so that the next load of the
+// same bytes needs no parse: that record must be what parsing the text gives, to the bit, for the
+// records play leaves and for the ones the writer has to bring within the limits.
+TEST(PlayerSaveFile, AWrittenRecordIsKnownAsWhatItsTextReadsBackAs) {
+    const float inf = std::numeric_limits<float>::infinity();
+    std::vector<std::pair<const char*, PlayerStats>> cases;
+    cases.emplace_back("new record", PlayerStats{});
+    cases.emplace_back("distinct", profile_test::DistinctRecord());
+    PlayerStats signs;
+    signs.PAtkRangeIncrease = -0.0f;
+    signs.PAtkRangePosition = {-0.0f, 1e-45f, -999.9999f};
+    signs.completedObjectives = std::vector<bool>{};
+    cases.emplace_back("signed zero, smallest float, empty claims", signs);
+    PlayerStats beyond = profile_test::DistinctRecord();
+    beyond.PlayerXP = 2000000000;
+    beyond.PlayerMaxHealth = -5;
+    beyond.InfiniteWaveCount = 1e9f;
+    beyond.PAtkSpeed = std::nanf("");
+    beyond.PAtkRangeIncrease = inf;
+    beyond.PAtkRange = {5000, 1, 1};
+    beyond.completedObjectives.reset();
+    cases.emplace_back("beyond the limits", beyond);
+
+    for (const auto& [what, record] : cases) {
+        MemoryStorage storage("/data");
+        PlayerSaveFile::KnownText known;
+        ASSERT_TRUE(PlayerSaveFile::Write(storage, record, &known).ok) << what;
+        EXPECT_EQ(known.text, storage.files.at(kPath)) << what;
+        const auto parsed = PlayerStatsJson::Read(known.text);
+        EXPECT_EQ(parsed.status, known.read.status) << what;
+        EXPECT_EQ(parsed.unreadMembers, known.read.unreadMembers) << what;
+        EXPECT_EQ(profile_test::Differences(parsed.stats, known.read.stats), std::vector<std::string>{})
+            << what;
+
+        const auto fresh = PlayerSaveFile::Load(storage);
+        const auto remembered = PlayerSaveFile::Load(storage, nullptr, false, &known);
+        ASSERT_EQ(remembered.status, fresh.status) << what;
+        EXPECT_EQ(profile_test::Differences(remembered.stats, fresh.stats), std::vector<std::string>{})
+            << what;
+        EXPECT_EQ(remembered.unreadMembers, fresh.unreadMembers) << what;
+        EXPECT_EQ(remembered.clamped.size(), fresh.clamped.size()) << what;
+        EXPECT_TRUE(fresh.clamped.empty()) << what << ": the writer left values to bring within reach";
+    }
+}
+
+// The known text stands for its own bytes only: a file with other bytes (changed by another
+// program, or a save of another run) is parsed, and then known in its turn.
+TEST(PlayerSaveFile, ALoadTakesTheKnownRecordOnlyForTheSameBytes) {
+    MemoryStorage storage("/data");
+    PlayerStats saved;
+    saved.PAtkDam = 5;
+    PlayerSaveFile::KnownText known;
+    ASSERT_TRUE(PlayerSaveFile::Write(storage, saved, &known).ok);
+    // A stand-in that no parse of these bytes gives: seen only when the parse was skipped.
+    known.read.stats.PAtkDam = 99;
+    EXPECT_EQ(PlayerSaveFile::Load(storage, nullptr, false, &known).stats.PAtkDam, 99);
+
+    PlayerStats edited = saved;
+    edited.PAtkDam = 7;
+    storage.files[kPath] = PlayerStatsJson::Write(edited);
+    auto loaded = PlayerSaveFile::Load(storage, nullptr, false, &known);
+    ASSERT_EQ(loaded.status, LoadStatus::Loaded);
+    EXPECT_EQ(loaded.stats.PAtkDam, 7);
+    EXPECT_EQ(known.text, storage.files.at(kPath));
+    EXPECT_EQ(known.read.stats.PAtkDam, 7);
+
+    // A damaged file is known as damaged, and still moved aside at each load that finds it.
+    storage.files[kPath] = R"({"PAtkDam":)";
+    for (int scene = 0; scene < 2; ++scene) {
+        CapturingLog log;
+        loaded = PlayerSaveFile::Load(storage, nullptr, false, &known);
+        EXPECT_EQ(loaded.status, LoadStatus::Damaged) << scene;
+        EXPECT_EQ(loaded.movedTo, kPath + (scene == 0 ? ".bad" : ".bad1")) << scene;
+        storage.files[kPath] = R"({"PAtkDam":)";
+    }
+}
+
 // An oversized file is judged by its size, before anything is read into memory.
 class CountingStorage : public MemoryStorage {
   public:
