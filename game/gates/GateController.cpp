@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -19,6 +20,17 @@ bool SameBits(const engine::Color& a, const engine::Color& b) {
     const auto bits = [](float f) { return engine::BitCast<std::uint32_t>(f); };
     return bits(a.r) == bits(b.r) && bits(a.g) == bits(b.g) && bits(a.b) == bits(b.b) &&
            bits(a.a) == bits(b.a);
+}
+
+// The ring's two colour properties; the names have one length, so a name is told by a compare
+// of known size.
+constexpr std::string_view kOuterGateColor = "OuterGateColor";
+constexpr std::string_view kInnerGateColor = "InnerGateColor";
+static_assert(kOuterGateColor.size() == kInnerGateColor.size());
+
+bool IsName(const std::string& name, std::string_view colourName) {
+    return name.size() == kOuterGateColor.size() &&
+           std::memcmp(name.data(), colourName.data(), kOuterGateColor.size()) == 0;
 }
 
 // What a gate scene id stands for. Indexed by scene id - 1.
@@ -94,12 +106,17 @@ void GateController::SwitchColor(engine::Color color) {
     engine::VisualEffect* effect = vfx.get();
     if (!effect) return;
     // Held every step while another gate is picked: a colour the effect holds already, to the
-    // bit, is left as it is.
-    for (const std::string_view name :
-         {std::string_view("OuterGateColor"), std::string_view("InnerGateColor")}) {
-        const auto held = effect->vectors.find(name);
-        if (held == effect->vectors.end() || !SameBits(held->second, color)) effect->SetVector4(name, color);
+    // bit, is left as it is. The ring has only a few properties, so one walk over them finds both
+    // colours, the names compared in line.
+    const engine::Color* held[2] = {nullptr, nullptr};
+    for (const auto& [name, value] : effect->vectors) {
+        if (IsName(name, kOuterGateColor))
+            held[0] = &value;
+        else if (IsName(name, kInnerGateColor))
+            held[1] = &value;
     }
+    if (!held[0] || !SameBits(*held[0], color)) effect->SetVector4(kOuterGateColor, color);
+    if (!held[1] || !SameBits(*held[1], color)) effect->SetVector4(kInnerGateColor, color);
 }
 
 engine::Color GateController::GetGateByID(int id) const {
