@@ -261,7 +261,15 @@ engine::Vec3 InfiniteSpawner::GetRandomPosition() {
 }
 
 bool InfiniteSpawner::AreAllEnemiesDead() const {
-    return scene().FindWithTag("Enemy") == nullptr;
+    // An object leaves the tag's list only when it is removed (its reference then lapses) or
+    // given another tag; one alive, shown and still tagged is one FindWithTag would find.
+    if (const engine::GameObject* standing = standingEnemy_.get();
+        standing && &standing->scene() == &scene() && standing->activeInHierarchy() &&
+        standing->CompareTag("Enemy"))
+        return false;
+    engine::GameObject* found = scene().FindWithTag("Enemy");
+    standingEnemy_ = found;
+    return found == nullptr;
 }
 
 int InfiniteSpawner::GetRandomGateID() {

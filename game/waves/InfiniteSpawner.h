@@ -137,4 +137,8 @@ class InfiniteSpawner : public engine::Component {
   private:
     void StartWaveCoroutine();
     engine::Routine SpawnWave();
+
+    // The enemy AreAllEnemiesDead last found standing. The waves ask every frame until the last
+    // one is down: while that one still stands (alive, shown, tagged "Enemy") it answers alone.
+    mutable engine::Ref<engine::GameObject> standingEnemy_;
 };

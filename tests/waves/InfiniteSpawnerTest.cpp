@@ -232,6 +232,41 @@ TEST(InfiniteSpawnerDraws, ClearedWaveMeansNoObjectTaggedEnemy) {
     EXPECT_TRUE(a.spawner->AreAllEnemiesDead());
 }
 
+// The answer is asked every frame and leans on the enemy found last time: each way that enemy can
+// stop counting (hidden, retagged, removed) is seen at once, and another one standing still counts.
+TEST(InfiniteSpawnerDraws, TheEnemyFoundLastStopsCountingTheMomentItGoes) {
+    ArenaOptions o;
+    o.saveFile = false;
+    Arena<> a(o);
+    engine::GameObject& first = a.scene->CreateObject("First");
+    first.tag = "Enemy";
+    ASSERT_FALSE(a.spawner->AreAllEnemiesDead());  // found, and so remembered
+    first.SetActive(false);
+    EXPECT_TRUE(a.spawner->AreAllEnemiesDead());
+    first.SetActive(true);
+    EXPECT_FALSE(a.spawner->AreAllEnemiesDead());
+    first.tag = "Untagged";
+    EXPECT_TRUE(a.spawner->AreAllEnemiesDead());
+    first.tag = "Enemy";
+    engine::GameObject& second = a.scene->CreateObject("Second");
+    second.tag = "Enemy";
+    ASSERT_FALSE(a.spawner->AreAllEnemiesDead());
+    // Marked for destruction it still stands until the frame ends, as FindWithTag has it.
+    a.scene->Destroy(&first);
+    EXPECT_FALSE(a.spawner->AreAllEnemiesDead());
+    a.drv.Frame();
+    EXPECT_FALSE(a.spawner->AreAllEnemiesDead());  // the second one still stands
+    engine::GameObject& holder = a.scene->CreateObject("Holder");
+    second.transform.SetParent(&holder);
+    holder.SetActive(false);  // hidden with its parent
+    EXPECT_TRUE(a.spawner->AreAllEnemiesDead());
+    holder.SetActive(true);
+    EXPECT_FALSE(a.spawner->AreAllEnemiesDead());
+    a.scene->Destroy(&holder);
+    a.drv.Frame();
+    EXPECT_TRUE(a.spawner->AreAllEnemiesDead());
+}
+
 // ---------------------------------------------------------------- the waves
 
 ArenaOptions StoredWave(float wave) {
