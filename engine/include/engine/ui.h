@@ -64,6 +64,8 @@ class UIEvent {
     // invocation began, all of them, whatever they add or remove meanwhile. Listeners added while
     // invoking wait for the next invocation.
     void Invoke(Args... args) const {
+        // Most events have no listener (a health bar's value, set every frame of its easing).
+        if (authored_.empty() && runtime_.empty()) return;
         // The walk goes over the lists' storage as it is now. A listener that changes the lists
         // makes the event go on with a copy, and this storage stays whole until every walk is done.
         const Listener* authored = authored_.data();
