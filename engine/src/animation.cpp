@@ -1,8 +1,10 @@
 #include "engine/animation.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 #include "engine/scene.h"
 
@@ -61,11 +63,13 @@ void Animator::SetFlag(Flags& flags, std::string_view name, bool value) {
             if (f.value != value) {
                 f.value = value;
                 settled_ = false;
+                quickFor_ = nullptr;
             }
             return;
         }
     flags.push_back({std::string(name), value});
     settled_ = false;
+    quickFor_ = nullptr;
 }
 
 void Animator::SetBool(std::string_view name, bool value) {
@@ -114,13 +118,16 @@ void Animator::Enter(const std::string& state) {
     stateTime_ = 0;
     endsReported_ = 0;
     settled_ = false;
+    quickFor_ = nullptr;
 }
 
 bool Animator::ReportEnds(const AnimState& s, float normalized) {
     int completed = static_cast<int>(std::floor(normalized));
     if (!s.loop && completed > 1) completed = 1;
-    // Held while the events run: one may hand this animator another machine.
-    std::shared_ptr<const AnimatorController> machine = controller;
+    // Held while the events run (one may hand this animator another machine, and `s` is the
+    // machine's); a state without an event calls nothing that could.
+    std::shared_ptr<const AnimatorController> machine;
+    if (!s.endEvent.empty() && endsReported_ < completed) machine = controller;
     while (endsReported_ < completed) {
         ++endsReported_;
         if (!s.endEvent.empty()) {
@@ -151,12 +158,12 @@ bool Animator::ConditionsHold(const AnimTransition& t) const {
     return true;
 }
 
-void Animator::Advance(float dt) {
-    // The step of nearly every frame: the machine, the state and its entry as at the last step. It
-    // calls nothing but at its end, so it runs without saving registers; the rest goes out of line.
+void Animator::AdvanceFully(float dt) {
+    // The machine, the state and its entry as at the last step.
     const AnimatorController* machine = controller.get();
     if (!steady_ || stateOf_ != machine) {
         AdvanceAfresh(dt);
+        NoteRest();
         return;
     }
     stateTime_ += dt * speed;
@@ -166,12 +173,35 @@ void Animator::Advance(float dt) {
         normalized = stateTime_ / s->length;
         if (normalized >= static_cast<float>(endsReported_) + 1) {
             PassEnd(*s, normalized);
+            NoteRest();
             return;
         }
     }
     const bool pastEnd = !(normalized < 1);
-    if (settled_ && settledFor_ == machine && settledPastEnd_ == pastEnd) return;
-    TakeTransition(normalized, pastEnd);
+    if (!(settled_ && settledFor_ == machine && settledPastEnd_ == pastEnd))
+        TakeTransition(normalized, pastEnd);
+    NoteRest();
+}
+
+void Animator::NoteRest() {
+    quickFor_ = nullptr;
+    const AnimatorController* machine = controller.get();
+    const AnimState* s = current_;
+    // A state without a length sits at its end for good; it keeps to the full step.
+    if (!machine || !steady_ || stateOf_ != machine || !settled_ || settledFor_ != machine || !s ||
+        !(s->length > 0))
+        return;
+    // The full step passes an end once the normalized time reaches the next one to report, and
+    // tests the transitions again once it crosses 1 the other way from where they were tested.
+    quickLength_ = s->length;
+    quickTo_ = static_cast<float>(endsReported_) + 1;
+    if (settledPastEnd_) {
+        quickFrom_ = 1;
+    } else {
+        quickFrom_ = -std::numeric_limits<float>::infinity();
+        quickTo_ = std::min(quickTo_, 1.0f);
+    }
+    quickFor_ = machine;
 }
 
 void Animator::AdvanceAfresh(float dt) {

@@ -8,6 +8,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -649,4 +651,46 @@ TEST(Animator, AMachineAtRestMovesWhenAFlagTheStatesEndOrTheMachineChanges) {
     anim->controller = walking;  // no state of that name: any-state transitions still hold
     drv.Frame();
     EXPECT_EQ(anim->CurrentStateName(), "Walk");
+}
+
+// A looping state at rest: its time is the sum of the frames' steps to the bit whatever the
+// speed, each pass of its end is reported once (also when the speed turns), and a transition
+// waiting for the end and a flag takes the first frame after the flag is set.
+TEST(Animator, ALoopAtRestKeepsItsTimeAndReportsEveryEnd) {
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {{"Loop", 0.25f, true, "EndSwing"}, {"Other", 1.0f, true, ""}};
+    c->bools = {"IsWalking"};
+    c->transitions = {{"Loop", "Other", {{"IsWalking", AnimCondition::Kind::IfTrue}}, true}};
+    Engine eng;
+    Animator* anim = nullptr;
+    Swinger* sw = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        auto& p = s.CreateObject("Model");
+        anim = &p.AddComponent<Animator>();
+        anim->controller = c;
+        sw = &p.AddComponent<Swinger>();
+    });
+    HeadlessDriver drv(eng);
+    float expected = 0;
+    int expectedEnds = 0;
+    struct Stretch {
+        float speed;
+        int frames;
+    };
+    for (const Stretch& stretch : {Stretch{1, 50}, Stretch{3.5f, 40}, Stretch{0, 20}, Stretch{-1, 30},
+                                   Stretch{0.25f, 90}, Stretch{1, 40}}) {
+        anim->speed = stretch.speed;
+        for (int i = 0; i < stretch.frames; ++i) {
+            drv.Frame();
+            expected += eng.time().deltaTime * anim->speed;
+            expectedEnds = std::max(expectedEnds, static_cast<int>(std::floor(expected / 0.25f)));
+            SCOPED_TRACE("speed " + std::to_string(stretch.speed) + ", frame " + std::to_string(i));
+            ASSERT_EQ(anim->StateTime(), expected);
+            ASSERT_EQ(sw->ends, expectedEnds);
+            ASSERT_EQ(anim->CurrentStateName(), "Loop");
+        }
+    }
+    anim->SetBool("IsWalking", true);
+    drv.Frame();
+    EXPECT_EQ(anim->CurrentStateName(), "Other");
 }

@@ -63,12 +63,29 @@ class Animator final : public Component {
     float StateTime() const { return stateTime_; }
 
     // Advances the machine (the engine calls this once per frame, after the routines).
-    void Advance(float dt);
+    void Advance(float dt) {
+        // The step of nearly every frame, a machine at rest: the time moves on and, while it stays
+        // in the range NoteRest worked out, nothing else can happen. The same sum and quotient as
+        // the full step, so the state's time is the same to the bit either way.
+        if (quickFor_ && quickFor_ == controller.get()) {
+            const float time = stateTime_ + dt * speed;
+            const float normalized = time / quickLength_;
+            if (normalized >= quickFrom_ && normalized < quickTo_) {
+                stateTime_ = time;
+                return;
+            }
+        }
+        AdvanceFully(dt);
+    }
 
   private:
     void Enter(const std::string& state);
+    // Advance's step when the machine is not at rest (see quickFor_).
+    [[gnu::noinline]] void AdvanceFully(float dt);
     // Advance's step when the machine, the state or its entry changed since the last one.
     [[gnu::noinline]] void AdvanceAfresh(float dt);
+    // After a full step: whether the next ones can take the quick step, and its range.
+    void NoteRest();
     // The rest of a step that passed the state's end: its end events, then the transitions.
     [[gnu::noinline]] void PassEnd(const AnimState& s, float normalized);
     // Takes a transition unless none can have come to hold since they were last tested.
@@ -110,6 +127,15 @@ class Animator final : public Component {
     bool settled_ = false;
     bool settledPastEnd_ = false;
     const AnimatorController* settledFor_ = nullptr;
+    // At rest: the machine is steady and settled, so while the normalized time stays in
+    // [quickFrom_, quickTo_) (short of the next end to report, on the side of the end the
+    // transitions were tested on) a step only moves the time on. Set by NoteRest after a full
+    // step; any change that can make the next step do more (a state entered, a flag set to another
+    // value) clears quickFor_, and a swapped machine no longer matches it.
+    const AnimatorController* quickFor_ = nullptr;
+    float quickLength_ = 1;
+    float quickFrom_ = 0;
+    float quickTo_ = 0;
 };
 
 }  // namespace engine
