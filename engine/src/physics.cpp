@@ -108,6 +108,16 @@ inline bool IsIdentityBits(const Quat& q) {
     return ((Bytes8(&q) ^ Bytes8(&one)) | Back8(q)) == 0;
 }
 
+// The same keys in the same order. A step's few contacts are compared in place: a call to memcmp
+// costs more than the comparison.
+bool SameKeys(const std::vector<uint64_t>& a, const std::vector<uint64_t>& b) {
+    const size_t n = a.size();
+    if (n != b.size()) return false;
+    for (size_t i = 0; i < n; ++i)
+        if (a[i] != b[i]) return false;
+    return true;
+}
+
 // LSD radix sort of 64-bit keys, skipping the bytes every key shares (pair keys use few of them).
 void RadixSort(std::vector<uint64_t>& v, std::vector<uint64_t>& tmp) {
     const size_t n = v.size();
@@ -428,6 +438,66 @@ bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox
     return !Apart(s);
 }
 
+namespace {
+
+// Four floats worked on together, of which three are used: the fourth lane holds whatever is
+// cheapest and is never read. Each lane does the operations one test of the scalar Apart does, in
+// the same order, so each gives the same answer; only the order the tests are asked in differs,
+// which the answer does not depend on.
+using Lanes = float __attribute__((vector_size(16)));
+using LaneMask = int32_t __attribute__((vector_size(16)));
+
+inline Lanes Splat(float v) {
+    return Lanes{v, v, v, v};
+}
+// The sign bit cleared, as fabs does.
+inline Lanes Abs(Lanes v) {
+    return reinterpret_cast<Lanes>(reinterpret_cast<LaneMask>(v) & 0x7fffffff);
+}
+// Lane j takes lane (j + 1) % 3 or (j + 2) % 3.
+inline Lanes Next(Lanes v) {
+    return Lanes{v[1], v[2], v[0], v[0]};
+}
+inline Lanes After(Lanes v) {
+    return Lanes{v[2], v[0], v[1], v[1]};
+}
+// The lanes that are apart: !(|dist| <= reach), so a NaN reads as apart.
+inline LaneMask ApartLanes(Lanes dist, Lanes reach) {
+    return ~(Abs(dist) <= reach);
+}
+
+// Apart, all fifteen axes at once, from R's rows (lane j of row i is R[i][j]) and t.
+bool ApartAll(const Lanes row[3], Lanes t, Lanes ha, Lanes hb) {
+    Lanes col[3];  // lane i of column j is R[i][j]
+    for (int j = 0; j < 3; ++j) col[j] = Lanes{row[0][j], row[1][j], row[2][j], row[2][j]};
+    const Lanes eps = Splat(kSatEps);
+    const Lanes arRow[3] = {Abs(row[0]) + eps, Abs(row[1]) + eps, Abs(row[2]) + eps};
+    const Lanes arCol[3] = {Abs(col[0]) + eps, Abs(col[1]) + eps, Abs(col[2]) + eps};
+    // a's faces, lane i.
+    LaneMask apart =
+        ApartLanes(t, ha + (Splat(hb[0]) * arCol[0] + Splat(hb[1]) * arCol[1] + Splat(hb[2]) * arCol[2]));
+    // b's faces, lane j.
+    const Lanes raB = Splat(ha[0]) * arRow[0] + Splat(ha[1]) * arRow[1] + Splat(ha[2]) * arRow[2];
+    const Lanes distB = Splat(t[0]) * row[0] + Splat(t[1]) * row[1] + Splat(t[2]) * row[2];
+    apart |= ApartLanes(distB, raB + hb);
+    // The edges a_i x b_j, lane j, for i and the next two after it.
+    const Lanes hbNext = Next(hb), hbAfter = After(hb);
+    auto edges = [&](int i, int i1, int i2) {
+        const Lanes ra = Splat(ha[i1]) * arRow[i2] + Splat(ha[i2]) * arRow[i1];
+        const Lanes rb = hbNext * After(arRow[i]) + hbAfter * Next(arRow[i]);
+        const Lanes dist = Splat(t[i2]) * row[i1] - Splat(t[i1]) * row[i2];
+        return ApartLanes(dist, ra + rb);
+    };
+    apart |= edges(0, 1, 2) | edges(1, 2, 0) | edges(2, 0, 1);
+    return (apart[0] | apart[1] | apart[2]) != 0;
+}
+
+inline Lanes LanesOf(const Vec3& v) {
+    return Lanes{v.x, v.y, v.z, v.z};
+}
+
+}  // namespace
+
 // A box along the world axes has the axes (1, 0, 0), (0, 1, 0) and (0, 0, 1), their zeros perhaps
 // -0. A dot product with one of them is the other vector's component plus products that are zero
 // (all vectors here are finite: a valid box's are), so it is that component, bar the sign of a
@@ -436,23 +506,22 @@ bool PhysicsWorld::Overlap(const Collider::WorldBox& a, const Collider::WorldBox
 // gives the same answer, the component taken for each of the nine or twelve dot products.
 bool PhysicsWorld::OverlapOneAligned(const Collider::WorldBox& a, const Collider::WorldBox& b,
                                      bool aAligned) {
-    Sat s;
     const Vec3 d = b.center - a.center;
+    Lanes row[3];
+    Lanes t;
     if (aAligned) {
+        // R[i][j] is component i of b's axis j.
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) s.R[i][j] = Along(b.axis[j], i);
-        s.t[0] = d.x;
-        s.t[1] = d.y;
-        s.t[2] = d.z;
+            row[i] =
+                Lanes{Along(b.axis[0], i), Along(b.axis[1], i), Along(b.axis[2], i), Along(b.axis[2], i)};
+        t = LanesOf(d);
     } else {
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) s.R[i][j] = Along(a.axis[i], j);
-        s.t[0] = Dot(d, a.axis[0]);
-        s.t[1] = Dot(d, a.axis[1]);
-        s.t[2] = Dot(d, a.axis[2]);
+        // R[i][j] is component j of a's axis i.
+        for (int i = 0; i < 3; ++i) row[i] = LanesOf(a.axis[i]);
+        const float t2 = Dot(d, a.axis[2]);
+        t = Lanes{Dot(d, a.axis[0]), Dot(d, a.axis[1]), t2, t2};
     }
-    FinishSat(s, a, b);
-    return !Apart(s);
+    return !ApartAll(row, t, LanesOf(a.half), LanesOf(b.half));
 }
 
 inline bool PhysicsWorld::BoxesOverlap(uint32_t i, uint32_t j) const {
@@ -887,7 +956,7 @@ void PhysicsWorld::Step(float dt) {
     }
 
     // Most steps find just the contacts of the step before: nothing starts or ends.
-    if (pairs_ == contacts_) return;
+    if (SameKeys(pairs_, contacts_)) return;
 
     // Diff the sorted pair lists: new keys start, vanished keys end.
     std::vector<Report> starts, ends;
