@@ -47,8 +47,8 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
     owner_->engine().LayoutChanged();           // an element may now lie on another canvas
     ++owner_->treeRevision_;
     if (parent_) {
-        std::vector<GameObject*>& siblings = parent_->transform.children_;
-        if (siblings.capacity() == 0) siblings.reserve(4);  // as Scene::CreateObject
+        ChildList& siblings = parent_->transform.children_;
+        if (siblings.capacity() == 0) siblings.reserve(detail::kFirstChildRoom);
         siblings.push_back(owner_);
         parent_->TreeChanged();
     }
@@ -64,7 +64,7 @@ void Transform::SetParent(GameObject* newParent, bool keepWorld) {
 
 void Transform::SetAsLastSibling() {
     if (!parent_) return;
-    std::vector<GameObject*>& siblings = parent_->transform.children_;
+    ChildList& siblings = parent_->transform.children_;
     auto it = std::find(siblings.begin(), siblings.end(), owner_);
     if (it == siblings.end() || it + 1 == siblings.end()) return;
     std::rotate(it, it + 1, siblings.end());
@@ -138,8 +138,6 @@ void GameObject::AttachComponent(std::unique_ptr<Component> c, uint32_t typeSlot
     // Objects are numbered in creation order, which is the scene's order of objects.
     c->order_ = (id_ << 20) | components_.size();
     Component& ref = *c;
-    // Most objects have a few components: room for them at once, not by doubling from one.
-    if (components_.capacity() == 0) components_.reserve(4);
     components_.push_back(std::move(c));
     TreeChanged();
     scene_->Register(ref);
@@ -153,6 +151,12 @@ GameObject& GameObject::AddChild(std::string childName) {
 // ---------------- Component ----------------
 
 namespace detail {
+void* TakeListBlock(std::size_t bytes) {
+    return TakeBlock(Shelf::Objects, bytes);
+}
+void GiveListBlock(void* block, std::size_t bytes) noexcept {
+    GiveBlock(Shelf::Objects, block, bytes);
+}
 namespace {
 std::atomic<uint32_t> gNextTypeSlot{0};
 }

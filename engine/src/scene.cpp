@@ -50,9 +50,8 @@ GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
     objects_.push_back(std::move(obj));
     if (parent) {
         ref.transform.parent_ = parent;
-        std::vector<GameObject*>& siblings = parent->transform.children_;
-        // A parent mostly has a few children: room for them at once, not by doubling from one.
-        if (siblings.capacity() == 0) siblings.reserve(4);
+        ChildList& siblings = parent->transform.children_;
+        if (siblings.capacity() == 0) siblings.reserve(detail::kFirstChildRoom);
         siblings.push_back(&ref);
         parent->TreeChanged();
         ref.activeInHierarchy_ = parent->activeInHierarchy_;

@@ -12,7 +12,8 @@ void ObjectiveListUI::PopulateObjectives() {
     if (container) {
         // Copy first: destroying edits the child list only at the frame's end, but the rows made
         // below join it at once and must survive.
-        const std::vector<engine::GameObject*> old = container->transform().children();
+        const engine::ChildList& children = container->transform().children();
+        const std::vector<engine::GameObject*> old(children.begin(), children.end());
         for (engine::GameObject* child : old) scene().Destroy(child);
     }
     activeUIs.clear();

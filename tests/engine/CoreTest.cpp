@@ -899,6 +899,58 @@ TEST(Templates, InstantiateBuildsTheTreeThenRunsItsCreatedHooksWithFieldsInPlace
     EXPECT_EQ(eng.activeScene()->Instantiate(Template{}, {0, 0, 0}, Quat::Identity()), nullptr);
 }
 
+TEST(Objects, KeepTheirComponentsAndChildrenInOrderHoweverManyTheyHave) {
+    // An object keeps its first few components in its own block and the rest elsewhere: every
+    // count on both sides of that edge keeps the order they were added in, finds each one, and
+    // ends them first to last, as a list of them always did.
+    struct Numbered : Component {
+        Journal* journal = nullptr;
+        int n = 0;
+        ~Numbered() override { journal->Add("end " + std::to_string(n)); }
+    };
+    struct Other : Component {};
+    for (int count : {0, 1, 3, 4, 5, 8, 9, 17}) {
+        SCOPED_TRACE(count);
+        Journal j;
+        {
+            Engine eng;
+            eng.LoadSceneNow("Test", 0, [](Scene&) {});
+            Scene& s = *eng.activeScene();
+            GameObject& o = s.CreateObject("many");
+            for (int i = 0; i < count; ++i) {
+                auto& c = o.AddComponent<Numbered>();
+                c.journal = &j;
+                c.n = i;
+                if (i == count / 2) o.AddComponent<Other>();
+                GameObject& child = o.AddChild("child" + std::to_string(i));
+                EXPECT_EQ(child.transform.parent(), &o);
+            }
+            std::vector<int> order;
+            for (const auto& c : o.components())
+                if (auto* numbered = dynamic_cast<Numbered*>(c.get())) order.push_back(numbered->n);
+            std::vector<int> expected;
+            for (int i = 0; i < count; ++i) expected.push_back(i);
+            EXPECT_EQ(order, expected);
+            EXPECT_EQ(o.components().size(), static_cast<size_t>(count + (count > 0 ? 1 : 0)));
+            EXPECT_EQ(o.GetComponent<Other>() != nullptr, count > 0);
+            EXPECT_EQ(o.GetComponents<Numbered>().size(), static_cast<size_t>(count));
+            ASSERT_EQ(o.transform.children().size(), static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i)
+                EXPECT_EQ(o.transform.children()[static_cast<size_t>(i)]->name, "child" + std::to_string(i));
+            if (count > 1) {
+                // A child that leaves keeps its siblings' order.
+                o.transform.children()[0]->transform.SetParent(nullptr);
+                EXPECT_EQ(o.transform.children().front()->name, "child1");
+                EXPECT_EQ(o.transform.children().size(), static_cast<size_t>(count - 1));
+            }
+            j.lines.clear();
+        }
+        std::vector<std::string> ends;
+        for (int i = 0; i < count; ++i) ends.push_back("end " + std::to_string(i));
+        EXPECT_EQ(j.lines, ends);
+    }
+}
+
 TEST(Transforms, ParentingKeepsWorldPlacementAndChildrenMoveWithTheirParent) {
     Engine eng;
     eng.LoadSceneNow("Test", 0, [](Scene&) {});

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -49,6 +50,84 @@ using HookCall = void (*)(Component&);
 template <class T>
 struct HookCalls;
 
+// Memory for the objects' own lists (their children, their components past the first few), from the
+// engine's block pool: taking a block is a pointer move, and the scene that ends gives its blocks to
+// the next one built.
+void* TakeListBlock(std::size_t bytes);
+void GiveListBlock(void* block, std::size_t bytes) noexcept;
+template <class T>
+struct ListAllocator {
+    using value_type = T;
+    // The room of one element (a struct around it, the same size, also for pointers).
+    struct Slot {
+        T value;
+    };
+    static constexpr std::size_t kElementBytes = sizeof(Slot);
+    ListAllocator() = default;
+    template <class U>
+    ListAllocator(const ListAllocator<U>&) {}
+    T* allocate(std::size_t n) { return static_cast<T*>(TakeListBlock(n * kElementBytes)); }
+    void deallocate(T* p, std::size_t n) noexcept { GiveListBlock(p, n * kElementBytes); }
+    template <class U>
+    bool operator==(const ListAllocator<U>&) const {
+        return true;
+    }
+};
+
+// A list that holds its first N elements in itself and moves to a pool block beyond them: an
+// object's components, which are mostly one to four, then live in the object's own block. Elements
+// go in order of their places, first to last, as a vector's do.
+template <class T, std::size_t N>
+class InlineList {
+  public:
+    InlineList() = default;
+    InlineList(const InlineList&) = delete;
+    InlineList& operator=(const InlineList&) = delete;
+    ~InlineList() {
+        clear();
+        if (data_ != Inline()) GiveListBlock(data_, capacity_ * sizeof(T));
+    }
+
+    T* begin() { return data_; }
+    T* end() { return data_ + size_; }
+    const T* begin() const { return data_; }
+    const T* end() const { return data_ + size_; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    T& operator[](std::size_t i) { return data_[i]; }
+    const T& operator[](std::size_t i) const { return data_[i]; }
+    T& back() { return data_[size_ - 1]; }
+
+    void push_back(T&& value) {
+        if (size_ == capacity_) Grow();
+        ::new (static_cast<void*>(data_ + size_)) T(std::move(value));
+        ++size_;
+    }
+    void clear() {
+        for (std::size_t i = 0; i < size_; ++i) data_[i].~T();
+        size_ = 0;
+    }
+
+  private:
+    T* Inline() { return std::launder(reinterpret_cast<T*>(inline_)); }
+    void Grow() {
+        const std::size_t more = std::size_t{capacity_} * 2;
+        T* fresh = static_cast<T*>(TakeListBlock(more * sizeof(T)));
+        for (std::size_t i = 0; i < size_; ++i) {
+            ::new (static_cast<void*>(fresh + i)) T(std::move(data_[i]));
+            data_[i].~T();
+        }
+        if (data_ != Inline()) GiveListBlock(data_, capacity_ * sizeof(T));
+        data_ = fresh;
+        capacity_ = static_cast<uint32_t>(more);
+    }
+    static_assert(std::is_nothrow_move_constructible_v<T>);
+    alignas(T) unsigned char inline_[N * sizeof(T)];
+    T* data_ = reinterpret_cast<T*>(inline_);
+    uint32_t size_ = 0;
+    uint32_t capacity_ = N;
+};
+
 // Whether a component is of class T (the class itself or a subclass), and the cast to it.
 using ClassTest = bool (*)(const Component*);
 template <class T>
@@ -65,6 +144,16 @@ T* As(Component* c) {
 // The scene's remembered answer of IsA for the component's class.
 bool SceneClassIs(const Scene& scene, const Component& c, uint32_t slot, ClassTest test);
 }  // namespace detail
+
+// An object's children, in sibling order (the order they are drawn in).
+using ChildList = std::vector<GameObject*, detail::ListAllocator<GameObject*>>;
+namespace detail {
+// A parent mostly has a few children: room for them at once (one block of the pool's smallest
+// size), not by doubling from one.
+inline constexpr std::size_t kFirstChildRoom = 8;
+}  // namespace detail
+// An object's components, in the order they were added.
+using ComponentList = detail::InlineList<std::unique_ptr<Component>, 4>;
 
 // Position, rotation and scale of an object relative to its parent, and the parent/children links.
 class Transform {
@@ -89,7 +178,7 @@ class Transform {
     GameObject* parent() const { return parent_; }
     // Re-parents; with keepWorld the world position, rotation and scale stay as they were.
     void SetParent(GameObject* newParent, bool keepWorld = true);
-    const std::vector<GameObject*>& children() const { return children_; }
+    const ChildList& children() const { return children_; }
     // Moves the object behind its siblings: drawn after them, and so over them on a canvas.
     void SetAsLastSibling();
     // Direct child by name (active or not), or nullptr.
@@ -103,7 +192,7 @@ class Transform {
     Vec3 PositionUnderParent() const;
     GameObject* owner_ = nullptr;
     GameObject* parent_ = nullptr;
-    std::vector<GameObject*> children_;
+    ChildList children_;
 };
 
 // An object's tag, the text the scene finds objects by ("Enemy", "VFX"). It reads and compares as a
@@ -204,7 +293,7 @@ class GameObject : public Lifetime {
             if (Is<T>(*c)) out.push_back(detail::As<T>(c.get()));
         for (GameObject* child : transform.children()) child->GetComponentsInChildren(out);
     }
-    const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
+    const ComponentList& components() const { return components_; }
 
     // Creates a child object (convenience for scene and template builders).
     GameObject& AddChild(std::string childName);
@@ -241,7 +330,8 @@ class GameObject : public Lifetime {
     // tree that comes back to the top does not pass for the one it was before.
     uint32_t treeRevision_ = 0;
     uint8_t componentHooks_ = 0;  // the detail::Hook bits of its components, together
-    std::vector<std::unique_ptr<Component>> components_;
+    // Last, so that the components go first as the object ends, while it is still whole.
+    ComponentList components_;
 };
 
 // Base class of every behaviour. Override only the hooks you use.
