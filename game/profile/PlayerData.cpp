@@ -21,6 +21,11 @@ engine::GameObject* ObjectOf(const engine::Ref<engine::GameObject>& object) {
     return object.get();
 }
 
+// A scene without a store gets one. Apart from Instance's quick path, which runs many times a frame.
+[[gnu::noinline]] PlayerData* NewStore(engine::Scene& scene) {
+    return &scene.CreateObject("PlayerData").AddComponent<PlayerData>();
+}
+
 }  // namespace
 
 PlayerData* PlayerData::Instance() {
@@ -30,7 +35,7 @@ PlayerData* PlayerData::Instance() {
     // The scene keeps its stores in a list of their own: no copy is kept here, so nothing outlives
     // its scene or its engine.
     if (PlayerData* store = scene->FindFirst<PlayerData>()) return store;
-    return &scene->CreateObject("PlayerData").AddComponent<PlayerData>();
+    return NewStore(*scene);
 }
 
 bool PlayerData::InStartScreen() const {
