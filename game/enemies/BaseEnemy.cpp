@@ -130,14 +130,16 @@ void BaseEnemy::EMove() {
     if (!body) return;
     // Straight along the direction it was placed with; an enemy never turns or seeks, so the
     // velocity is worked out again only when the heading or the speed is another.
+    // The bits are compared one by one as they come, not gathered into an array first: read back
+    // in wider pieces than they were written, such an array stalls the step on every enemy.
     const engine::Quat heading = transform().rotation();
     const auto bits = [](float f) { return engine::BitCast<std::uint32_t>(f); };
-    const std::uint32_t now[4] = {bits(heading.w), bits(heading.x), bits(heading.y), bits(heading.z)};
-    if (!walk_.known || !std::equal(now, now + 4, walk_.heading) || bits(ESpeed) != walk_.speed) {
-        walk_.known = true;
-        std::copy(now, now + 4, walk_.heading);
-        walk_.speed = bits(ESpeed);
-        walk_.velocity = heading.Rotate(engine::Vec3::Forward()) * ESpeed;
+    const std::uint32_t w = bits(heading.w), x = bits(heading.x), y = bits(heading.y), z = bits(heading.z);
+    const std::uint32_t speed = bits(ESpeed);
+    const std::uint32_t changed =
+        (w ^ walk_.w) | (x ^ walk_.x) | (y ^ walk_.y) | (z ^ walk_.z) | (speed ^ walk_.speed);
+    if (!walk_.known || changed != 0) {
+        walk_ = {true, w, x, y, z, speed, heading.Rotate(engine::Vec3::Forward()) * ESpeed};
     }
     body->velocity = walk_.velocity;
 }

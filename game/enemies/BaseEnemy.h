@@ -87,7 +87,7 @@ class BaseEnemy : public engine::Component {
     // The walk's velocity and the heading and speed it was worked out from (their bits).
     struct Walk {
         bool known = false;
-        std::uint32_t heading[4] = {};
+        std::uint32_t w = 0, x = 0, y = 0, z = 0;
         std::uint32_t speed = 0;
         engine::Vec3 velocity{};
     } walk_;
