@@ -297,6 +297,7 @@ void PhysicsWorld::RemoveCollider(Collider& c) {
     slots_[slot] = SlotBox{};
     live_.erase(std::lower_bound(live_.begin(), live_.end(), slot));
     listsStale_ = true;
+    carriedStale_ = true;  // the count of carried volumes
     freeIds_.push_back(slot);
     c.physicsId_ = 0;
     c.world_ = nullptr;
@@ -608,19 +609,27 @@ void PhysicsWorld::RefreshBox(uint32_t slot, const Collider& c) {
     s.kept = true;
 }
 
+void PhysicsWorld::FindCarried() {
+    // Which volumes a body carries changes only when a body comes, goes, starts or stops, an object
+    // changes parents or a volume comes or goes.
+    if (!carriedStale_ && carriedVersion_ == bodiesVersion_) return;
+    uint32_t count = 0;
+    for (const uint32_t i : live_) {
+        const bool carried = EntryHasBody(entries_[i]);
+        slots_[i].carried = carried;
+        count += carried ? 1 : 0;
+    }
+    carriedCount_ = count;
+    carriedVersion_ = bodiesVersion_;
+    carriedStale_ = false;
+}
+
 void PhysicsWorld::PrepareBoxes(Search search) {
     // The lists of valid volumes change only when a volume comes or goes or one's validity or body
     // changes: then they are made again, in slot order.
     bool listsChanged = listsStale_;
     const bool watchRooms = search == Search::kNear;
     leftRoom_.clear();
-    // Which volumes a body carries changes only when a body comes, goes, starts or stops, an object
-    // changes parents or a volume comes.
-    if (carriedStale_ || carriedVersion_ != bodiesVersion_) {
-        for (const uint32_t i : live_) slots_[i].carried = EntryHasBody(entries_[i]);
-        carriedVersion_ = bodiesVersion_;
-        carriedStale_ = false;
-    }
     uint8_t flagsChanged = 0;
     for (const uint32_t i : live_) {
         SlotBox& s = slots_[i];
@@ -944,15 +953,24 @@ void PhysicsWorld::Step(float dt) {
     // find the same contacts.
     const bool few = live_.size() <= kFewUpTo;
     const Search search = useBruteForce ? Search::kAllPairs : (few ? Search::kNear : Search::kGrid);
-    PrepareBoxes(search);
-    if (search == Search::kNear) {
-        FindPairsNear(pairs_);
+    FindCarried();
+    if (carriedCount_ == 0) {
+        // No volume rides a body, so none can touch another (between waves, say): the boxes are
+        // not looked at, and are looked at afresh, lists and near pairs too, once one rides again.
+        pairs_.clear();
+        listsStale_ = true;
+        nearStale_ = true;
     } else {
-        nearStale_ = true;  // boxes move on unwatched
-        if (useBruteForce)
-            FindPairsBrute(pairs_);
-        else
-            FindPairs(pairs_);
+        PrepareBoxes(search);
+        if (search == Search::kNear) {
+            FindPairsNear(pairs_);
+        } else {
+            nearStale_ = true;  // boxes move on unwatched
+            if (useBruteForce)
+                FindPairsBrute(pairs_);
+            else
+                FindPairs(pairs_);
+        }
     }
 
     // Most steps find just the contacts of the step before: nothing starts or ends.

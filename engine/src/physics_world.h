@@ -92,6 +92,7 @@ class PhysicsWorld {
         uint64_t serialA, serialB;
     };
     enum class Search : uint8_t { kGrid, kAllPairs, kNear };
+    void FindCarried();  // each volume's carried and their count, when bodies or volumes changed
     void PrepareBoxes(Search search);
     void TopLevelBox(uint32_t slot, const Collider& c);  // works out a top-level box that is not turned
     void RefreshBox(uint32_t slot, const Collider& c);   // works out any box, remembers why
@@ -151,7 +152,8 @@ class PhysicsWorld {
     uint64_t nextSerial_ = 0;
     uint64_t bodiesVersion_ = 1;   // changes whenever a body comes, goes, starts or stops
     uint64_t carriedVersion_ = 0;  // bodiesVersion_ when the slots' carried was last found
-    bool carriedStale_ = false;    // a volume came since
+    bool carriedStale_ = false;    // a volume came or went since
+    uint32_t carriedCount_ = 0;    // the live volumes a body carries
     bool bodiesDirty_ = false;
 };
 

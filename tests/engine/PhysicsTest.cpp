@@ -461,6 +461,52 @@ TEST_F(PhysicsScene, BodyDisabledEndsItsContactsWithReports) {
     EXPECT_EQ(log, (Log{"end gate<-walker", "end walker<-gate"}));
 }
 
+// While no body rides any volume nothing can touch, and the pass does not look at the boxes. A
+// volume moved meanwhile, the gate or the rider-to-be, is seen where it stands once a body rides
+// again, and a contact that ended when the last body stopped does not come back by itself.
+struct PausedMove {
+    const char* name;
+    bool moveRider;  // else the gate moves
+};
+
+class NoRider : public PhysicsScene, public ::testing::WithParamInterface<PausedMove> {};
+
+TEST_P(NoRider, VolumesMovedMeanwhileAreSeenWhenABodyRidesAgain) {
+    GameObject* gate = nullptr;
+    GameObject* probe = nullptr;
+    Load([&](Scene& s) {
+        gate = &Box(s, "gate", {0, 0, 0});
+        probe = &Box(s, "probe", {3, 0, 0}, {1, 1, 1}, true);
+    });
+    Body& body = *probe->GetComponent<Body>();
+    Frames(2);
+    ASSERT_TRUE(log.empty());
+    body.SetEnabled(false);
+    Frames(2);
+    (GetParam().moveRider ? probe : gate)->transform.localPosition =
+        GetParam().moveRider ? Vec3{0, 0, 0} : Vec3{3, 0, 0};
+    Frames(2);
+    EXPECT_TRUE(log.empty()) << "no body rides: nothing touches";
+    body.SetEnabled(true);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"start gate<-probe", "start probe<-gate"}));
+    log.clear();
+    body.SetEnabled(false);
+    Frames(1);
+    EXPECT_EQ(log, (Log{"end gate<-probe", "end probe<-gate"}));
+    log.clear();
+    gate->transform.localPosition = {-3, 0, 0};
+    Frames(2);
+    body.SetEnabled(true);
+    Frames(2);
+    EXPECT_TRUE(log.empty()) << "moved apart while no body rode";
+}
+
+INSTANTIATE_TEST_SUITE_P(Physics, NoRider,
+                         ::testing::Values(PausedMove{"TheGateMoved", false},
+                                           PausedMove{"TheRiderMoved", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---------------------------------------------------------------------------------------------
 // Deactivation, reactivation, destruction
 
