@@ -436,7 +436,8 @@ namespace {
 // Runs `hook` on every component in `queue`, also those queued while the hooks run. Each batch
 // takes the spare list's room and gives it back, so queueing allocates nothing.
 template <typename Hook>
-void DrainQueue(std::vector<Ref<Component>>& queue, std::vector<Ref<Component>>& spare, Hook&& hook) {
+[[gnu::noinline]] void DrainBatches(std::vector<Ref<Component>>& queue, std::vector<Ref<Component>>& spare,
+                                    Hook&& hook) {
     while (!queue.empty()) {
         std::vector<Ref<Component>> batch;
         batch.swap(spare);
@@ -453,6 +454,12 @@ void DrainQueue(std::vector<Ref<Component>>& queue, std::vector<Ref<Component>>&
             if (Component* c = ref.get()) hook(*c);
         }
     }
+}
+
+// The queues are empty in nearly every phase: that much is asked where the phase begins.
+template <typename Hook>
+inline void DrainQueue(std::vector<Ref<Component>>& queue, std::vector<Ref<Component>>& spare, Hook&& hook) {
+    if (!queue.empty()) DrainBatches(queue, spare, std::forward<Hook>(hook));
 }
 
 }  // namespace
