@@ -299,8 +299,10 @@ void Scene::Register(Component& c) {
         InsertInOrder(list, &c);
         // The hook's phase list gets room for the whole hook list, with some to spare, as
         // components join: a phase never grows it, also not the first phase of a hook that
-        // begins long after its components came (a fixed step once the game is unpaused).
-        if (book_->phases[h].capacity() < list.size()) book_->phases[h].reserve(list.size() * 2);
+        // begins long after its components came (a fixed step once the game is unpaused). Not
+        // while that phase runs over it, though: the phase's next making gives it the room.
+        if (book_->phases[h].capacity() < list.size() && !(book_->runningPhases & (1u << h)))
+            book_->phases[h].reserve(list.size() * 2);
     }
 }
 
@@ -562,7 +564,9 @@ void Scene::RunHook() {
     if (book_->phaseStamps[hook] != liveStamps_[hook]) {
         book_->phaseStamps[hook] = liveStamps_[hook];
         phase.clear();  // its room was made as the components joined (Register)
-        for (Component* c : book_->hookLists[hook])
+        const std::vector<Component*>& members = book_->hookLists[hook];
+        if (phase.capacity() < members.size()) phase.reserve(members.size() * 2);  // joined as it ran
+        for (Component* c : members)
             if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ &&
                 c->object_->activeInHierarchy())
                 phase.push_back({c, c->hookCalls_[hook]});
@@ -571,6 +575,14 @@ void Scene::RunHook() {
     // a hook changes anything of that kind (this hook's liveStamps_ stands), every one in the list
     // still takes part. The hook is called as the list holds it, not looked up in the component.
     const uint64_t begun = liveStamps_[hook];
+    // The list stays where it is while the phase goes over it (see Register), also when a hook
+    // throws out of the frame.
+    struct Running {
+        uint8_t& phases;
+        const uint8_t before;
+        ~Running() { phases = before; }
+    } running{book_->runningPhases, book_->runningPhases};
+    book_->runningPhases |= static_cast<uint8_t>(1u << Hook);
     for (const Book::PhaseEntry& e : phase) {
         Component* c = e.component;
         if (liveStamps_[hook] != begun && (!c->isActiveAndEnabled() || c->gameObject().IsDestroyed()))

@@ -127,6 +127,7 @@ struct Scene::Book {
     };
     std::vector<PhaseEntry> phases[5];
     uint64_t phaseStamps[5] = {};
+    uint8_t runningPhases = 0;  // by hook bit, the phases under way: their lists must not move
     // The lists of the activation changes under way, two per level of nesting.
     std::vector<std::vector<GameObject*>> activationLists;
     size_t activationDepth = 0;

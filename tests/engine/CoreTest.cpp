@@ -89,6 +89,36 @@ TEST(SceneStart, ComponentAddedDuringAFrameStartsBeforeItsFirstStep) {
     EXPECT_EQ(j.Count("late.start"), 1);
 }
 
+// Components added while a phase runs, more than its list has room for: the rest of the phase
+// still runs every component it began with, once each, and the new ones join the next.
+TEST(SceneStart, ManyComponentsAddedDuringAPhaseLeaveTheRestOfThatPhaseAsItWas) {
+    Journal j;
+    struct Crowd : Component {
+        Journal* j;
+        bool done = false;
+        explicit Crowd(Journal* jj) : j(jj) {}
+        void OnFrame() override {
+            if (done) return;
+            done = true;
+            for (int i = 0; i < 300; ++i) scene().CreateObject("late").AddComponent<Probe>(j, "late");
+        }
+    };
+    Engine eng;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        s.CreateObject("first").AddComponent<Probe>(&j, "first");
+        s.CreateObject("crowd").AddComponent<Crowd>(&j);
+        s.CreateObject("last").AddComponent<Probe>(&j, "last");
+    });
+    HeadlessDriver drv(eng);
+    drv.Frame();
+    EXPECT_EQ(j.Count("first.frame"), 1);
+    EXPECT_EQ(j.Count("last.frame"), 1) << "after the crowd, in the same phase";
+    EXPECT_EQ(j.Count("late.frame"), 0);
+    drv.Frame();
+    EXPECT_EQ(j.Count("last.frame"), 2);
+    EXPECT_EQ(j.Count("late.frame"), 300);
+}
+
 // The frame loop calls each hook the way a virtual call would land: the class's own override, or
 // the nearest one above it, whichever hook it is.
 TEST(SceneStart, EveryHookReachesTheOverrideOfTheClassTheComponentWasMadeAs) {
