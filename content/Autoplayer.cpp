@@ -165,49 +165,65 @@ FrameInput Autoplayer::TapField() {
     return {};
 }
 
+void Autoplayer::NewScene(const engine::Scene& s) {
+    scene_ = s.name();
+    onStartScreen_ = scene_ == scenes::kStartScreen;
+    plan_.clear();
+    lastWave_ = lastGateWave_ = -1;
+    gateMenuSeen_ = false;
+    deathShown_ = false;
+    resurrectionDone_ = false;
+    Say("scene " + scene_);
+}
+
+void Autoplayer::SayWave(int wave) const {
+    if (!options_.progress) return;
+    // Put together by hand: a string stream costs more to set up than the line itself.
+    std::string line = "wave " + std::to_string(wave);
+    if (PlayerData* pd = PlayerData::Instance()) {
+        const PlayerStats& st = pd->playerStats;
+        line += ": xp " + std::to_string(st.PlayerXP) + ", health " + std::to_string(st.PlayerHealth) + "/" +
+                std::to_string(st.PlayerMaxHealth) + ", damage " + std::to_string(st.PAtkDam) +
+                ", range upgrades " + std::to_string(static_cast<long long>(st.PAtkRangeCount) - 1);
+    }
+    Say(line);
+}
+
+void Autoplayer::SayCount(std::string_view what, long long count, std::string_view tail,
+                          std::string_view tailEnd) const {
+    if (!options_.progress) return;
+    std::string line(what);
+    line += std::to_string(count);
+    line += tail;
+    line += tailEnd;
+    Say(line);
+}
+
 Autoplayer::Seen Autoplayer::Observe() {
     engine::Scene* s = engine_.activeScene();
     if (!s) return {};
-    if (s->name() != scene_) {
-        scene_ = s->name();
-        plan_.clear();
-        lastWave_ = lastGateWave_ = -1;
-        gateMenuSeen_ = false;
-        deathShown_ = false;
-        resurrectionDone_ = false;
-        Say("scene " + scene_);
+    if (const GameObject* mark = sceneMark_.get(); !mark || &mark->scene() != s) {
+        if (s->name() != scene_) NewScene(*s);
+        sceneMark_ = s->objects().empty() ? nullptr : s->objects().front().get();
     }
     auto* spawner = spawner_.Get(*s);
     if (spawner && spawner->IsInfiniteScene && spawner->waveCounter != lastWave_) {
-        if (spawner->waveCounter > lastWave_ || lastWave_ < 0) {
-            PlayerData* pd = PlayerData::Instance();
-            if (spawner->waveCounter > 0) {
-                // Put together by hand: a string stream costs more to set up than the line itself.
-                std::string line = "wave " + std::to_string(spawner->waveCounter);
-                if (pd) {
-                    const PlayerStats& st = pd->playerStats;
-                    line += ": xp " + std::to_string(st.PlayerXP) + ", health " +
-                            std::to_string(st.PlayerHealth) + "/" + std::to_string(st.PlayerMaxHealth) +
-                            ", damage " + std::to_string(st.PAtkDam) + ", range upgrades " +
-                            std::to_string(static_cast<long long>(st.PAtkRangeCount) - 1);
-                }
-                Say(line);
-            }
-        }
+        if ((spawner->waveCounter > lastWave_ || lastWave_ < 0) && spawner->waveCounter > 0)
+            SayWave(spawner->waveCounter);
         lastWave_ = spawner->waveCounter;
     }
     if (spawner && !spawner->IsInfiniteScene && spawner->waveGateCounter != lastGateWave_) {
         lastGateWave_ = spawner->waveGateCounter;
-        if (lastGateWave_ > 0) Say("gate wave " + std::to_string(lastGateWave_) + " in " + scene_);
+        if (lastGateWave_ > 0) SayCount("gate wave ", lastGateWave_, " in ", scene_);
     }
     if (auto* ui = ui_.Get(*s)) {
         bool gate = IsShown(ui->GateMenu);
-        if (gate && !gateMenuSeen_) Say("gate offered at wave " + std::to_string(lastWave_));
+        if (gate && !gateMenuSeen_) SayCount("gate offered at wave ", lastWave_);
         gateMenuSeen_ = gate;
         bool dead = IsShown(ui->InfiniteDeathUI);
         if (dead && !deathShown_) {
             ++deaths_;
-            Say("death: the wave falls back to " + std::to_string(spawner ? spawner->waveCounter : 0));
+            SayCount("death: the wave falls back to ", spawner ? spawner->waveCounter : 0);
         }
         deathShown_ = dead;
         return {ui, spawner, gate, dead};
@@ -412,7 +428,7 @@ FrameInput Autoplayer::NextInput() {
     if (!s || engine_.SceneSwitchPending()) return {};
     const double now = engine_.time().unscaledTime;
     if (plan_.empty() && now >= nextUiTime_) {
-        if (scene_ == scenes::kStartScreen)
+        if (onStartScreen_)
             PlanStartScreen();
         else
             PlanGameScene(seen);
@@ -432,8 +448,7 @@ FrameInput Autoplayer::NextInput() {
         return {};  // not reachable now: dropped
     }
     // The field: strike while enemies stand in the attack box, at a human pace.
-    if (scene_ != scenes::kStartScreen && engine_.time().timeScale > 0 &&
-        engine_.time().time >= nextFieldTap_) {
+    if (!onStartScreen_ && engine_.time().timeScale > 0 && engine_.time().time >= nextFieldTap_) {
         if (auto* pc = player_.Get(*s)) {
             bool target = std::any_of(pc->touchingEnemies.begin(), pc->touchingEnemies.end(),
                                       [](const engine::Ref<BaseEnemy>& e) { return static_cast<bool>(e); });

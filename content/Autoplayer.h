@@ -79,6 +79,13 @@ class Autoplayer {
         bool deathMenu = false;  // its death screen is shown
     };
     Seen Observe();
+    // What happens seldom is kept out of the path taken after every frame: a new scene, and the
+    // progress lines (put together only when someone listens).
+    [[gnu::cold, gnu::noinline]] void NewScene(const engine::Scene& s);
+    [[gnu::cold, gnu::noinline]] void SayWave(int wave) const;
+    [[gnu::cold, gnu::noinline]] void SayCount(std::string_view what, long long count,
+                                               std::string_view tail = {},
+                                               std::string_view tailEnd = {}) const;
     void PlanStartScreen();
     bool PlanGameScene(const Seen& seen);
     bool PlanShop(const Seen& seen);
@@ -116,6 +123,11 @@ class Autoplayer {
     double nextGoalCheck_ = 0;
     double nextSummonCheck_ = 0;
     std::string scene_;
+    // An object of the scene whose name scene_ holds: while it lives and stands in the active
+    // scene, that is still the same scene and the names need not be compared (a scene's objects go
+    // with it, so a later scene made where an earlier one stood never passes for it).
+    engine::Ref<const engine::GameObject> sceneMark_;
+    bool onStartScreen_ = false;  // scene_ is the start screen
     int lastWave_ = -1;
     int lastGateWave_ = -1;
     bool gateMenuSeen_ = false;
