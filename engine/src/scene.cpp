@@ -467,7 +467,7 @@ inline void DrainQueue(std::vector<Ref<Component>>& queue, std::vector<Ref<Compo
 }  // namespace
 
 void Scene::RunCreatedHooks() {
-    DrainQueue(book_->pendingCreate, book_->spareBatch, [this](Component& c) {
+    DrainQueue(book_->pendingCreate, book_->spareCreate, [this](Component& c) {
         if (c.created_) return;
         if (!c.gameObject().activeInHierarchy()) return;  // runs when first activated
         CreateNow(c);
@@ -475,7 +475,7 @@ void Scene::RunCreatedHooks() {
 }
 
 void Scene::StartPending() {
-    DrainQueue(book_->pendingStart, book_->spareBatch, [](Component& c) {
+    DrainQueue(book_->pendingStart, book_->spareStart, [](Component& c) {
         if (c.started_ || !c.created_) return;
         if (!c.isActiveAndEnabled() || c.gameObject().IsDestroyed()) return;  // queued again on activation
         c.started_ = true;

@@ -79,7 +79,10 @@ struct Scene::Book {
 
     std::vector<Ref<Component>> pendingCreate;
     std::vector<Ref<Component>> pendingStart;
-    std::vector<Ref<Component>> spareBatch;  // the room of the last batch of hooks run
+    // Each queue's room of its last batch of hooks run: a queue and its spare take turns, so both
+    // keep the room a build needed and later batches take no more.
+    std::vector<Ref<Component>> spareCreate;
+    std::vector<Ref<Component>> spareStart;
     std::vector<std::unique_ptr<RoutineEntry>> routines;
     std::vector<std::unique_ptr<RoutineEntry>> spareRoutines;  // entries of ended routines, for the next
     bool routinesEnded = false;  // an entry was marked finished since the last sweep
