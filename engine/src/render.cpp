@@ -3,13 +3,14 @@
 namespace engine {
 
 Color Material::GetColor(std::string_view prop) const {
-    auto it = colors.find(prop);
-    return it == colors.end() ? Color::White() : it->second;
+    if (IsMain(prop)) return color();
+    auto it = colors_.find(prop);
+    return it == colors_.end() ? Color::White() : it->second;
 }
 
 int Material::GetInt(std::string_view prop) const {
-    auto it = ints.find(prop);
-    return it == ints.end() ? 0 : it->second;
+    auto it = ints_.find(prop);
+    return it == ints_.end() ? 0 : it->second;
 }
 
 Material& MeshRenderer::material() {

@@ -13,6 +13,7 @@
 #include "engine/headless.h"
 #include "engine/log.h"
 #include "engine/math.h"
+#include "engine/render.h"
 #include "engine/ui.h"
 
 using namespace engine;
@@ -979,6 +980,28 @@ TEST(Objects, KeepTheirComponentsAndChildrenInOrderHoweverManyTheyHave) {
         for (int i = 0; i < count; ++i) ends.push_back("end " + std::to_string(i));
         EXPECT_EQ(j.lines, ends);
     }
+}
+
+TEST(Materials, AnswerForTheMainColourAsForEveryOther) {
+    // The main colour is kept apart from the others: asking, setting and copying must not tell.
+    Material plain;
+    EXPECT_FALSE(plain.HasColor("_Color"));
+    EXPECT_EQ(plain.GetColor("_Color"), Color::White());
+    EXPECT_EQ(plain.color(), Color::White());
+    Material named("skin", Color{0.5f, 0.25f, 0, 1});
+    EXPECT_TRUE(named.HasColor("_Color"));
+    EXPECT_FALSE(named.HasColor("_EmissionColor"));
+    EXPECT_EQ(named.GetColor("_Color"), (Color{0.5f, 0.25f, 0, 1}));
+    plain.SetColor("_EmissionColor", Color::Black());
+    EXPECT_FALSE(plain.HasColor("_Color")) << "another colour is not the main one";
+    plain.SetMainColor(Color{0, 1, 0, 1});
+    EXPECT_TRUE(plain.HasColor("_Color"));
+    Material copy = plain;
+    copy.SetColor("_Color", Color::Clear());
+    EXPECT_EQ(copy.color(), Color::Clear());
+    EXPECT_EQ(copy.GetColor("_EmissionColor"), Color::Black());
+    EXPECT_EQ(plain.color(), (Color{0, 1, 0, 1})) << "a copy is a material of its own";
+    EXPECT_EQ(plain.GetColor("_Missing"), Color::White());
 }
 
 TEST(Transforms, ParentingKeepsWorldPlacementAndChildrenMoveWithTheirParent) {

@@ -24,22 +24,37 @@ class Camera final : public Component {
 };
 
 // A material instance: named colour and integer properties ("_Color", "_EmissionColor", "_Cull").
+// The main colour, "_Color", which nearly every material has alone, is kept in the material itself:
+// copying a model's materials onto a renderer (every enemy that comes) takes no look-up tree for it.
 struct Material {
     std::string name;
-    std::map<std::string, Color, std::less<>> colors;
-    std::map<std::string, int, std::less<>> ints;
 
     Material() = default;
-    explicit Material(std::string n, Color main = Color::White()) : name(std::move(n)) {
-        colors["_Color"] = main;
+    explicit Material(std::string n, Color main = Color::White())
+        : name(std::move(n)), main_(main), hasMain_(true) {}
+    bool HasColor(std::string_view prop) const {
+        return IsMain(prop) ? hasMain_ : colors_.find(prop) != colors_.end();
     }
-    bool HasColor(std::string_view prop) const { return colors.find(prop) != colors.end(); }
     Color GetColor(std::string_view prop) const;
-    void SetColor(std::string_view prop, Color c) { colors[std::string(prop)] = c; }
+    void SetColor(std::string_view prop, Color c) {
+        if (IsMain(prop)) {
+            main_ = c;
+            hasMain_ = true;
+        } else {
+            colors_[std::string(prop)] = c;
+        }
+    }
     int GetInt(std::string_view prop) const;
-    void SetInt(std::string_view prop, int v) { ints[std::string(prop)] = v; }
-    Color color() const { return GetColor("_Color"); }
+    void SetInt(std::string_view prop, int v) { ints_[std::string(prop)] = v; }
+    Color color() const { return hasMain_ ? main_ : Color::White(); }
     void SetMainColor(Color c) { SetColor("_Color", c); }
+
+  private:
+    static bool IsMain(std::string_view prop) { return prop == "_Color"; }
+    Color main_ = Color::White();
+    bool hasMain_ = false;
+    std::map<std::string, Color, std::less<>> colors_;  // every colour but the main one
+    std::map<std::string, int, std::less<>> ints_;
 };
 
 // One box of a model, in the object's local space. `material` picks the renderer's material whose
