@@ -157,7 +157,8 @@ const Visual& ShrineVisual() {
     return v;
 }
 
-Visual SummonVisual(int kindId) {
+namespace {
+Visual MakeSummonVisual(int kindId) {
     if (kindId < 1 || kindId > 8) {
         // An empty slot: a low stone pedestal with a faint rune.
         return Make("EmptySlot", {Mat("stone", 0.5f, 0.5f, 0.55f), Mat("rune", 0.4f, 0.7f, 1.0f)},
@@ -178,6 +179,17 @@ Visual SummonVisual(int kindId) {
     }
     v.model = shrunk;
     return v;
+}
+}  // namespace
+
+const Visual& SummonVisual(int kindId) {
+    // Made once for each slot kind: every scene's summon slots show them, and they never change.
+    static const std::array<Visual, 9> all = [] {
+        std::array<Visual, 9> v;
+        for (int id = 0; id < 9; ++id) v[static_cast<size_t>(id)] = MakeSummonVisual(id);
+        return v;
+    }();
+    return all[kindId < 1 || kindId > 8 ? 0 : static_cast<size_t>(kindId)];
 }
 
 const Visual& HeroVisual() {

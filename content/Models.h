@@ -16,8 +16,9 @@ struct Visual {
 
 // Enemy kind id 1..8; anything else gives the zombie's look.
 const Visual& EnemyVisual(int kindId);
-// A summoned ally: the kind's model in a paler, ghostly tint (kind 0: the empty pedestal).
-Visual SummonVisual(int kindId);
+// A summoned ally: the kind's model in a paler, ghostly tint (kind 0, or any id but a kind's: the
+// empty pedestal). Made once and shared: its model is never changed.
+const Visual& SummonVisual(int kindId);
 const Visual& HeroVisual();
 // The stone pillar of the arena's shrine, on which its coloured light rests.
 const Visual& ShrineVisual();

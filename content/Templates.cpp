@@ -1,5 +1,6 @@
 #include "content/Templates.h"
 
+#include <array>
 #include <string>
 
 #include "content/Animations.h"
@@ -55,7 +56,8 @@ void AddVisual(GameObject& o, const Visual& v) {
 }
 }  // namespace
 
-Template EnemyTemplate(int kindId) {
+namespace {
+Template MakeEnemyTemplate(int kindId) {
     const EnemyKind* kind = EnemyKinds::ById(kindId);
     if (!kind) return {};
     return Template(std::string(kind->className), [kindId](GameObject& root) {
@@ -72,6 +74,20 @@ Template EnemyTemplate(int kindId) {
         enemy->healthBarPrefab = HealthBarTemplate();
         enemy->bloodPrefab = BloodTemplate();
     });
+}
+}  // namespace
+
+// The templates of this file are made once, by kind where they differ: every scene's spawners and
+// summon slots take them again, and a template never changes once made.
+Template EnemyTemplate(int kindId) {
+    static const auto byKind = [] {
+        std::array<Template, EnemyKinds::kLastId + 1> made;
+        for (int id = EnemyKinds::kFirstId; id <= EnemyKinds::kLastId; ++id)
+            made[static_cast<size_t>(id)] = MakeEnemyTemplate(id);
+        return made;
+    }();
+    if (!EnemyKinds::IsKindId(kindId)) return {};
+    return byKind[static_cast<size_t>(kindId)];
 }
 
 Template HealthBarTemplate() {
@@ -135,24 +151,40 @@ Template BoostTextTemplate() {
 }
 
 Template GateTemplate(int gateRollId) {
-    static const char* names[] = {"Gate", "CommonGate", "RareGate", "LegendaryGate", "MythicGate"};
+    static const auto byRoll = [] {
+        static const char* names[] = {"Gate", "CommonGate", "RareGate", "LegendaryGate", "MythicGate"};
+        std::array<Template, 5> made;
+        for (int roll = 1; roll <= 4; ++roll)
+            made[static_cast<size_t>(roll)] = Template(names[roll], [roll](GameObject& root) {
+                root.tag = "Gate";
+                auto& fx = root.AddComponent<engine::VisualEffect>();
+                fx.effect = "gate";
+                fx.size = 1.6f;
+                auto& gate = root.AddComponent<GateController>();
+                gate.vfx = &fx;
+                gate.GateID = ToInt(SceneIdOfRoll(*GateRollIdFrom(roll)));
+            });
+        return made;
+    }();
     if (gateRollId < 1 || gateRollId > 4) return {};
-    return Template(names[gateRollId], [gateRollId](GameObject& root) {
-        root.tag = "Gate";
-        auto& fx = root.AddComponent<engine::VisualEffect>();
-        fx.effect = "gate";
-        fx.size = 1.6f;
-        auto& gate = root.AddComponent<GateController>();
-        gate.vfx = &fx;
-        gate.GateID = ToInt(SceneIdOfRoll(*GateRollIdFrom(gateRollId)));
-    });
+    return byRoll[static_cast<size_t>(gateRollId)];
 }
 
 Template SummonModelTemplate(int kindId) {
-    return Template("Summon" + std::to_string(kindId), [kindId](GameObject& root) {
-        // A passive model: no volume, no body, no enemy tag.
-        AddVisual(root, SummonVisual(kindId));
-    });
+    static const auto byKind = [] {
+        // Slot 0 is the empty pedestal.
+        std::array<Template, EnemyKinds::kLastId + 1> made;
+        for (int id = 0; id <= EnemyKinds::kLastId; ++id)
+            made[static_cast<size_t>(id)] = Template("Summon" + std::to_string(id), [id](GameObject& root) {
+                // A passive model: no volume, no body, no enemy tag.
+                AddVisual(root, SummonVisual(id));
+            });
+        return made;
+    }();
+    if (kindId >= 0 && kindId <= EnemyKinds::kLastId) return byKind[static_cast<size_t>(kindId)];
+    // Any other id shows the empty pedestal under its own name.
+    return Template("Summon" + std::to_string(kindId),
+                    [kindId](GameObject& root) { AddVisual(root, SummonVisual(kindId)); });
 }
 
 Template ObjectiveRowTemplate() {
