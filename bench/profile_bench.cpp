@@ -78,11 +78,21 @@ class DiskFixture : public benchmark::Fixture {
     std::string dir;
 };
 
-BENCHMARK_F(DiskFixture, BM_ProfileSaveToDisk)(benchmark::State& state) {
+// Every save point of a game brings other bytes (a save of the bytes on the disk writes nothing),
+// so two records take turns. Arg 1: the storage holds its folder, as the game's does, and saves
+// through its spare; arg 0: it does not, and each save makes a new temporary file.
+BENCHMARK_DEFINE_F(DiskFixture, BM_ProfileSaveToDisk)(benchmark::State& state) {
     engine::FileStorage storage(dir);
-    const PlayerStats s = FullRecord();
-    for (auto _ : state) benchmark::DoNotOptimize(PlayerSaveFile::Write(storage, s));
+    if (state.range(0) != 0 && storage.ClaimFolder() != engine::FolderClaim::Held) {
+        state.SkipWithError("the folder could not be claimed");
+        return;
+    }
+    PlayerStats records[2] = {FullRecord(), FullRecord()};
+    records[1].PlayerXP += 1;
+    int turn = 0;
+    for (auto _ : state) benchmark::DoNotOptimize(PlayerSaveFile::Write(storage, records[turn ^= 1]));
 }
+BENCHMARK_REGISTER_F(DiskFixture, BM_ProfileSaveToDisk)->Arg(0)->Arg(1);
 
 BENCHMARK_F(DiskFixture, BM_ProfileLoadFromDisk)(benchmark::State& state) {
     engine::FileStorage storage(dir);

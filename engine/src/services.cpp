@@ -124,6 +124,11 @@ FileStorage::FileStorage(std::string dataDir) : dir_(std::move(dataDir)) {
 }
 
 FileStorage::~FileStorage() {
+    // The spares hold earlier copies only; removed while the folder is still ours.
+    for (const Spare& spare : spares_) {
+        struct stat st {};
+        if (::lstat(spare.name.c_str(), &st) == 0 && S_ISREG(st.st_mode)) ::unlink(spare.name.c_str());
+    }
     for (const Folder& f : folders_) ::close(f.fd);
     if (lockFd_ >= 0) ::close(lockFd_);  // lets the lock go
 }
@@ -199,6 +204,46 @@ void FileStorage::CloseFolder(const std::string& dir) {
         ::close(f.fd);
         return true;
     });
+}
+
+bool FileStorage::KeepsSpareOf(const std::string& path) const {
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+    return exchangeWorks_ && claim_ == FolderClaim::Held && DirOf(path) == dir_;
+#else
+    (void)path;
+    return false;
+#endif
+}
+
+int FileStorage::OpenSpare(const std::string& path, std::string* name, std::uint64_t* size, bool* modeRight) {
+    auto spare = std::find_if(spares_.begin(), spares_.end(), [&](const Spare& s) { return s.path == path; });
+    if (spare == spares_.end()) return -1;
+    // Written into only while it is still a plain file of ours with one name: never a link, a
+    // folder or a device put there since, nor a file with a second name that would change too.
+    auto plain = [](const struct stat& st) {
+        return S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == ::geteuid();
+    };
+    struct stat seen {};
+    if (::lstat(spare->name.c_str(), &seen) != 0 || !plain(seen)) {
+        DropSpare(path);
+        return -1;
+    }
+    const int fd = ::open(spare->name.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+    struct stat st {};
+    if (fd < 0 || ::fstat(fd, &st) != 0 || !plain(st) || st.st_dev != seen.st_dev ||
+        st.st_ino != seen.st_ino) {
+        if (fd >= 0) ::close(fd);
+        DropSpare(path);
+        return -1;
+    }
+    *name = spare->name;
+    *size = static_cast<std::uint64_t>(st.st_size);
+    *modeRight = (st.st_mode & 07777) == 0644;
+    return fd;
+}
+
+void FileStorage::DropSpare(const std::string& path) {
+    std::erase_if(spares_, [&](const Spare& s) { return s.path == path; });
 }
 
 FolderClaim FileStorage::ClaimFolder(std::string* why) {
@@ -285,6 +330,7 @@ bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view conte
     auto failAndRemove = [&](const std::string& what, int err, int fd, const std::string& tmp) {
         if (fd >= 0) ::close(fd);
         ::unlink(tmp.c_str());
+        DropSpare(path);
         return fail(what + ": " + Why(err));
     };
 #ifndef __EMSCRIPTEN__
@@ -304,14 +350,25 @@ bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view conte
     // old file still stands.
     const int dfd = OpenFolder(dir, &why);
     if (dfd < 0) return fail(why);
-    // A temporary file beside the target, written whole and flushed, then renamed over it: a crash
-    // at any moment leaves either the old file or the new one.
-    std::string tmpl = path + kTemporaryInfix + "XXXXXX";
-    std::vector<char> name(tmpl.begin(), tmpl.end());
-    name.push_back('\0');
-    int fd = ::mkstemp(name.data());
-    if (fd < 0) return fail("cannot create temporary file: " + Why(errno));
-    const std::string tmp(name.data());
+    // A temporary file beside the target, written whole and flushed, then put in its place in one
+    // step: a crash at any moment leaves either the old file or the new one. The temporary file
+    // is the spare of the last save when there is one (it holds older bytes, rewritten in place),
+    // else a new one.
+    const bool keepSpare = KeepsSpareOf(path);
+    std::string tmp;
+    std::uint64_t oldSize = 0;
+    bool modeRight = false;
+    int fd = keepSpare ? OpenSpare(path, &tmp, &oldSize, &modeRight) : -1;
+    if (fd < 0) {
+        std::string tmpl = path + kTemporaryInfix + "XXXXXX";
+        std::vector<char> name(tmpl.begin(), tmpl.end());
+        name.push_back('\0');
+        fd = ::mkstemp(name.data());
+        if (fd < 0) return fail("cannot create temporary file: " + Why(errno));
+        tmp = name.data();
+        oldSize = 0;
+        modeRight = false;
+    }
     size_t written = 0;
     while (written < content.size()) {
         ssize_t n = ::write(fd, content.data() + written, content.size() - written);
@@ -322,17 +379,44 @@ bool FileStorage::WriteAllAtomic(const std::string& path, std::string_view conte
         }
         written += static_cast<size_t>(n);
     }
-    if (::fchmod(fd, 0644) != 0)
+    // A spare's older bytes may run on past the new ones.
+    if (oldSize > content.size() && ::ftruncate(fd, static_cast<off_t>(content.size())) != 0)
+        return failAndRemove("cannot write " + path, errno, fd, tmp);
+    if (!modeRight && ::fchmod(fd, 0644) != 0)
         return failAndRemove("cannot set the permissions of " + path, errno, fd, tmp);
     if (::fsync(fd) != 0) return failAndRemove("cannot flush " + path, errno, fd, tmp);
     if (::close(fd) != 0) return failAndRemove("cannot close " + path, errno, -1, tmp);
-    if (::rename(tmp.c_str(), path.c_str()) != 0)
+    bool swapped = false;
+#if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
+    // Swapped only with a plain file of ours with one name, which becomes the spare: a folder, a
+    // link or a file with a second name at the path is replaced as always, and never written to.
+    struct stat old {};
+    if (keepSpare && ::lstat(path.c_str(), &old) == 0 && S_ISREG(old.st_mode) && old.st_nlink == 1 &&
+        old.st_uid == ::geteuid()) {
+        if (::renameat2(AT_FDCWD, tmp.c_str(), AT_FDCWD, path.c_str(), RENAME_EXCHANGE) == 0) {
+            swapped = true;
+        } else {
+            const int err = errno;
+            if (err != EINVAL && err != ENOSYS && err != ENOTSUP)
+                return failAndRemove("cannot replace " + path, err, -1, tmp);
+            exchangeWorks_ = false;  // this file system cannot: renamed over, as below
+        }
+    }
+#endif
+    if (!swapped && ::rename(tmp.c_str(), path.c_str()) != 0)
         return failAndRemove("cannot replace " + path, errno, -1, tmp);
+    if (!swapped)
+        DropSpare(path);
+    else if (std::none_of(spares_.begin(), spares_.end(), [&](const Spare& s) { return s.path == path; }))
+        spares_.push_back({path, tmp});
     // Make the rename itself durable; until the folder is flushed the new name may not survive a
     // power cut, so the save has not reached the disk.
     if (::fsync(dfd) != 0) {
         const int err = errno;
         CloseFolder(dir);
+        // The swap may not have reached the disk: the spare may still be the save there, and is
+        // never written into (it stays for the next start to remove).
+        DropSpare(path);
         return fail("cannot flush folder " + dir + ": " + Why(err));
     }
     struct stat st {};

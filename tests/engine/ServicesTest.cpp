@@ -16,6 +16,7 @@
 #include <initializer_list>
 #include <iterator>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "engine/animation.h"
@@ -471,6 +472,139 @@ INSTANTIATE_TEST_SUITE_P(
                               std::filesystem::create_directory(d);
                           },
                           std::nullopt}),
+    [](const auto& info) { return std::string(info.param.label); });
+
+// The temporary files of `path` in its folder.
+std::vector<std::string> TemporariesOf(const std::string& path) {
+    std::vector<std::string> out;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path()))
+        if (FileStorage::IsTemporaryOf(path, e.path().string())) out.push_back(e.path().string());
+    return out;
+}
+
+std::string FileText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// The holder of a folder saves by swapping the file with a spare beside it, which keeps the file's
+// previous bytes and takes the next save in place: after the first save no file is made or freed,
+// every save reads back whole (longer or shorter than the last), the save keeps its 0644 and the
+// spare goes when the storage ends. A storage that does not hold the folder leaves nothing beside.
+TEST(FileStorage, TheHolderOfTheFolderSavesThroughOneSpareItRemovesAtTheEnd) {
+    const std::string dir = MakeTempDir();
+    const std::string path = dir + "/PlayerStatsData.json";
+    { std::ofstream(path) << "{\"the player's own\":0}"; }
+    ASSERT_EQ(::chmod(path.c_str(), 0600), 0);
+    {
+        FileStorage fs(dir);
+        ASSERT_EQ(fs.ClaimFolder(), FolderClaim::Held);
+        std::set<ino_t> inodes;
+        const std::vector<std::string> saves = {
+            "{\"a\":1}", "{\"a\":22222222}", "{\"a\":3}", "{}", std::string(70000, ' ') + "{}", "{\"a\":6}"};
+        for (size_t i = 0; i < saves.size(); ++i) {
+            std::string err;
+            ASSERT_TRUE(fs.WriteAllAtomic(path, saves[i], &err)) << i << ": " << err;
+            EXPECT_EQ(FileText(path), saves[i]) << i;
+            EXPECT_EQ(FileStorage(dir).ReadAll(path).value(), saves[i]) << i;
+            EXPECT_EQ(fs.ReadAll(path).value(), saves[i]) << i;
+            struct stat st {};
+            ASSERT_EQ(::stat(path.c_str(), &st), 0);
+            EXPECT_EQ(st.st_mode & 07777, 0644u) << i;
+            const auto spare = TemporariesOf(path);
+            ASSERT_EQ(spare.size(), 1u) << i;
+            EXPECT_EQ(FileText(spare[0]), i == 0 ? "{\"the player's own\":0}" : saves[i - 1]) << i;
+            inodes.insert(st.st_ino);
+            ASSERT_EQ(::stat(spare[0].c_str(), &st), 0);
+            inodes.insert(st.st_ino);
+        }
+        EXPECT_EQ(inodes.size(), 2u) << "a save made a new file";
+    }
+    EXPECT_EQ(TemporariesOf(path), std::vector<std::string>{});
+    EXPECT_EQ(FileText(path), "{\"a\":6}");
+
+    FileStorage unheld(dir);
+    ASSERT_TRUE(unheld.WriteAllAtomic(path, "{\"b\":1}"));
+    ASSERT_TRUE(unheld.WriteAllAtomic(path, "{\"b\":2}"));
+    EXPECT_EQ(TemporariesOf(path), std::vector<std::string>{});
+    EXPECT_EQ(FileText(path), "{\"b\":2}");
+    std::filesystem::remove_all(dir);
+}
+
+// What another program may leave at the spare's name, or at the save's, between two saves: the
+// save still goes through, and no other file is ever written through them.
+struct SpareChangeCase {
+    const char* label;
+    std::function<void(const std::string& spare, const std::string& path, const std::string& outside)> change;
+    const char* outsideHolds = "the player's other file";  // after the saves
+};
+
+void PrintTo(const SpareChangeCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class FileStorageSpareBehindItsBack : public ::testing::TestWithParam<SpareChangeCase> {};
+
+TEST_P(FileStorageSpareBehindItsBack, NeverWritesThroughItAndTheSaveGoesOn) {
+    const std::string dir = MakeTempDir();
+    const std::string path = dir + "/PlayerStatsData.json";
+    const std::string outside = dir + "/outside.json";
+    { std::ofstream(outside) << "the player's other file"; }
+    FileStorage fs(dir);
+    ASSERT_EQ(fs.ClaimFolder(), FolderClaim::Held);
+    ASSERT_TRUE(fs.WriteAllAtomic(path, "{\"a\":1}"));
+    ASSERT_TRUE(fs.WriteAllAtomic(path, "{\"a\":2}"));
+    const auto spares = TemporariesOf(path);
+    ASSERT_EQ(spares.size(), 1u);
+    GetParam().change(spares[0], path, outside);
+    for (const char* save : {"{\"a\":3}", "{\"a\":4}"}) {
+        std::string err;
+        ASSERT_TRUE(fs.WriteAllAtomic(path, save, &err)) << err;
+        EXPECT_EQ(FileText(path), save);
+        EXPECT_EQ(FileStorage(dir).ReadAll(path).value(), save);
+        EXPECT_EQ(FileText(outside), GetParam().outsideHolds);
+    }
+    std::filesystem::remove_all(dir);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, FileStorageSpareBehindItsBack,
+    ::testing::Values(
+        SpareChangeCase{"SpareRemoved", [](const std::string& spare, const std::string&,
+                                           const std::string&) { ASSERT_EQ(::unlink(spare.c_str()), 0); }},
+        SpareChangeCase{"SpareALinkToAnotherFile",
+                        [](const std::string& spare, const std::string&, const std::string& outside) {
+                            ASSERT_EQ(::unlink(spare.c_str()), 0);
+                            ASSERT_EQ(::symlink(outside.c_str(), spare.c_str()), 0);
+                        }},
+        SpareChangeCase{"SpareASecondNameOfAnotherFile",
+                        [](const std::string& spare, const std::string&, const std::string& outside) {
+                            ASSERT_EQ(::unlink(spare.c_str()), 0);
+                            ASSERT_EQ(::link(outside.c_str(), spare.c_str()), 0);
+                        }},
+        SpareChangeCase{"SpareAFolder",
+                        [](const std::string& spare, const std::string&, const std::string&) {
+                            ASSERT_EQ(::unlink(spare.c_str()), 0);
+                            ASSERT_EQ(::mkdir(spare.c_str(), 0755), 0);
+                        }},
+        SpareChangeCase{"SpareAFifo",
+                        [](const std::string& spare, const std::string&, const std::string&) {
+                            ASSERT_EQ(::unlink(spare.c_str()), 0);
+                            ASSERT_EQ(::mkfifo(spare.c_str(), 0644), 0);
+                        }},
+        // A backup kept as a second name of the save keeps its bytes: the save is renamed over,
+        // never swapped into the spare and written again.
+        SpareChangeCase{"TheSaveGivenASecondName",
+                        [](const std::string&, const std::string& path, const std::string& outside) {
+                            ASSERT_EQ(::unlink(outside.c_str()), 0);
+                            ASSERT_EQ(::link(path.c_str(), outside.c_str()), 0);
+                        },
+                        "{\"a\":2}"},
+        SpareChangeCase{"TheSaveALinkToAnotherFile",
+                        [](const std::string&, const std::string& path, const std::string& outside) {
+                            ASSERT_EQ(::unlink(path.c_str()), 0);
+                            ASSERT_EQ(::symlink(outside.c_str(), path.c_str()), 0);
+                        }}),
     [](const auto& info) { return std::string(info.param.label); });
 
 // Preferences that are no readable file of a sane size: one warning, every key at its default,

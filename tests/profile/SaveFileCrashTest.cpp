@@ -50,7 +50,12 @@ void SleepMicros(long us) {
     nanosleep(&ts, nullptr);
 }
 
-TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
+// The writer holds the folder, as a game does (its saves go through a spare it rewrites in place),
+// or not (each save makes a new temporary file).
+class SaveFileCrash : public ::testing::TestWithParam<bool> {};
+
+TEST_P(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
+    const bool holds = GetParam();
     const std::string dir = MakeTempDir();
     const PlayerStats a = RecordA();
     const PlayerStats b = RecordB();
@@ -59,6 +64,9 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
     long writeMicros = 0;
     {
         engine::FileStorage storage(dir);
+        if (holds) {
+            ASSERT_EQ(storage.ClaimFolder(), engine::FolderClaim::Held);
+        }
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i < 3; ++i) {
             ASSERT_TRUE(PlayerSaveFile::Write(storage, b).ok);
@@ -83,6 +91,7 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
             // The writer: alternate the two records for ever, reporting each finished save.
             close(done[0]);
             engine::FileStorage storage(dir);
+            if (holds && storage.ClaimFolder() != engine::FolderClaim::Held) _exit(2);
             for (bool next = (i % 2) == 0;; next = !next) {
                 PlayerSaveFile::Write(storage, next ? b : a);
                 if (write(done[1], "w", 1) != 1) _exit(1);
@@ -116,8 +125,8 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
     EXPECT_GT(sawA, 0);
     EXPECT_GT(sawB, 0);
 
-    // Writers killed mid-save left their temporary files; the next start removes them, and only
-    // them.
+    // Writers killed mid-save left their temporary files (and a holder its spare); the next start
+    // removes them, and only them.
     auto temporaries = [&] {
         int n = 0;
         for (const auto& e : std::filesystem::directory_iterator(dir))
@@ -135,5 +144,8 @@ TEST(SaveFileCrash, AKilledWriterAlwaysLeavesAWholeOldOrNewRecord) {
     EXPECT_EQ(engine::FileStorage(dir).ReadAll(dir + "/PlayerStatsData.json"), saveBefore);
     std::filesystem::remove_all(dir);
 }
+
+INSTANTIATE_TEST_SUITE_P(Writers, SaveFileCrash, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "HoldingTheFolder" : "NotHoldingIt"; });
 
 }  // namespace

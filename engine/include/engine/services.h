@@ -144,6 +144,15 @@ class FileStorage : public Storage {
         std::uint64_t device = 0, inode = 0;
     };
     static constexpr size_t kFoldersKept = 4;
+    // The temporary file beside a saved file that holds its previous bytes: a save swaps the two
+    // names in one step instead of renaming over the file, and the next save writes into the
+    // spare in place. A save then makes and frees no file on the disk. Only the holder of the
+    // folder keeps spares (it removes what a killed run left, see RemoveStaleTemporaries), only
+    // for files directly in it, and the storage removes them when it ends.
+    struct Spare {
+        std::string path;  // the file saved
+        std::string name;  // the temporary file beside it
+    };
 
     // The record of `path` if the file there is still the one this storage wrote, else null.
     const Written* Unchanged(const std::string& path) const;
@@ -151,6 +160,13 @@ class FileStorage : public Storage {
     // The open folder `dir`, made first if missing; -1 with the reason in *why.
     int OpenFolder(const std::string& dir, std::string* why);
     void CloseFolder(const std::string& dir);
+    // Whether a save of `path` may leave a spare beside it.
+    bool KeepsSpareOf(const std::string& path) const;
+    // The spare of `path` opened for writing, if it is still a plain file of ours (one name, a
+    // regular file); its name in *name, its size in *size, and in *modeRight whether it has the
+    // saved file's mode (0644) already. -1 when there is none to use.
+    int OpenSpare(const std::string& path, std::string* name, std::uint64_t* size, bool* modeRight);
+    void DropSpare(const std::string& path);
 
     std::string dir_;
     int lockFd_ = -1;
@@ -158,6 +174,8 @@ class FileStorage : public Storage {
     std::string claimWhy_;
     std::vector<Written> written_;
     std::vector<Folder> folders_;
+    std::vector<Spare> spares_;
+    bool exchangeWorks_ = true;  // the file system swaps two names in one step
 };
 
 // Files in memory (tests and the default of a new engine). `failWrites` makes every write fail
