@@ -208,11 +208,12 @@ void FileStorage::CloseFolder(const std::string& dir) {
 
 bool FileStorage::KeepsSpareOf(const std::string& path) const {
 #if defined(RENAME_EXCHANGE) && !defined(__EMSCRIPTEN__)
-    return exchangeWorks_ && claim_ == FolderClaim::Held && DirOf(path) == dir_;
+    constexpr bool canSwap = true;
 #else
-    (void)path;
-    return false;
+    // No swap of two names here (the browser's file system among others): every save renames.
+    constexpr bool canSwap = false;
 #endif
+    return canSwap && exchangeWorks_ && claim_ == FolderClaim::Held && DirOf(path) == dir_;
 }
 
 int FileStorage::OpenSpare(const std::string& path, std::string* name, std::uint64_t* size, bool* modeRight) {
