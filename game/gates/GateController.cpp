@@ -114,6 +114,7 @@ void GateController::SwitchColor(engine::Color color) {
             held[0] = &value;
         else if (IsName(name, kInnerGateColor))
             held[1] = &value;
+        if (held[0] && held[1]) break;  // the rest are other properties
     }
     if (!held[0] || !SameBits(*held[0], color)) effect->SetVector4(kOuterGateColor, color);
     if (!held[1] || !SameBits(*held[1], color)) effect->SetVector4(kInnerGateColor, color);
