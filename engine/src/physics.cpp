@@ -78,8 +78,8 @@ bool BothFinite(const Vec3& a, const Vec3& b) {
     return ((a.x * 0.0f + a.y * 0.0f) + (a.z * 0.0f + b.x * 0.0f)) + (b.y * 0.0f + b.z * 0.0f) == 0.0f;
 }
 
-// Equal bit for bit, as a cache of float results needs: a NaN matches itself and 0 does not match
-// -0. Read eight bytes at a time, without a branch per number.
+// Numbers compared bit for bit, as a cache of float results needs (a NaN matches itself and 0 does
+// not match -0), read eight or four bytes at a time.
 static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16);
 inline uint64_t Bytes8(const void* p) {
     uint64_t u;
@@ -91,15 +91,9 @@ inline uint32_t Bytes4(const void* p) {
     std::memcpy(&u, p, sizeof u);
     return u;
 }
-inline bool SameBits(const Vec3& a, const Vec3& b) {
-    return ((Bytes8(&a) ^ Bytes8(&b)) | (Bytes4(&a.z) ^ Bytes4(&b.z))) == 0;
-}
 // The second half of a rotation's bytes (y and z).
 inline uint64_t Back8(const Quat& q) {
     return Bytes8(reinterpret_cast<const unsigned char*>(&q) + 8);
-}
-inline bool SameBits(const Quat& a, const Quat& b) {
-    return ((Bytes8(&a) ^ Bytes8(&b)) | (Back8(a) ^ Back8(b))) == 0;
 }
 
 // The identity rotation, bit for bit (a -0 is left to the longer way, which gives the same box).
@@ -535,18 +529,27 @@ inline bool PhysicsWorld::BoxesOverlap(uint32_t i, uint32_t j) const {
 // ---------------------------------------------------------------------------------------------
 // Broad phase
 
-inline bool PhysicsWorld::KeyHolds(const BoxKey& k, const Collider& c) {
-    const GameObject* g = &c.gameObject();
-    int level = 0;
-    for (; level < k.levels && g; ++level, g = g->transform.parent()) {
-        const Transform& t = g->transform;
-        const Pose& p = k.pose[level];
-        // The position first: a moving object fails there at once.
-        if (!SameBits(p.position, t.localPosition)) return false;
-        if (!SameBits(p.rotation, t.localRotation) || !SameBits(p.scale, t.localScale)) return false;
-    }
-    // The chain is as long as it was, the volume as it was.
-    return level == k.levels && !g && SameBits(k.center, c.center) && SameBits(k.size, c.size);
+// The object's own pose and the volume are compared in one go, their bits XORed and ORed rather
+// than a branch per number: most kept volumes are top-level hit boxes, done after that. A kept key
+// holds at least the volume's own object.
+inline bool PhysicsWorld::KeyHolds(const BoxKey& k, const Collider& c, const GameObject& object) {
+    auto differs = [](const Pose& p, const Transform& t) {
+        return (Bytes8(&p.position) ^ Bytes8(&t.localPosition)) |
+               (Bytes4(&p.position.z) ^ Bytes4(&t.localPosition.z)) |
+               (Bytes8(&p.rotation) ^ Bytes8(&t.localRotation)) |
+               (Back8(p.rotation) ^ Back8(t.localRotation)) | (Bytes8(&p.scale) ^ Bytes8(&t.localScale)) |
+               (Bytes4(&p.scale.z) ^ Bytes4(&t.localScale.z));
+    };
+    const Transform& own = object.transform;
+    const uint64_t diff = differs(k.pose[0], own) | (Bytes8(&k.center) ^ Bytes8(&c.center)) |
+                          (Bytes4(&k.center.z) ^ Bytes4(&c.center.z)) | (Bytes8(&k.size) ^ Bytes8(&c.size)) |
+                          (Bytes4(&k.size.z) ^ Bytes4(&c.size.z));
+    const GameObject* g = own.parent();
+    if (diff != 0) return false;
+    // The parents above, as many as there were, each as it was.
+    for (int level = 1; level < k.levels; ++level, g = g->transform.parent())
+        if (!g || differs(k.pose[level], g->transform) != 0) return false;
+    return !g;
 }
 
 // A top-level box that is not turned (most of a crowd, the hit boxes): ComputeWorldBox's one step.
@@ -650,7 +653,7 @@ void PhysicsWorld::PrepareBoxes(Search search) {
             }
         } else {
             // Kept while nothing it comes from has changed: a volume standing still is only compared.
-            if (!s.kept || !KeyHolds(keys_[i], c)) {
+            if (!s.kept || !KeyHolds(keys_[i], c, *s.object)) {
                 RefreshBox(i, c);
                 if (watchRooms && !InRoom(s, rooms_[i])) leftRoom_.push_back(i);
             }

@@ -96,7 +96,7 @@ class PhysicsWorld {
     void PrepareBoxes(Search search);
     void TopLevelBox(uint32_t slot, const Collider& c);  // works out a top-level box that is not turned
     void RefreshBox(uint32_t slot, const Collider& c);   // works out any box, remembers why
-    static bool KeyHolds(const BoxKey& k, const Collider& c);
+    static bool KeyHolds(const BoxKey& k, const Collider& c, const GameObject& object);
     bool BoxesOverlap(uint32_t i, uint32_t j) const;  // the box test of two slots, lower slot first
     static bool InRoom(const SlotBox& s, const Room& r);
     static void OpenRoom(const SlotBox& s, Room& r);  // the room of a box as it stands
