@@ -121,8 +121,9 @@ void GameObject::TreeChanged() {
 void GameObject::SetActive(bool active) {
     if (activeSelf_ == active) return;
     bool was = activeInHierarchy();
+    // The tree keeps its shape: what keeps a list of its objects (the hit test's, a paged list's
+    // rows) asks them whether they are shown where that matters.
     activeSelf_ = active;
-    TreeChanged();
     RefreshActiveInHierarchy();
     bool now = activeInHierarchy();
     if (was != now) scene_->OnActivationChanged(*this, now);

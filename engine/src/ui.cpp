@@ -136,7 +136,9 @@ constexpr uint8_t kKnown = 1, kGraphic = 2, kFadeGroup = 4, kCanvas = 8, kRect =
 // Makes a canvas's hit list: the canvas's own object first, then what is below it in drawing
 // order (parents before children, earlier siblings before later ones). An object stays in the list
 // when it or something below it has a graphic that takes the pointer; subtrees of a canvas of
-// their own are left to that canvas's list.
+// their own are left to that canvas's list. A hidden child is not walked: it goes on the list's
+// hidden objects, and the list holds while they all stay hidden (a listed object hidden since is
+// passed over by the test).
 struct HitListMaker {
     uint8_t* kinds;  // by class number, covering every number handed out
     HitList& list;
@@ -168,8 +170,12 @@ struct HitListMaker {
         e.fadesEnd = static_cast<uint32_t>(list.fades.size());
         const auto index = static_cast<uint32_t>(list.entries.size());
         list.entries.push_back(e);
-        for (const GameObject* child : o.transform.children())
-            if (child->activeSelf()) Add(*child, index, false);
+        for (const GameObject* child : o.transform.children()) {
+            if (child->activeSelf())
+                Add(*child, index, false);
+            else
+                list.hidden.push_back(child);
+        }
         HitList::Entry& added = list.entries[index];
         added.end = static_cast<uint32_t>(list.entries.size());
         // Nothing here or below takes the pointer: no test needs the object's frame.
@@ -186,8 +192,8 @@ const GameObject& TopOf(const GameObject& o) {
     return *top;
 }
 
-// The canvas's hit list, made again when its tree changed shape or a graphic that took no pointer
-// now does.
+// The canvas's hit list, made again when its tree changed shape, an object left out as hidden is
+// shown or a graphic that took no pointer now does.
 HitList& HitListOf(SceneBookAccess::Book& book, const Canvas& canvas) {
     const GameObject& top = TopOf(canvas.gameObject());
     HitList* list = nullptr;
@@ -195,6 +201,8 @@ HitList& HitListOf(SceneBookAccess::Book& book, const Canvas& canvas) {
         if (l->canvas == &canvas) list = l.get();
     if (list && list->top == &top && list->topId == top.id() &&
         list->topRevision == SceneBookAccess::TreeRevision(top) &&
+        std::none_of(list->hidden.begin(), list->hidden.end(),
+                     [](const GameObject* o) { return o->activeSelf(); }) &&
         std::none_of(list->watched.begin(), list->watched.end(),
                      [](const Graphic* g) { return g->raycastTarget; }))
         return *list;
@@ -207,6 +215,7 @@ HitList& HitListOf(SceneBookAccess::Book& book, const Canvas& canvas) {
     list->graphics.clear();
     list->fades.clear();
     list->watched.clear();
+    list->hidden.clear();
     HitListMaker{book.hitKinds.data(), *list}.Add(canvas.gameObject(), 0, true);
     list->frames.resize(list->entries.size());
     return *list;

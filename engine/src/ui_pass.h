@@ -41,8 +41,9 @@ struct HitList {
     std::vector<Entry> entries;
     std::vector<const Graphic*> graphics;
     std::vector<const FadeGroup*> fades;
-    std::vector<const Graphic*> watched;  // the graphics of the tree that took no pointer
-    std::vector<ElementFrame> frames;     // a test's frames, by entry
+    std::vector<const Graphic*> watched;    // the graphics of the tree that took no pointer
+    std::vector<const GameObject*> hidden;  // the hidden children of listed objects, not walked
+    std::vector<ElementFrame> frames;       // a test's frames, by entry
 };
 
 namespace ui {

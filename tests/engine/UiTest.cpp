@@ -738,6 +738,7 @@ TEST(UIHitTest, RandomLayoutsHitWhatIsDrawnOnTop) {
     int total = 0, covered = 0;
     for (int layout = 0; layout < 40; ++layout) {
         Engine engine;
+        std::vector<GameObject*> all;  // every node below a canvas
         Scene& scene = engine.LoadSceneNow("Random", 0, [&](Scene& s) {
             for (int k = 0; k < 3; ++k) {
                 GameObject& root = s.CreateObject("Canvas");
@@ -763,33 +764,41 @@ TEST(UIHitTest, RandomLayoutsHitWhatIsDrawnOnTop) {
                     if (chance(0.04f)) o.AddComponent<Canvas>();  // a canvas of its own, walked on its own
                     if (chance(0.08f)) o.SetActive(false);
                     nodes.push_back(&o);
+                    all.push_back(&o);
                 }
             }
         });
         engine.screenSize = {uniform(600, 1600), uniform(900, 3000)};
-        std::vector<Canvas*> order = ui::ScreenCanvases(scene);
         std::vector<Vec2> points;
         for (int i = 0; i < 60; ++i)
             points.push_back({uniform(0, engine.screenSize.x), uniform(0, engine.screenSize.y)});
-        std::vector<GameObject*> hits(points.size());
-        ui::HitTest(scene, points, engine.screenSize, hits);  // lays the canvases out, too
-        int hitCount = 0;
-        for (size_t i = 0; i < points.size(); ++i) {
-            const GameObject* expected = nullptr;
-            for (Canvas* c : order) {
-                const GameObject* top = nullptr;
-                LastHitInDrawingOrder(c->gameObject(), c->ScreenToCanvas(points[i], engine.screenSize), top);
-                if (top) expected = top;
+        // Tested as built, then again after nodes were shown and hidden: the lists the first tests
+        // made must answer for the tree as it stands now.
+        for (int round = 0; round < 2; ++round) {
+            if (round == 1)
+                for (GameObject* o : all)
+                    if (chance(0.15f)) o->SetActive(!o->activeSelf());
+            const std::vector<Canvas*> order = ui::ScreenCanvases(scene);
+            std::vector<GameObject*> hits(points.size());
+            ui::HitTest(scene, points, engine.screenSize, hits);  // lays the canvases out, too
+            int hitCount = 0;
+            for (size_t i = 0; i < points.size(); ++i) {
+                const GameObject* expected = nullptr;
+                for (Canvas* c : order) {
+                    const GameObject* top = nullptr;
+                    LastHitInDrawingOrder(c->gameObject(), c->ScreenToCanvas(points[i], engine.screenSize), top);
+                    if (top) expected = top;
+                }
+                EXPECT_EQ(hits[i], expected) << "layout " << layout << ", round " << round << ", point " << i;
+                EXPECT_EQ(ui::HitTest(scene, points[i], engine.screenSize), expected) << "layout " << layout;
+                hitCount += expected != nullptr;
             }
-            EXPECT_EQ(hits[i], expected) << "layout " << layout << ", point " << i;
-            EXPECT_EQ(ui::HitTest(scene, points[i], engine.screenSize), expected) << "layout " << layout;
-            hitCount += expected != nullptr;
+            total += hitCount;
+            covered += hitCount > 0 && hitCount < static_cast<int>(points.size());
         }
-        total += hitCount;
-        covered += hitCount > 0 && hitCount < static_cast<int>(points.size());
     }
     // The layouts are worth testing: most have points both on targets and off them.
-    EXPECT_GE(covered, 20) << total;
+    EXPECT_GE(covered, 40) << total;
 }
 
 TEST_F(UIScene, LaterCanvasesAreOnTop) {

@@ -314,8 +314,8 @@ class GameObject : public Lifetime {
     // below whose state changed with it.
     void RefreshActiveInHierarchy();
     // The shape of the tree this object is in changed (a child came, went or moved, an object was
-    // shown, hidden or marked for destruction, or a component joined): its topmost object counts it
-    // in treeRevision_.
+    // marked for destruction, or a component joined): its topmost object counts it in
+    // treeRevision_. Showing or hiding an object is no change of shape.
     void TreeChanged();
 
     Scene* scene_;
