@@ -52,16 +52,15 @@ void PagedList::Arrange() {
     // While the tree the list is in keeps its shape (no child came, went, moved or was marked for
     // destruction: its top counts every such change), the rows are those found last time, in the
     // same order: only the measured ones are looked at.
-    const engine::GameObject* top = &gameObject();
-    while (const engine::GameObject* p = top->transform.parent()) top = p;
-    if (rowsSeen_ && top->id() == seenTop_ && top->treeRevision() == seenRevision_) {
+    if (rowsSeen_ && SameTree(seenTop_, seenRevision_)) {
         if (!rowList_.empty()) measure(rowList_.front());
         for (size_t k = std::max<size_t>(placedFrom, 1); k < std::min(placedTo, rowList_.size()); ++k)
             measure(rowList_[k]);
     } else {
         rowsSeen_ = true;
-        seenTop_ = top->id();
-        seenRevision_ = top->treeRevision();
+        engine::GameObject& top = TopOf(gameObject());
+        seenTop_ = &top;
+        seenRevision_ = top.treeRevision();
         size_t k = 0;
         for (engine::GameObject* child : transform().children()) {
             if (child->IsDestroyed()) continue;
@@ -164,12 +163,11 @@ void PagedList::Arrange() {
 }
 
 float HeightSpan::ParentHeight() {
-    const engine::GameObject* top = &gameObject();
-    while (const engine::GameObject* p = top->transform.parent()) top = p;
-    if (!chainKnown_ || top->id() != chainTop_ || top->treeRevision() != chainRevision_) {
+    if (!chainKnown_ || !SameTree(chainTop_, chainRevision_)) {
         chainKnown_ = true;
-        chainTop_ = top->id();
-        chainRevision_ = top->treeRevision();
+        engine::GameObject& top = TopOf(gameObject());
+        chainTop_ = &top;
+        chainRevision_ = top.treeRevision();
         chain_.clear();
         for (const engine::GameObject* o = transform().parent(); o; o = o->transform.parent())
             chain_.push_back({o->GetComponent<engine::Canvas>(), o->GetComponent<engine::RectTransform>()});

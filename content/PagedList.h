@@ -62,7 +62,7 @@ class PagedList : public engine::Component {
     std::vector<Row> rowList_;
     // The top of the list's tree and its revision when the rows were last gone over.
     bool rowsSeen_ = false;
-    uint64_t seenTop_ = 0;
+    engine::Ref<engine::GameObject> seenTop_;
     uint32_t seenRevision_ = 0;
     engine::Vec2 laidSize_{-1, -1};
     float laidSpacing_ = -1;
@@ -98,8 +98,23 @@ class HeightSpan : public engine::Component {
     };
     std::vector<Link> chain_;
     bool chainKnown_ = false;
-    uint64_t chainTop_ = 0;
+    engine::Ref<engine::GameObject> chainTop_;
     uint32_t chainRevision_ = 0;
 };
+
+// Whether `top`, the top of an object's tree when it read `revision` there, still is and the tree
+// kept its shape, without walking up from the object: the object or anything above it moving
+// counts as a change at the top it left, and the top itself going under a parent counts at it.
+inline bool SameTree(const engine::Ref<engine::GameObject>& top, uint32_t revision) {
+    const engine::GameObject* t = top.get();
+    return t && t->treeRevision() == revision && !t->transform.parent();
+}
+
+// The top of the tree `o` is in.
+inline engine::GameObject& TopOf(engine::GameObject& o) {
+    engine::GameObject* top = &o;
+    while (engine::GameObject* p = top->transform.parent()) top = p;
+    return *top;
+}
 
 }  // namespace content

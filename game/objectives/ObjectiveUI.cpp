@@ -1,6 +1,8 @@
 #include "game/objectives/ObjectiveUI.h"
 
+#include <charconv>
 #include <string>
+#include <string_view>
 
 #include "engine/scene.h"
 #include "game/objectives/Objective.h"
@@ -36,8 +38,18 @@ void ObjectiveUI::Setup(const Objective& objective, int index, ObjectiveManager*
 void ObjectiveUI::Fill(const Objective& objective) {
     const ObjectiveManager* owner = manager.get();
     const PlayerData* store = owner ? owner->playerData.get() : nullptr;
-    if (engine::Text* t = descriptionText.get()) t->text = objective.description;
-    if (engine::Text* t = rewardText.get()) t->text = "+" + std::to_string(objective.xpReward) + " XP";
+    // The goal and its reward stay as they were at the last fill: the labels are written only when
+    // they read otherwise, and the reward is formed in place.
+    if (engine::Text* t = descriptionText.get(); t && t->text != objective.description)
+        t->text = objective.description;
+    if (engine::Text* t = rewardText.get()) {
+        // "+", at most 11 characters of the number, " XP".
+        char buffer[16] = "+";
+        char* p = std::to_chars(buffer + 1, buffer + 12, objective.xpReward).ptr;
+        for (const char c : {' ', 'X', 'P'}) *p++ = c;
+        const std::string_view reward(buffer, static_cast<std::size_t>(p - buffer));
+        if (t->text != reward) t->text.assign(reward);
+    }
     if (engine::Slider* s = progressSlider.get()) {
         s->maxValue = 1;
         s->SetValue(objective.GetProgress(store));

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <random>
 #include <span>
@@ -383,6 +384,41 @@ TEST_F(UIScene, CanvasIsTheReferenceRectangleAroundTheOrigin) {
     EXPECT_EQ(r.max, (Vec2{540, 960}));
     EXPECT_EQ(canvasRect->EffectiveSize(), (Vec2{1080, 1920}));
     EXPECT_EQ(button->GetComponent<RectTransform>()->canvas(), canvas);
+}
+
+// The size of the last fit follows every change of what it was made from, with or without a fit
+// since: the screen, the reference and the tallest shape.
+TEST(UICanvasSize, FollowsTheFitAndItsInputs) {
+    Engine engine;
+    Canvas* canvas = nullptr;
+    engine.LoadSceneNow("Fit", 0,
+                        [&](Scene& s) { canvas = &s.CreateObject("Canvas").AddComponent<Canvas>(); });
+    struct Step {
+        const char* change;
+        Vec2 reference;
+        float maxAspect;
+        std::optional<Vec2> fitTo;  // the screen fitted to in this step, if any
+        bool refits;                // what the fit answers
+        Vec2 size;
+    };
+    const Step steps[] = {
+        {"no fit yet: the reference", {1080, 1920}, 21.0f / 9.0f, std::nullopt, false, {1080, 1920}},
+        {"a tall phone", {1080, 1920}, 21.0f / 9.0f, Vec2{1000, 2000}, true, {1080, 2160}},
+        {"the same screen again", {1080, 1920}, 21.0f / 9.0f, Vec2{1000, 2000}, false, {1080, 2160}},
+        {"a lower tallest shape, not fitted since", {1080, 1920}, 1.875f, std::nullopt, false, {1080, 2025}},
+        {"fitted again", {1080, 1920}, 1.875f, Vec2{1000, 2000}, true, {1080, 2025}},
+        {"another reference, not fitted since", {540, 960}, 1.875f, std::nullopt, false, {540, 1012.5f}},
+        {"a square screen", {540, 960}, 1.875f, Vec2{1000, 1000}, true, {540, 960}},
+        {"the first reference back", {1080, 1920}, 1.875f, std::nullopt, false, {1080, 1920}},
+    };
+    for (const Step& step : steps) {
+        canvas->referenceResolution = step.reference;
+        canvas->maxAspect = step.maxAspect;
+        if (step.fitTo) {
+            EXPECT_EQ(canvas->FitTo(*step.fitTo), step.refits) << step.change;
+        }
+        EXPECT_EQ(canvas->size(), step.size) << step.change;
+    }
 }
 
 TEST_F(UIScene, RectFollowsParentsPivotPositionAndScale) {
@@ -786,7 +822,8 @@ TEST(UIHitTest, RandomLayoutsHitWhatIsDrawnOnTop) {
                 const GameObject* expected = nullptr;
                 for (Canvas* c : order) {
                     const GameObject* top = nullptr;
-                    LastHitInDrawingOrder(c->gameObject(), c->ScreenToCanvas(points[i], engine.screenSize), top);
+                    LastHitInDrawingOrder(c->gameObject(), c->ScreenToCanvas(points[i], engine.screenSize),
+                                          top);
                     if (top) expected = top;
                 }
                 EXPECT_EQ(hits[i], expected) << "layout " << layout << ", round " << round << ", point " << i;

@@ -165,14 +165,21 @@ class Canvas final : public Component {
     bool FitTo(Vec2 screen) {
         const bool same = fitted_ && fittedScreen_ == screen && fittedReference_ == referenceResolution &&
                           fittedMaxAspect_ == maxAspect;
+        if (same) return false;
         fittedScreen_ = screen;
         fittedReference_ = referenceResolution;
         fittedMaxAspect_ = maxAspect;
+        fittedSize_ = SizeFor(screen);
         fitted_ = true;
-        return !same;
+        return true;
     }
-    // The size of the last fit; the reference resolution before any.
-    Vec2 size() const { return fitted_ ? SizeFor(fittedScreen_) : referenceResolution; }
+    // The size of the last fit (for the reference and tallest shape as they are now); the
+    // reference resolution before any.
+    Vec2 size() const {
+        if (!fitted_) return referenceResolution;
+        if (fittedReference_ == referenceResolution && fittedMaxAspect_ == maxAspect) return fittedSize_;
+        return SizeFor(fittedScreen_);
+    }
 
     // Canvas units to pixels: the canvas fitted into the screen, centred.
     float ScaleFactor(Vec2 screen) const;
@@ -183,6 +190,7 @@ class Canvas final : public Component {
     Vec2 fittedScreen_{0, 0};
     Vec2 fittedReference_{0, 0};
     float fittedMaxAspect_ = 0;
+    Vec2 fittedSize_{0, 0};  // SizeFor(fittedScreen_) with the fitted reference and tallest shape
     bool fitted_ = false;
 };
 
