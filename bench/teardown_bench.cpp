@@ -8,6 +8,7 @@
 #include <array>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/AllocationCount.h"
 #include "bench/GameHost.h"
@@ -16,6 +17,15 @@
 #include "engine/scene.h"
 
 namespace {
+
+// Walks `bytes` of memory of its own, so what the scene holds has left the caches, as it has in
+// a game that played the scene for minutes before ending it.
+void Evict(size_t bytes) {
+    static std::vector<char> room;
+    room.resize(bytes);
+    for (size_t i = 0; i < bytes; i += 64) room[i] = static_cast<char>(room[i] + 1);
+    benchmark::DoNotOptimize(room.data());
+}
 
 void BM_SceneEnd(benchmark::State& state) {
     bench::GameHost host("wavetap-teardown");
@@ -34,13 +44,14 @@ void BM_SceneEnd(benchmark::State& state) {
         }
         for (int i = 0; i < 3; ++i) e->Tick(1.0f / 60.0f);
         objects += static_cast<double>(s->objects().size());
+        if (state.range(0) > 0) Evict(static_cast<size_t>(state.range(0)) << 20);
         state.ResumeTiming();
         e->LoadSceneNow("Empty", -1, {});
         ++ended;
     }
     if (ended > 0) state.counters["objects_per_end"] = objects / ended;
 }
-BENCHMARK(BM_SceneEnd)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_SceneEnd)->Arg(0)->Arg(64)->Unit(benchmark::kMicrosecond);
 
 void BM_FrameDestroyingAFew(benchmark::State& state) {
     bench::GameHost host("wavetap-teardown");

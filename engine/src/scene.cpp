@@ -13,7 +13,14 @@ namespace engine {
 
 namespace {
 constexpr double kTimeEpsilon = 1e-6;
+
+// Asks for the cache lines of [p, p + bytes) ahead of their use.
+constexpr size_t kLine = 64;
+void FetchAhead(const void* p, size_t bytes) {
+    const auto* at = static_cast<const char*>(p);
+    for (size_t off = 0; off < bytes; off += kLine) __builtin_prefetch(at + off);
 }
+}  // namespace
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
     : engine_(engine),
@@ -35,13 +42,33 @@ Scene::~Scene() {
     for (auto& e : book_->routines)
         if (e->handle) e->handle.destroy();
     book_->routines.clear();
-    // Children before parents does not matter: links are cleared first.
-    for (auto& o : objects_) {
-        o->transform.parent_ = nullptr;
-        o->transform.children_.clear();
-    }
+    EndObjects(objects_);
     objects_.clear();
     book_.reset();
+}
+
+void Scene::EndObjects(std::vector<std::unique_ptr<GameObject>>& objects) {
+    // Objects that have lived a while are far out of the cache, and ending one reads it, its list
+    // of components and each component in turn: the walk fetches ahead, the objects a few places
+    // on, their lists of components, then the components.
+    const size_t n = objects.size();
+    auto ahead = [&](size_t i) { return i < n ? objects[i].get() : nullptr; };
+    for (size_t i = 0; i < n; ++i) {
+        if (const GameObject* o = ahead(i + 8)) FetchAhead(o, sizeof(GameObject));
+        if (const GameObject* o = ahead(i + 4))
+            FetchAhead(o->components_.begin(), o->components_.size() * sizeof(o->components_[0]));
+        if (const GameObject* o = ahead(i + 2))
+            for (const auto& c : o->components_) FetchAhead(c.get(), 2 * kLine);
+        GameObject* o = objects[i].get();
+        if (!o) continue;
+        Transform& t = o->transform;
+        for (GameObject* child : t.children_) child->transform.parent_ = nullptr;
+        t.children_.clear();
+        if (t.parent_) std::erase(t.parent_->transform.children_, o);
+        t.parent_ = nullptr;
+        objects[i].reset();
+    }
+    objects.clear();
 }
 
 GameObject& Scene::CreateObject(std::string objectName, GameObject* parent) {
@@ -362,19 +389,12 @@ void Scene::DropDestroyedFromLists() {
     // is in scene order as the removed ones are: a list drops them by address, from the first of
     // them on, and looks at none of the members it keeps.
     auto drop = [](std::vector<Component*>& list, Component* const* gone, size_t n) {
-        // Where the first goes, searched for from the end, where the newest objects are: steps that
-        // double back from the end, then halving between the last two.
+        // Where the first goes, looked for by its address from the end, where the newest objects
+        // are: every place after it is gone over anyway as the list closes up.
         const Component* head = gone[0];
-        size_t lo = 0, hi = list.size();
-        for (size_t step = 1; step < hi; step *= 2) {
-            if (Before(list[hi - step], head)) {
-                lo = hi - step + 1;
-                break;
-            }
-            hi -= step;
-        }
-        auto from = std::lower_bound(list.begin() + static_cast<long>(lo),
-                                     list.begin() + static_cast<long>(hi), head, &Before);
+        auto from = list.end();
+        while (from != list.begin() && *(from - 1) != head) --from;
+        if (from != list.begin()) --from;
         auto out = from;
         auto it = from;
         size_t k = 0;
@@ -851,11 +871,25 @@ void Scene::RemoveDestroyed() {
         o->destroyRequested_ = true;
         anyTagged |= o->tagged_;
         goingHooks |= o->componentHooks_;
+        FetchAhead(o->components_.begin(), o->components_.size() * sizeof(o->components_[0]));
     }
     LiveChanged(goingHooks);
-    for (GameObject* o : doomed) {
-        for (auto& c : o->components_) {
-            if (!book_->routines.empty()) StopRoutinesOf(*c);
+    // The components whose routines are to be stopped, found in one pass over the routines: most
+    // of those going have none. A hook below that makes anything (a routine or an object: both
+    // take a number) may have started one for a component still to come, and from then on each is
+    // asked for its own.
+    std::vector<const Component*>& owners = book_->goingOwners;
+    owners.clear();
+    for (const auto& e : book_->routines)
+        if (const Component* c = e->finished ? nullptr : e->owner.get(); c && c->object_->destroyRequested_)
+            owners.push_back(c);
+    const uint64_t madeBefore = lastId_;
+    for (size_t j = 0; j < doomed.size(); ++j) {
+        if (j + 2 < doomed.size())
+            for (const auto& c : doomed[j + 2]->components_) FetchAhead(c.get(), kLine);
+        for (auto& c : doomed[j]->components_) {
+            if (lastId_ != madeBefore || std::find(owners.begin(), owners.end(), c.get()) != owners.end())
+                StopRoutinesOf(*c);
             if (!book_->calls.empty()) CancelCallsOf(*c);
             if (c->activeNotified_) {
                 c->activeNotified_ = false;
@@ -896,10 +930,19 @@ void Scene::RemoveDestroyed() {
         closeUpByMarks(objects_.begin());
     } else {
         // Only the doomed go: each is told by its address, and the survivors between them are
-        // moved up without being looked at.
-        const auto first =
-            std::lower_bound(objects_.begin(), objects_.end(), doomed.front()->id(),
-                             [](const std::unique_ptr<GameObject>& o, uint64_t id) { return o->id() < id; });
+        // moved up without being looked at. The first of them is mostly among the newest objects,
+        // at the end: it is looked for there by its address, reading no object; further back, by
+        // its number.
+        constexpr long kNewest = 64;
+        auto first = objects_.end();
+        const auto newest = objects_.end() - std::min<long>(kNewest, std::ssize(objects_));
+        while (first != newest && (first - 1)->get() != doomed.front()) --first;
+        if (first != newest)
+            --first;
+        else
+            first = std::lower_bound(
+                objects_.begin(), newest, doomed.front()->id(),
+                [](const std::unique_ptr<GameObject>& o, uint64_t id) { return o->id() < id; });
         auto out = first;
         auto j = first;
         size_t k = 0;
@@ -958,7 +1001,7 @@ void Scene::RemoveDestroyed() {
         o->transform.parent_ = nullptr;
         o->transform.children_.clear();
     }
-    removed.clear();  // components' destructors unregister from physics here
+    EndObjects(removed);  // components' destructors unregister from physics here
     doomed.clear();
     book_->flushScratch.swap(doomed);
     book_->removedScratch.swap(removed);

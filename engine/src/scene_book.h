@@ -52,6 +52,7 @@ struct Scene::Book {
         // Room for a game scene's components taking part in each hook, and for the created and
         // started hooks its build queues, so building it does not grow them by doubling from one.
         for (auto& list : hookLists) list.reserve(128);
+        goingOwners.reserve(16);
         pendingCreate.reserve(1024);
         pendingStart.reserve(1024);
     }
@@ -95,6 +96,7 @@ struct Scene::Book {
     bool anyDestroyPending = false;
     std::vector<GameObject*> destroyRequested;  // every object marked since the last flush
     std::vector<GameObject*> flushScratch;
+    std::vector<const Component*> goingOwners;  // the flush's: owners of routines among those going
     std::vector<std::unique_ptr<GameObject>> removedScratch;
     // The flush's removed components by class: a run for each class of goneClasses, in scene order
     // within it (goneByHook below has them by hook).

@@ -280,6 +280,125 @@ TEST(Destruction, DestroyedObjectStaysFindableUntilTheFrameEndsThenGoesWithChild
     EXPECT_EQ(ticks, before) << "its routines went with it";
 }
 
+TEST(Destruction, ARoutineAHookStartsOnAnObjectGoingInTheSameFlushEndsWhileItsOwnerIsThere) {
+    // The routine's frame goes as its owner's turn comes, before the owner's deactivated hook:
+    // what the routine holds (a guard that puts something back) still finds its owner.
+    struct Guard {
+        Journal* journal;
+        Ref<Component> owner;
+        ~Guard() { journal->Add(owner ? "routine ends, owner there" : "routine ends, owner gone"); }
+    };
+    struct Target : Component {
+        Journal* journal;
+        explicit Target(Journal* j) : journal(j) {}
+        Routine Hold() {
+            Guard guard{journal, Ref<Component>(this)};
+            for (;;) co_await NextFrame();
+        }
+        void OnDeactivated() override { journal->Add("target deactivated"); }
+    };
+    struct Starter : Component {
+        Journal* journal;
+        Ref<Target> target;
+        explicit Starter(Journal* j) : journal(j) {}
+        void OnDeactivated() override {
+            journal->Add("starter deactivated");
+            if (Target* t = target.get()) t->StartRoutine(t->Hold());
+        }
+    };
+    struct Case {
+        const char* name;
+        bool targetGoes;  // the target's object is destroyed with the starter's
+    };
+    for (const Case& c : {Case{"both go", true}, Case{"the target stays", false}}) {
+        SCOPED_TRACE(c.name);
+        Journal j;
+        Engine eng;
+        Starter* starter = nullptr;
+        Target* target = nullptr;
+        eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+            starter = &s.CreateObject("starter").AddComponent<Starter>(&j);
+            target = &s.CreateObject("target").AddComponent<Target>(&j);
+        });
+        starter->target = target;
+        HeadlessDriver drv(eng);
+        drv.Frame();
+        Scene& s = *eng.activeScene();
+        s.Destroy(&starter->gameObject());
+        if (c.targetGoes) s.Destroy(&target->gameObject());
+        drv.Frame();
+        if (c.targetGoes) {
+            EXPECT_EQ(j.lines, (std::vector<std::string>{"starter deactivated", "routine ends, owner there",
+                                                         "target deactivated"}));
+        } else {
+            EXPECT_EQ(j.lines, std::vector<std::string>{"starter deactivated"});
+            EXPECT_EQ(s.objects().size(), 1u);
+        }
+    }
+}
+
+TEST(Destruction, EveryObjectGoesWithNoLinkToOneGoneBeforeItWhateverOrderItsTreeWasMadeIn) {
+    // Each component checks, as it goes, that the parent and children its object still lists are
+    // the ones it last saw there, alive: none of them may have gone before it and been left listed.
+    struct Watcher : Component {
+        Ref<GameObject> parent;
+        std::vector<Ref<GameObject>> children;
+        int* faults;
+        explicit Watcher(int* f) : faults(f) {}
+        void Remember() {
+            parent = transform().parent();
+            children.clear();
+            for (GameObject* c : transform().children()) children.emplace_back(c);
+        }
+        ~Watcher() override {
+            if (GameObject* p = transform().parent(); p && parent.get() != p) ++*faults;
+            for (GameObject* c : transform().children()) {
+                bool seen = false;
+                for (const Ref<GameObject>& r : children) seen |= r.get() == c;
+                if (!seen) ++*faults;
+            }
+        }
+    };
+    struct Case {
+        const char* name;
+        bool parentMadeFirst;
+        bool endsWithTheScene;  // else destroyed in a frame
+    };
+    for (const Case& c :
+         {Case{"parent first, scene ends", true, true}, Case{"child first, scene ends", false, true},
+          Case{"parent first, destroyed", true, false}, Case{"child first, destroyed", false, false}}) {
+        SCOPED_TRACE(c.name);
+        int faults = 0;
+        Engine eng;
+        std::vector<Watcher*> watchers;
+        GameObject* top = nullptr;
+        eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+            // Two generations under one top: made top first, or the children first and then put
+            // under a parent made after them.
+            GameObject* kids[2];
+            if (c.parentMadeFirst) top = &s.CreateObject("top");
+            for (GameObject*& k : kids) k = &s.CreateObject("kid");
+            GameObject* grandchild = &s.CreateObject("grandchild");
+            if (!c.parentMadeFirst) top = &s.CreateObject("top");
+            for (GameObject* k : kids) k->transform.SetParent(top);
+            grandchild->transform.SetParent(kids[1]);
+            for (GameObject* o : {top, kids[0], kids[1], grandchild})
+                watchers.push_back(&o->AddComponent<Watcher>(&faults));
+        });
+        for (Watcher* w : watchers) w->Remember();
+        HeadlessDriver drv(eng);
+        drv.Frame();
+        if (c.endsWithTheScene) {
+            eng.LoadSceneNow("Empty", 1, [](Scene&) {});
+        } else {
+            eng.activeScene()->Destroy(top);
+            drv.Frame();
+            EXPECT_TRUE(eng.activeScene()->objects().empty());
+        }
+        EXPECT_EQ(faults, 0);
+    }
+}
+
 TEST(Destruction, DestroyAfterADelayUsesScaledTime) {
     Engine eng;
     GameObject* fx = nullptr;

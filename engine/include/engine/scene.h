@@ -214,6 +214,9 @@ class Scene {
     void RemoveDestroyed();    // the objects marked since the last flush, and their children
 
     void DestroyNow(GameObject* o);
+    // Ends the objects in their order, every link to one gone before cut as each goes: it lets its
+    // children go and leaves a parent that comes after it.
+    static void EndObjects(std::vector<std::unique_ptr<GameObject>>& objects);
     void CollectSubtree(GameObject* o, std::vector<GameObject*>& out);
     void ResumeEntry(RoutineEntry& e);
     void SweepRoutines();
