@@ -4,12 +4,14 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "engine/handle.h"
+#include "engine/math.h"
 #include "engine/object.h"
 #include "engine/ui.h"
 
@@ -70,6 +72,15 @@ class Counter {
             if (const engine::Text* t = written_.get(); t && t->text.size() == size_) return;
         Write(label, prefix, a, between, b);
     }
+    // The same for a count the record keeps as a float, shown rounded half to even: a float equal
+    // to the last one given rounds as that one did, so it is rounded again only when it moved.
+    void ShowRounded(const engine::Ref<engine::Text>& label, std::string_view prefix, float v) {
+        if (!(v == roundedFrom_)) {
+            roundedFrom_ = v;
+            rounded_ = engine::RoundHalfEven(v);
+        }
+        Show(label, prefix, rounded_);
+    }
 
   private:
     // Out of line: the check above, made for every counter every step, stays small enough to be
@@ -90,6 +101,8 @@ class Counter {
     long long a_ = 0;
     std::optional<long long> b_;
     size_t size_ = 0;
+    float roundedFrom_ = NAN;  // NaN until a float is shown, and never equal to one given
+    int rounded_ = 0;
 };
 
 }  // namespace runscreen

@@ -110,7 +110,7 @@ void UIManager::OnFixedStep() {
                      record->PlayerMaxHealth);
     hud_.xp.Show(xpDisplay, "XP: ", record->PlayerXP);
     if (spawner) hud_.gateWave.Show(waveGateDisplay, "G-Wave: ", spawner->waveGateCounter);
-    hud_.wave.Show(waveDisplay, "Wave: ", engine::RoundHalfEven(record->InfiniteWaveCount));
+    hud_.wave.ShowRounded(waveDisplay, "Wave: ", record->InfiniteWaveCount);
     if (spawner) hud_.nextWave.Show(NextWaveStart, "Start Wave ", spawner->waveCounter);
 
     if (record->InfiniteWaveCount > record->InfiniteHighscore)
@@ -124,7 +124,7 @@ void UIManager::AdjustHighscoreUI() {
 }
 
 void UIManager::ShowHighscore(const PlayerStats& record) {
-    hud_.highscore.Show(InfiniteHighscoreUI, "Highscore: ", engine::RoundHalfEven(record.InfiniteHighscore));
+    hud_.highscore.ShowRounded(InfiniteHighscoreUI, "Highscore: ", record.InfiniteHighscore);
 }
 
 // ---------------------------------------------------------------- death screen

@@ -2,6 +2,7 @@
 // back to the start screen and the menu fades.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "engine/log.h"
@@ -164,6 +165,17 @@ TEST(RunScreenHud, WaveAndHighscoreRoundHalfToEven) {
         EXPECT_EQ(TextOf(r.ui->waveDisplay), c.shown);
         // The highscore follows the wave and is written the same way.
         EXPECT_EQ(TextOf(r.ui->InfiniteHighscoreUI), "Highscore: " + c.shown.substr(6));
+    }
+    // In one run the wave is rounded afresh whenever it moved, back to an earlier value too.
+    engine::Engine eng;
+    RunScreen r = Build(eng, {.spawner = false});
+    engine::HeadlessDriver drv(eng);
+    for (const Case& c : {Case{2.6f, "Wave: 3"}, Case{2.6f, "Wave: 3"}, Case{2.5f, "Wave: 2"},
+                          Case{3.5f, "Wave: 4"}, Case{NAN, "Wave: 0"}, Case{2.5f, "Wave: 2"}}) {
+        SCOPED_TRACE(c.wave);
+        r.stats().InfiniteWaveCount = c.wave;
+        StepOnce(drv);
+        EXPECT_EQ(TextOf(r.ui->waveDisplay), c.shown);
     }
 }
 
