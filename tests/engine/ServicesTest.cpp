@@ -490,8 +490,14 @@ std::string FileText(const std::string& path) {
 // The holder of a folder saves by swapping the file with a spare beside it, which keeps the file's
 // previous bytes and takes the next save in place: after the first save no file is made or freed,
 // every save reads back whole (longer or shorter than the last), the save keeps its 0644 and the
-// spare goes when the storage ends. A storage that does not hold the folder leaves nothing beside.
+// spare goes when the storage ends. A storage that does not hold the folder leaves nothing beside,
+// and neither does the browser's, whose file system cannot swap two names.
 TEST(FileStorage, TheHolderOfTheFolderSavesThroughOneSpareItRemovesAtTheEnd) {
+#ifdef __EMSCRIPTEN__
+    constexpr bool kSwaps = false;
+#else
+    constexpr bool kSwaps = true;
+#endif
     const std::string dir = MakeTempDir();
     const std::string path = dir + "/PlayerStatsData.json";
     { std::ofstream(path) << "{\"the player's own\":0}"; }
@@ -512,13 +518,19 @@ TEST(FileStorage, TheHolderOfTheFolderSavesThroughOneSpareItRemovesAtTheEnd) {
             ASSERT_EQ(::stat(path.c_str(), &st), 0);
             EXPECT_EQ(st.st_mode & 07777, 0644u) << i;
             const auto spare = TemporariesOf(path);
+            if (!kSwaps) {
+                EXPECT_EQ(spare, std::vector<std::string>{}) << i;
+                continue;
+            }
             ASSERT_EQ(spare.size(), 1u) << i;
             EXPECT_EQ(FileText(spare[0]), i == 0 ? "{\"the player's own\":0}" : saves[i - 1]) << i;
             inodes.insert(st.st_ino);
             ASSERT_EQ(::stat(spare[0].c_str(), &st), 0);
             inodes.insert(st.st_ino);
         }
-        EXPECT_EQ(inodes.size(), 2u) << "a save made a new file";
+        if (kSwaps) {
+            EXPECT_EQ(inodes.size(), 2u) << "a save made a new file";
+        }
     }
     EXPECT_EQ(TemporariesOf(path), std::vector<std::string>{});
     EXPECT_EQ(FileText(path), "{\"a\":6}");
