@@ -229,7 +229,8 @@ Component* Scene::FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInacti
     return found;
 }
 
-void Scene::ForgetFirstsBefore(const Component& c) {
+// In line: a component joining asks it too.
+[[gnu::always_inline]] inline const std::vector<uint32_t>& Scene::AskedClassesOf(const Component& c) {
     Book& b = *book_;
     if (c.typeSlot_ >= b.firstWatches.size()) b.firstWatches.resize(c.typeSlot_ + 1);
     Book::FirstWatch& w = b.firstWatches[c.typeSlot_];
@@ -237,7 +238,11 @@ void Scene::ForgetFirstsBefore(const Component& c) {
         const uint32_t slot = b.firstsAsked[w.examined++];
         if (ClassIs(c, slot, firsts_[slot].isA)) w.asked.push_back(slot);
     }
-    for (uint32_t slot : w.asked) {
+    return w.asked;
+}
+
+void Scene::ForgetFirstsBefore(const Component& c) {
+    for (uint32_t slot : AskedClassesOf(c)) {
         FirstAnswer& a = firsts_[slot];
         for (int k = 0; k < 2; ++k)
             if (a.known[k] && (!a.found[k] || Before(&c, a.found[k]))) a.known[k] = false;
@@ -991,12 +996,16 @@ void Scene::RemoveDestroyed() {
     DropDestroyedFromLists();
     LiveChanged(goingHooks);  // the phase lists hold none of the removed components from here on
     // A remembered first answer that goes is looked for again; the others stand (the first of the
-    // survivors is still first).
-    for (uint32_t slot : book_->firstsAsked) {
-        FirstAnswer& a = firsts_[slot];
-        for (int k = 0; k < 2; ++k)
-            if (a.known[k] && a.found[k] && a.found[k]->object_->destroyRequested_) a.known[k] = false;
-    }
+    // survivors is still first). Each removed component looks at the answers of the classes it is
+    // of, so those that stand, far apart in memory, are not read.
+    if (!b.firstsAsked.empty())
+        for (auto& o : removed)
+            for (auto& c : o->components_)
+                for (uint32_t slot : AskedClassesOf(*c)) {
+                    FirstAnswer& a = firsts_[slot];
+                    for (int k = 0; k < 2; ++k)
+                        if (a.known[k] && a.found[k] == c.get()) a.known[k] = false;
+                }
     for (auto& o : removed) {
         o->transform.parent_ = nullptr;
         o->transform.children_.clear();

@@ -192,6 +192,8 @@ class Scene {
         return FindFirstAfresh(slot, isA, includeInactive);
     }
     Component* FindFirstAfresh(uint32_t slot, Matcher isA, bool includeInactive) const;
+    // The looked-up classes (of Book::firstsAsked) the component's class is of, brought up to date.
+    const std::vector<uint32_t>& AskedClassesOf(const Component& c);
     // The remembered first answers a new component of the class may come before.
     void ForgetFirstsBefore(const Component& c);
     // An object was activated or deactivated: a first active component may have come or gone, and
