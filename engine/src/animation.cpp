@@ -193,15 +193,24 @@ void Animator::NoteRest() {
         return;
     // The full step passes an end once the normalized time reaches the next one to report, and
     // tests the transitions again once it crosses 1 the other way from where they were tested.
-    quickLength_ = s->length;
-    quickTo_ = static_cast<float>(endsReported_) + 1;
+    const float nextEnd = static_cast<float>(endsReported_) + 1;
     if (settledPastEnd_) {
-        quickFrom_ = 1;
+        quickFrom_ = detail::LeastTimeReaching(1, s->length);
+        quickTo_ = detail::LeastTimeReaching(nextEnd, s->length);
     } else {
         quickFrom_ = -std::numeric_limits<float>::infinity();
-        quickTo_ = std::min(quickTo_, 1.0f);
+        quickTo_ = detail::LeastTimeReaching(std::min(nextEnd, 1.0f), s->length);
     }
     quickFor_ = machine;
+}
+
+float detail::LeastTimeReaching(float normalized, float length) {
+    // The product lands within an ulp or two of the answer; the steps find it exactly.
+    constexpr float kInfinity = std::numeric_limits<float>::infinity();
+    float time = normalized * length;
+    while (time / length >= normalized) time = std::nextafter(time, -kInfinity);
+    while (time / length < normalized) time = std::nextafter(time, kInfinity);
+    return time;
 }
 
 void Animator::AdvanceAfresh(float dt) {

@@ -15,6 +15,7 @@
 #include <functional>
 #include <initializer_list>
 #include <iterator>
+#include <limits>
 #include <optional>
 #include <set>
 #include <string>
@@ -839,4 +840,17 @@ TEST(Animator, ALoopAtRestKeepsItsTimeAndReportsEveryEnd) {
     anim->SetBool("IsWalking", true);
     drv.Frame();
     EXPECT_EQ(anim->CurrentStateName(), "Other");
+}
+
+// The quick step's bounds: the least state time that reaches each end, for lengths whose products
+// round either way, so the quick step and the full one agree on the frame an end passes.
+TEST(Animator, TheLeastTimeReachingAnEndIsExactForEveryLength) {
+    for (float length : {0.8f, 1.0f, 1.5f, 1.6f, 0.25f, 0.1f, 1.0f / 3.0f, 0.007f, 123.456f, 3e-39f}) {
+        for (float normalized : {1.0f, 2.0f, 3.0f, 7.0f, 100.0f, 12345.0f}) {
+            const float t = detail::LeastTimeReaching(normalized, length);
+            SCOPED_TRACE("length " + std::to_string(length) + ", end " + std::to_string(normalized));
+            EXPECT_GE(t / length, normalized);
+            EXPECT_LT(std::nextafter(t, -std::numeric_limits<float>::infinity()) / length, normalized);
+        }
+    }
 }

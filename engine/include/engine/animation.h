@@ -43,11 +43,31 @@ struct AnimatorController {
     const AnimState* FindState(std::string_view name) const;
 };
 
+namespace detail {
+// The least state time whose quotient by `length` (> 0) reaches `normalized` (finite): the quotient
+// never falls as the time grows, so every time below it gives a quotient below `normalized`.
+float LeastTimeReaching(float normalized, float length);
+}  // namespace detail
+
 class Animator final : public Component {
   public:
     std::shared_ptr<const AnimatorController> controller;
     float speed = 1;
 
+  private:
+    // What the quick step reads, beside the fields above. At rest (the machine steady and
+    // settled) a step only moves the time on while the state time stays in [quickFrom_,
+    // quickTo_): the times short of the next end to report, on the side of the state's end the
+    // transitions were tested on (detail::LeastTimeReaching finds the bounds). NoteRest
+    // sets these after a full step; a change that can make the next step do more (a state
+    // entered, a flag set to another value) clears quickFor_, and a swapped machine no longer
+    // matches it.
+    float stateTime_ = 0;
+    float quickFrom_ = 0;
+    float quickTo_ = 0;
+    const AnimatorController* quickFor_ = nullptr;
+
+  public:
     void OnCreate() override;
 
     void SetBool(std::string_view name, bool value);
@@ -65,12 +85,12 @@ class Animator final : public Component {
     // Advances the machine (the engine calls this once per frame, after the routines).
     void Advance(float dt) {
         // The step of nearly every frame, a machine at rest: the time moves on and, while it stays
-        // in the range NoteRest worked out, nothing else can happen. The same sum and quotient as
-        // the full step, so the state's time is the same to the bit either way.
+        // in the range NoteRest worked out, nothing else can happen. The same sum as the full step,
+        // so the state's time is the same to the bit either way; the range is in state time, so
+        // the step divides by nothing.
         if (quickFor_ && quickFor_ == controller.get()) {
             const float time = stateTime_ + dt * speed;
-            const float normalized = time / quickLength_;
-            if (normalized >= quickFrom_ && normalized < quickTo_) {
+            if (time >= quickFrom_ && time < quickTo_) {
                 stateTime_ = time;
                 return;
             }
@@ -110,7 +130,6 @@ class Animator final : public Component {
     Flags bools_;
     Flags triggers_;
     std::string state_;
-    float stateTime_ = 0;
     int endsReported_ = 0;
     // The current state's entry in the machine, as last looked up.
     mutable const AnimatorController* stateOf_ = nullptr;
@@ -127,15 +146,6 @@ class Animator final : public Component {
     bool settled_ = false;
     bool settledPastEnd_ = false;
     const AnimatorController* settledFor_ = nullptr;
-    // At rest: the machine is steady and settled, so while the normalized time stays in
-    // [quickFrom_, quickTo_) (short of the next end to report, on the side of the end the
-    // transitions were tested on) a step only moves the time on. Set by NoteRest after a full
-    // step; any change that can make the next step do more (a state entered, a flag set to another
-    // value) clears quickFor_, and a swapped machine no longer matches it.
-    const AnimatorController* quickFor_ = nullptr;
-    float quickLength_ = 1;
-    float quickFrom_ = 0;
-    float quickTo_ = 0;
 };
 
 }  // namespace engine
