@@ -32,8 +32,13 @@ const AnimState* AnimatorController::FindState(std::string_view name) const {
     return nullptr;
 }
 
+Animator::~Animator() {
+    if (registered_) scene().ForgetAnimator(*this);
+}
+
 void Animator::OnCreate() {
     scene().RegisterAnimator(*this);
+    registered_ = true;
     if (controller) {
         for (auto& b : controller->bools)
             if (!FindFlag(bools_, b)) bools_.push_back({b, false});

@@ -649,24 +649,34 @@ void Scene::NotifyQuit() {
 }
 
 void Scene::RegisterAnimator(Animator& a) {
-    book_->animators.emplace_back(&a);
+    book_->animators.push_back(&a);
+}
+
+void Scene::ForgetAnimator(const Animator& a) {
+    if (!book_) return;  // the scene's bookkeeping has gone before its objects
+    auto& animators = book_->animators;
+    for (size_t i = animators.size(); i-- > 0;)
+        if (animators[i] == &a) {
+            animators[i] = nullptr;
+            book_->animatorsGone = true;
+            return;
+        }
 }
 
 void Scene::RunAnimators(float dt) {
     auto& animators = book_->animators;
     // The list as it stood when the pass began: animators made while it runs join at its end and
-    // wait for the next pass. Animators go only with the end-of-frame flush, so those found gone
-    // here are all that leave the list.
+    // wait for the next pass. One that goes (with the end-of-frame flush) leaves an empty place,
+    // dropped here once the pass is over.
     const size_t n = animators.size();
-    bool anyGone = false;
     for (size_t i = 0; i < n; ++i) {
-        Animator* a = animators[i].get();
-        if (!a)
-            anyGone = true;
-        else if (a->isActiveAndEnabled() && !a->gameObject().IsDestroyed())
-            a->Advance(dt);
+        Animator* a = animators[i];
+        if (a && a->isActiveAndEnabled() && !a->gameObject().IsDestroyed()) a->Advance(dt);
     }
-    if (anyGone) std::erase_if(animators, [](const Ref<Animator>& a) { return !a; });
+    if (book_->animatorsGone) {
+        book_->animatorsGone = false;
+        std::erase(animators, nullptr);
+    }
 }
 
 // ---------------- routines ----------------

@@ -92,7 +92,10 @@ struct Scene::Book {
     // The earliest target of delayedDestroys (infinity while none waits): a frame before it looks at
     // none of them.
     double nextDelayedTarget = std::numeric_limits<double>::infinity();
-    std::vector<Ref<Animator>> animators;
+    // The animators in the order they were made; one that goes empties its place (ForgetAnimator),
+    // and the next pass drops the empty places.
+    std::vector<Animator*> animators;
+    bool animatorsGone = false;
     bool anyDestroyPending = false;
     std::vector<GameObject*> destroyRequested;  // every object marked since the last flush
     std::vector<GameObject*> flushScratch;

@@ -854,3 +854,37 @@ TEST(Animator, TheLeastTimeReachingAnEndIsExactForEveryLength) {
         }
     }
 }
+
+// An animator that goes leaves the pass at once: the others keep their steps, and one made in its
+// place afterwards (the pool hands out the room it left) is stepped once a frame from its start.
+TEST(Animator, OneThatGoesLeavesThePassAndOneMadeInItsRoomIsSteppedOnce) {
+    auto c = std::make_shared<AnimatorController>();
+    c->states = {{"Loop", 10.0f, true, ""}};
+    Engine eng;
+    Scene* scene = nullptr;
+    Animator* going = nullptr;
+    Animator* staying = nullptr;
+    eng.LoadSceneNow("Test", 0, [&](Scene& s) {
+        scene = &s;
+        going = &s.CreateObject("Going").AddComponent<Animator>();
+        going->controller = c;
+        staying = &s.CreateObject("Staying").AddComponent<Animator>();
+        staying->controller = c;
+    });
+    HeadlessDriver drv(eng);
+    drv.RunFrames(3);
+    scene->Destroy(&going->gameObject());
+    drv.Frame();  // its last frame: it goes with the frame's end
+    Animator* made = &scene->CreateObject("Made").AddComponent<Animator>();
+    made->controller = c;
+    const float stayingBefore = staying->StateTime();
+    float madeTime = 0;
+    float stayingTime = stayingBefore;
+    for (int i = 0; i < 5; ++i) {
+        drv.Frame();
+        madeTime += eng.time().deltaTime;
+        stayingTime += eng.time().deltaTime;
+    }
+    EXPECT_EQ(made->StateTime(), madeTime);
+    EXPECT_EQ(staying->StateTime(), stayingTime);
+}

@@ -68,6 +68,7 @@ class Animator final : public Component {
     const AnimatorController* quickFor_ = nullptr;
 
   public:
+    ~Animator() override;
     void OnCreate() override;
 
     void SetBool(std::string_view name, bool value);
@@ -145,6 +146,7 @@ class Animator final : public Component {
     // end passed) testing them again finds the same.
     bool settled_ = false;
     bool settledPastEnd_ = false;
+    bool registered_ = false;  // in its scene's animator pass
     const AnimatorController* settledFor_ = nullptr;
 };
 

@@ -147,8 +147,9 @@ class Scene {
     void QueueStart(Component& c);
     void OnActivationChanged(GameObject& root, bool nowActive);
     void RegisterAnimator(Animator& a);
-    void AddTagged(GameObject& o);   // the object was given a tag
-    void DropTagged(GameObject& o);  // the object's tag is about to change
+    void ForgetAnimator(const Animator& a);  // it is going: its place in the pass is emptied
+    void AddTagged(GameObject& o);           // the object was given a tag
+    void DropTagged(GameObject& o);          // the object's tag is about to change
 
     // The frame loop's bookkeeping: the per-class and per-hook lists, routines, delayed calls and
     // destructions, the physics world (engine/src/scene_book.h).
