@@ -23,10 +23,9 @@ void FetchAhead(const void* p, size_t bytes) {
 }  // namespace
 
 Scene::Scene(Engine& engine, std::string name, int buildIndex)
-    : engine_(engine),
-      name_(std::move(name)),
-      buildIndex_(buildIndex),
-      book_(std::make_unique<Book>(*this)) {}
+    : engine_(engine), name_(std::move(name)), buildIndex_(buildIndex), book_(std::make_unique<Book>(*this)) {
+    firsts_.reserve(detail::TypeSlotCount() + 32);  // as the book's tables by class
+}
 
 PhysicsWorld& Scene::physics() {
     return book_->physics;
@@ -304,7 +303,7 @@ std::vector<GameObject*> Scene::RootObjects() const {
 
 // ---------------- per-class lists ----------------
 
-void Scene::InsertInOrder(std::vector<Component*>& list, Component* c) {
+void Scene::InsertInOrder(ComponentPtrs& list, Component* c) {
     // Components mostly join the newest object, which comes last.
     if (list.empty() || Before(list.back(), c)) {
         list.push_back(c);
@@ -321,13 +320,14 @@ void Scene::Register(Component& c) {
         book_->presentClasses.push_back(c.typeSlot_);
     }
     if (l.members.empty()) ++book_->classesStamp;
-    // Room for a few members at once; a class with many (the UI's) doubles from there.
+    // Room for a few members at once (one block of the pool's smallest size); a class with many
+    // (the UI's) doubles from there.
     if (l.members.capacity() == 0) l.members.reserve(8);
     InsertInOrder(l.members, &c);
     if (!book_->firstsAsked.empty()) ForgetFirstsBefore(c);
     for (size_t h = 0; h < std::size(book_->hookLists); ++h) {
         if (!(c.hooks_ & (1u << h))) continue;
-        std::vector<Component*>& list = book_->hookLists[h];
+        ComponentPtrs& list = book_->hookLists[h];
         InsertInOrder(list, &c);
         // The hook's phase list gets room for the whole hook list, with some to spare, as
         // components join: a phase never grows it, also not the first phase of a hook that
@@ -393,7 +393,7 @@ void Scene::DropDestroyedFromLists() {
     // A removed component is in its class's list and in the list of each hook it has, and its list
     // is in scene order as the removed ones are: a list drops them by address, from the first of
     // them on, and looks at none of the members it keeps.
-    auto drop = [](std::vector<Component*>& list, Component* const* gone, size_t n) {
+    auto drop = [](ComponentPtrs& list, Component* const* gone, size_t n) {
         // Where the first goes, looked for by its address from the end, where the newest objects
         // are: every place after it is gone over anyway as the list closes up.
         const Component* head = gone[0];
@@ -589,7 +589,7 @@ void Scene::RunHook() {
     if (book_->phaseStamps[hook] != liveStamps_[hook]) {
         book_->phaseStamps[hook] = liveStamps_[hook];
         phase.clear();  // its room was made as the components joined (Register)
-        const std::vector<Component*>& members = book_->hookLists[hook];
+        const ComponentPtrs& members = book_->hookLists[hook];
         if (phase.capacity() < members.size()) phase.reserve(members.size() * 2);  // joined as it ran
         for (Component* c : members)
             if (c->started_ && c->enabled_ && !c->object_->destroyRequested_ &&

@@ -55,12 +55,18 @@ struct Scene::Book {
         goingOwners.reserve(16);
         pendingCreate.reserve(1024);
         pendingStart.reserve(1024);
+        // Room for every class known so far and some to come, in the tables kept by class: a build
+        // meets its classes one by one and would grow them a step at a time.
+        const size_t classCount = detail::TypeSlotCount() + 32;
+        classes.reserve(classCount);
+        queries.reserve(classCount);
+        firstWatches.reserve(classCount);
     }
 
     // Every live component of one class, in scene order: by object (creation order, which is the
     // order of objects_), then by place on the object.
     struct ClassList {
-        std::vector<Component*> members;
+        ComponentPtrs members;
         bool present = false;  // a component of the class has joined this scene
         // While a flush drops its removed members: how many, and where their run in goneByClass
         // begins.
@@ -125,7 +131,7 @@ struct Scene::Book {
     };
     std::vector<FirstWatch> firstWatches;
     // Fixed step, frame, after frame, before draw, layout; scene order.
-    std::vector<Component*> hookLists[5];
+    ComponentPtrs hookLists[5];
     std::vector<Component*> goneByHook[5];  // the flush's removed ones, scene order
     // By hook, the components that took part in its last phase, and liveStamps_ when the list was
     // made.

@@ -162,7 +162,10 @@ class Scene {
     friend bool detail::SceneClassIs(const Scene&, const Component&, uint32_t, detail::ClassTest);
     bool ClassIs(const Component& c, uint32_t slot, Matcher isA) const;
     static bool Before(const Component* a, const Component* b) { return a->order_ < b->order_; }
-    static void InsertInOrder(std::vector<Component*>& list, Component* c);
+    // The per-class and per-hook lists: their room comes from the engine's block pool, so a scene's
+    // build takes it from the blocks the scene before it gave back.
+    using ComponentPtrs = std::vector<Component*, detail::ListAllocator<Component*>>;
+    static void InsertInOrder(ComponentPtrs& list, Component* c);
     const Query& QueryFor(uint32_t slot, Matcher isA) const;
     const Query& RefreshQuery(uint32_t slot, Matcher isA) const;  // decides the classes come since
     // Calls visit(context, component) over the components of the class in scene order until it
