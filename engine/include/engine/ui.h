@@ -78,9 +78,13 @@ class UIEvent {
     }
 
   private:
+    // The lists take their room from the engine's block pool: a scene's build binds hundreds of
+    // buttons, most of them to a single listener.
+    using Authored = std::vector<Listener, detail::ListAllocator<Listener>>;
+    using Runtime = std::vector<std::pair<int, Listener>, detail::ListAllocator<std::pair<int, Listener>>>;
     struct Lists {
-        std::vector<Listener> authored;
-        std::vector<std::pair<int, Listener>> runtime;
+        Authored authored;
+        Runtime runtime;
     };
     struct Walking {
         explicit Walking(const UIEvent& e) : event(e) { ++event.walks_; }
@@ -101,8 +105,8 @@ class UIEvent {
         runtime_ = std::move(copy.runtime);
     }
 
-    std::vector<Listener> authored_;
-    std::vector<std::pair<int, Listener>> runtime_;
+    Authored authored_;
+    Runtime runtime_;
     int lastId_ = 0;
     mutable int walks_ = 0;              // invocations under way
     mutable std::vector<Lists> walked_;  // storage they walk that the lists have left
