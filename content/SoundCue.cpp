@@ -1,17 +1,13 @@
 #include "content/SoundCue.h"
 
-#include "engine/audio.h"
-#include "engine/scene.h"
 #include "game/effects/SoundCues.h"
 
 namespace content {
 
+// An effect's sound is heard once, as it appears: it goes straight to the card instead of through
+// a source of its own that would be made, started and torn down with every hit.
 void SoundCue::OnStart() {
-    auto* source = GetComponent<engine::AudioSource>();
-    if (!source) source = &gameObject().AddComponent<engine::AudioSource>();
-    source->clip = clip;
-    sound::FollowSettings(scene(), *source);
-    source->Play();
+    sound::PlayOneShot(scene(), clip);
 }
 
 }  // namespace content

@@ -19,15 +19,34 @@ class CuePlayer : public engine::Component {
 
 }  // namespace
 
-void FollowSettings(engine::Scene& scene, engine::AudioSource& source) {
+namespace {
+// The first source the settings panel drives: its mute and volume are the scene's sound effects'.
+const engine::AudioSource* SfxLead(engine::Scene& scene) {
     SettingsManager* settings = scene.FindFirst<SettingsManager>(true);
-    if (!settings) return;
-    for (auto& s : settings->sfxSources) {
-        if (!s) continue;
-        source.mute = s->mute;
-        source.volume = s->volume;
-        return;
+    if (!settings) return nullptr;
+    for (auto& s : settings->sfxSources)
+        if (s) return s.get();
+    return nullptr;
+}
+}  // namespace
+
+void FollowSettings(engine::Scene& scene, engine::AudioSource& source) {
+    if (const engine::AudioSource* lead = SfxLead(scene)) {
+        source.mute = lead->mute;
+        source.volume = lead->volume;
     }
+}
+
+void PlayOneShot(engine::Scene& scene, std::string_view clip) {
+    // As a fresh source that follows the settings and plays once would.
+    bool mute = false;
+    float volume = 1;
+    if (const engine::AudioSource* lead = SfxLead(scene)) {
+        mute = lead->mute;
+        volume = lead->volume;
+    }
+    if (mute || clip.empty()) return;
+    if (engine::AudioBackend* backend = scene.engine().audio()) backend->Play(clip, engine::Clamp01(volume));
 }
 
 void PlayCue(engine::Scene& scene, std::string_view clip) {

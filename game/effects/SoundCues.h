@@ -16,6 +16,10 @@ namespace sound {
 // settings panel drives); a scene without a settings panel leaves it as it is.
 void FollowSettings(engine::Scene& scene, engine::AudioSource& source);
 
+// Plays `clip` once, as a source that follows the settings would, with no source left behind:
+// for an effect's own sound, which ends with it. Never dropped as a repeat.
+void PlayOneShot(engine::Scene& scene, std::string_view clip);
+
 // Plays `clip` once. A cue played again within kRepeatGap seconds of real time is dropped, so a
 // crowd of enemies striking together is one thud, not a roar.
 inline constexpr double kRepeatGap = 0.12;

@@ -16,6 +16,7 @@
 #include "engine/audio.h"
 #include "engine/engine.h"
 #include "engine/ui.h"
+#include "game/enemies/BaseEnemy.h"
 #include "game/profile/PlayerData.h"
 #include "game/profile/PlayerSaveFile.h"
 #include "game/waves/InfiniteSpawner.h"
@@ -66,6 +67,14 @@ class SoundAndVibration : public ::testing::Test {
     std::string Speaker() {
         engine::GameObject* o = eng_->activeScene()->FindByName("SoundButton");
         return o->transform.Find("Caption")->GetComponent<engine::Text>()->text;
+    }
+    // Waits for wave 1's first enemy and deals it `damage`.
+    void StrikeFirstEnemy(int damage) {
+        BaseEnemy* enemy = nullptr;
+        for (int i = 0; i < 60 * 30 && !(enemy = eng_->activeScene()->FindFirst<BaseEnemy>()); ++i) Frames(1);
+        ASSERT_NE(enemy, nullptr);
+        enemy->TakeDamage(damage);
+        Frames(2);
     }
     float SpeakerScale() { return eng_->activeScene()->FindByName("SoundButton")->transform.localScale.x; }
     bool AllMuted() {
@@ -219,6 +228,15 @@ TEST_F(SoundAndVibration, EachMomentOfTheRunSoundsItsCue) {
              t.Press("Summons");
              t.Press("Slot1");
              t.Press("ZombieSummon1Button");
+         }},
+        // The effects' own sounds: a hit's spark, a kill's blood, a purchase's rising text.
+        {"hit", [](SoundAndVibration& t) { t.StrikeFirstEnemy(1); }},
+        {"death", [](SoundAndVibration& t) { t.StrikeFirstEnemy(1'000'000); }},
+        {"buy",
+         [](SoundAndVibration& t) {
+             PlayerData::Instance()->playerStats.PlayerXP = 100;
+             t.Press("Shop");
+             t.Press("+AtkDam");
          }},
     };
     for (bool soundOn : {true, false}) {
